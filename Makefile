@@ -1,0 +1,32 @@
+# Two commands do all set-up on a fresh Debian machine: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+BUILD_DIR ?= build/dev
+PRESET ?= dev
+DEV_PORT ?= 18480
+DATA_DIR ?= $(CURDIR)/build/run-data
+
+.PHONY: setup configure build run test bench clean
+
+setup:
+	bash scripts/setup
+
+configure: setup
+	cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Starts the local service on loopback, then the app against it.
+run: build
+	bash scripts/run-app $(BUILD_DIR) $(DEV_PORT) $(DATA_DIR)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
+
+bench: setup
+	cmake --preset release >/dev/null
+	cmake --build build/release -j $(JOBS)
+	@for b in build/release/bench/qm_bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build
