@@ -1,0 +1,37 @@
+#pragma once
+// The platform's key-value preferences: text keys to text values in one SQLite
+// file (WAL). A write is durable when the call returns. A store that cannot be
+// opened or written logs a clear error; reads then give empty text and the app
+// keeps running.
+#include <string>
+#include <vector>
+
+#include "engine/Singleton.h"
+
+namespace engine {
+
+class Preferences : public Singleton<Preferences> {
+public:
+    ~Preferences();
+    // Opens the store file (default: DataDir() + "/preferences.db"); reopening closes the old one.
+    bool Open(const std::string& path = "");
+    void Close();
+    bool IsOpen() const;
+
+    bool SetString(const std::string& key, const std::string& value);
+    // Empty text when the key is missing.
+    std::string GetString(const std::string& key) const;
+    bool HasKey(const std::string& key) const;
+    bool DeleteKey(const std::string& key);
+    std::vector<std::string> Keys() const;
+    bool DeleteAll();
+
+private:
+    friend class Singleton<Preferences>;
+    Preferences() = default;
+    bool EnsureOpen() const;
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Build and run settings from assets/settings.json, each overridable by an
+// environment variable: QM_ + the key in upper case with dots as underscores
+// ("server.url.test" -> QM_SERVER_URL_TEST).
+// Keys the app reads include:
+//   server.url.production / server.url.test / server.url.development
+//   push.url                  the push-registration base URL
+//   store.link                the forced-update store link
+//   font.default              the default font's name ("Mulish-Medium")
+//   font.file                 the TTF file registered under that name
+//   debug.password            the debug panel's password
+//   encrypt.key               the key of the encrypted text files
+//   data.dir                  the data directory (default: XDG data home + "/quillmoor")
+//   app.version               the app version reported by the desktop build
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Singleton.h"
+
+namespace engine {
+
+class Settings : public Singleton<Settings> {
+public:
+    // Reads settings.json from the assets directory (AssetsDir()). A missing
+    // or unreadable file logs an error and leaves the built-in defaults.
+    void Load();
+    void LoadFile(const std::string& path);
+    std::string GetString(const std::string& key, const std::string& fallback = "") const;
+    int64_t GetInt(const std::string& key, int64_t fallback = 0) const;
+    bool GetBool(const std::string& key, bool fallback = false) const;
+    // Sets a value for this process (tests, command-line flags); wins over the environment.
+    void Set(const std::string& key, const std::string& value);
+
+private:
+    friend class Singleton<Settings>;
+    Settings();
+    std::optional<std::string> Lookup(const std::string& key) const;
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// The assets directory: $QM_ASSETS_DIR, else "assets" next to the executable's
+// source tree as configured at build time.
+std::string AssetsDir();
+// The data directory: setting data.dir, created on first use.
+std::string DataDir();
+// Overrides the data directory (--data-dir, tests).
+void SetDataDir(const std::string& dir);
+
+}  // namespace engine
