@@ -4,6 +4,7 @@
 // opened or written logs a clear error; reads then give empty text and the app
 // keeps running.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Singleton.h"
@@ -25,6 +26,16 @@ public:
     bool DeleteKey(const std::string& key);
     std::vector<std::string> Keys() const;
     bool DeleteAll();
+
+    // The upload journal, kept beside the values in the same file: a value and
+    // its journal entry commit in one transaction, so a change made just before
+    // the process dies is still known to be pending afterwards.
+    bool SetStringJournaled(const std::string& key, const std::string& value);
+    std::vector<std::pair<std::string, std::string>> JournalEntries() const;
+    // Removes the entries whose journalled value still equals the given one; an
+    // entry written again since (another value) stays pending.
+    bool RemoveJournalEntries(const std::vector<std::pair<std::string, std::string>>& entries);
+    bool ClearJournal();
 
 private:
     friend class Singleton<Preferences>;
