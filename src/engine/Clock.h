@@ -29,6 +29,8 @@ public:
     virtual int64_t FrameCount() const = 0;
     // Wall time, Unix epoch, as fractional seconds (milliseconds precision at least).
     virtual double UnixSecondsPrecise() const = 0;
+    // Seconds on a clock that never jumps (unaffected by setting the wall clock or the zone).
+    virtual double MonotonicSeconds() const = 0;
     // Offset of the local zone from UTC in seconds at the given Unix second.
     virtual int64_t UtcOffsetSeconds(int64_t unixSeconds) const = 0;
     // Frame bookkeeping; called by the loop once per frame with the frame's length.
@@ -53,6 +55,7 @@ public:
     double DeltaTime() const override { return delta_; }
     int64_t FrameCount() const override { return frames_; }
     double UnixSecondsPrecise() const override;
+    double MonotonicSeconds() const override;
     int64_t UtcOffsetSeconds(int64_t unixSeconds) const override;
     void BeginFrame(double deltaSeconds) override;
 
@@ -70,19 +73,25 @@ public:
     double DeltaTime() const override { return delta_; }
     int64_t FrameCount() const override { return frames_; }
     double UnixSecondsPrecise() const override { return wall_; }
+    double MonotonicSeconds() const override { return monotonic_; }
     int64_t UtcOffsetSeconds(int64_t) const override { return utcOffset_; }
     void BeginFrame(double deltaSeconds) override;
 
+    // Sets the wall clock only (a user changing the device clock); monotonic time does not move.
     void SetWallTime(double unixSeconds) { wall_ = unixSeconds; }
     void SetUtcOffset(int64_t seconds) { utcOffset_ = seconds; }
-    // Moves wall time only (the app was in the background, say).
-    void AdvanceWall(double seconds) { wall_ += seconds; }
+    // Time passes without frames (the app was in the background): wall and monotonic time move.
+    void AdvanceWall(double seconds) {
+        wall_ += seconds;
+        monotonic_ += seconds;
+    }
 
 private:
     double frameTime_ = 0;
     double delta_ = 0;
     int64_t frames_ = 0;
     double wall_;
+    double monotonic_ = 0;
     int64_t utcOffset_;
 };
 
