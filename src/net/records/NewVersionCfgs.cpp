@@ -1,0 +1,8 @@
+#include "net/records/NewVersionCfgs.h"
+
+#include "net/JsonMap.h"
+
+void NewVersionCfgs::FromJson(const nlohmann::json& j) {
+    JsonMap::Read(j, "Lastest_ios", Lastest_ios);
+    JsonMap::Read(j, "Lastest_android", Lastest_android);
+}

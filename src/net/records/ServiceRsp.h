@@ -1,0 +1,45 @@
+#pragma once
+// The envelope of every service answer: errno 0 is success, errmsg says why
+// not, data is the payload (null when the answer carried none).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/JsonMap.h"
+#include "net/records/AchievementList.h"
+#include "net/records/BannerList.h"
+#include "net/records/CheckInData.h"
+#include "net/records/LoginData.h"
+#include "net/records/NewVersionCfgs.h"
+#include "net/records/NovelLists.h"
+#include "net/records/TextNovelChapterList.h"
+#include "net/records/TextNovelLists.h"
+#include "net/records/UploadData.h"
+#include "story/Novel.h"
+
+template <typename T>
+struct ServiceRsp {
+    std::shared_ptr<T> data;
+    std::string errmsg;
+    int32_t errNo = 0;  // JSON key "errno" (a macro name in C++)
+
+    void FromJson(const nlohmann::json& j) {
+        JsonMap::Read(j, "data", data);
+        JsonMap::Read(j, "errmsg", errmsg);
+        JsonMap::Read(j, "errno", errNo);
+    }
+};
+
+using NovelListRsp = ServiceRsp<NovelLists>;
+using TextNovelListRsp = ServiceRsp<TextNovelLists>;
+using BannerListRsp = ServiceRsp<BannerList>;
+using CategoryNovelListRsp = ServiceRsp<NovelList>;
+using CategoryListRsp = ServiceRsp<NovelCategoryList>;
+using TextNovelChapterListRsp = ServiceRsp<TextNovelChapterList>;
+using TextNovelContentRsp = ServiceRsp<std::string>;
+using CheckInRsp = ServiceRsp<CheckInData>;
+using NovelDetailsRsp = ServiceRsp<Novel>;
+using AchievementListRsp = ServiceRsp<AchievementList>;
+using LoginRsp = ServiceRsp<LoginData>;
+using UploadDataRsp = ServiceRsp<UploadData>;
+using NewVersionRsp = ServiceRsp<NewVersionCfgs>;

@@ -1,0 +1,13 @@
+#include "net/records/TextNovelLists.h"
+
+#include "net/JsonMap.h"
+
+void TextNovelList::FromJson(const nlohmann::json& j) {
+    JsonMap::Read(j, "list", list);
+    JsonMap::Read(j, "count", count);
+}
+
+void TextNovelLists::FromJson(const nlohmann::json& j) {
+    JsonMap::Read(j, "textNovel", textNovel);
+    JsonMap::Read(j, "chatNovel", chatNovel);
+}
