@@ -1,0 +1,718 @@
+#include "storage/ZipUtil.h"
+
+#include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/MainQueue.h"
+#include "engine/Worker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* LOG_PREFIX = "[ZipUtility.UnZip]: ";
+constexpr size_t COPY_BLOCK = 1 << 20;
+
+engine::Error ZipError(const std::string& what, zip_error_t* error) {
+    return engine::Error{zip_error_code_zip(error), what + ": " + zip_error_strerror(error)};
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+engine::Result<Archive> OpenArchiveFile(const std::string& path, const std::string& password) {
+    int code = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!za) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        auto failure = ZipError("cannot open archive " + path, &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    if (!password.empty()) zip_set_default_password(za, password.c_str());
+    return Archive(za);
+}
+
+// The buffer must outlive the archive.
+engine::Result<Archive> OpenArchiveBuffer(const std::string& data, const std::string& password) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
+    if (!source) {
+        auto failure = ZipError("cannot read archive", &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!za) {
+        zip_source_free(source);
+        auto failure = ZipError("cannot open archive", &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    zip_error_fini(&error);
+    if (!password.empty()) zip_set_default_password(za, password.c_str());
+    return Archive(za);
+}
+
+struct Entry {
+    zip_uint64_t index = 0;
+    std::string name;      // as stored
+    std::string relative;  // where it lands under the target; empty: the target itself
+    bool isDirectory = false;
+    uint64_t size = 0;
+    uint64_t compressedSize = 0;
+    std::string refusal;  // why it may not be extracted, if so
+};
+
+// The landing path of an entry name, or a refusal. Backslashes count as
+// separators so an archive made elsewhere cannot sneak a parent step past us.
+std::string CheckRelative(std::string name, std::string& relative) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.empty()) return "";
+    if (name.front() == '/') return "absolute path";
+    if (name.size() >= 2 && name[1] == ':') return "absolute path";
+    std::string cleaned;
+    std::stringstream parts(name);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return "parent-directory segment";
+        if (!cleaned.empty()) cleaned += '/';
+        cleaned += part;
+    }
+    relative = cleaned;
+    return "";
+}
+
+bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    if (opsys != ZIP_OPSYS_UNIX) return false;
+    return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder) {
+    std::vector<Entry> entries;
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count < 0) return engine::Error{-1, "cannot read the archive's entries"};
+    entries.reserve(static_cast<size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            return engine::Error{-1, std::string("cannot read entry: ") + zip_strerror(za)};
+        Entry entry;
+        entry.index = static_cast<zip_uint64_t>(i);
+        entry.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
+        entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        entry.isDirectory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+        std::string name = entry.name;
+        if (dropTopFolder) {
+            auto slash = name.find('/');
+            if (slash != std::string::npos) name = name.substr(slash + 1);
+        }
+        entry.refusal = CheckRelative(name, entry.relative);
+        if (entry.refusal.empty() && IsSymlinkEntry(za, entry.index)) entry.refusal = "symbolic link";
+        if (entry.refusal.empty() && entry.relative.empty() && !entry.isDirectory)
+            entry.refusal = "no file name";
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+fs::path ExistingAncestor(fs::path path) {
+    std::error_code ec;
+    while (!path.empty() && !fs::exists(path, ec)) {
+        if (path == path.parent_path()) break;
+        path = path.parent_path();
+    }
+    return path.empty() ? fs::path(".") : path;
+}
+
+// Refuses an archive whose files would not fit the free space of the target's disk.
+engine::Status CheckSpace(const std::vector<Entry>& entries, const fs::path& target) {
+    uint64_t total = 0;
+    for (auto& entry : entries) {
+        if (entry.isDirectory) continue;
+        if (entry.size > UINT64_MAX - total) return engine::Failure("the archive's sizes overflow");
+        total += entry.size;
+    }
+    std::error_code ec;
+    auto space = fs::space(ExistingAncestor(target), ec);
+    if (ec) return engine::Success();  // no figure to compare with; the writes will tell
+    if (total > space.available)
+        return engine::Failure("the archive needs " + std::to_string(total) + " bytes but only " +
+                               std::to_string(space.available) + " are free");
+    return engine::Success();
+}
+
+bool IsInside(const fs::path& path, const fs::path& root) {
+    auto rel = path.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+class Extractor {
+public:
+    Extractor(zip_t* za, fs::path target) : za_(za), target_(std::move(target)) {}
+
+    engine::Status Prepare() {
+        std::error_code ec;
+        fs::create_directories(target_, ec);
+        if (ec && !fs::is_directory(target_))
+            return engine::Failure("cannot create " + target_.string() + ": " + ec.message());
+        canonicalTarget_ = fs::weakly_canonical(target_, ec);
+        if (ec) return engine::Failure("cannot resolve " + target_.string() + ": " + ec.message());
+        return engine::Success();
+    }
+
+    engine::Status MakeDirectory(const Entry& entry) {
+        if (!entry.refusal.empty()) return Refused(entry);
+        fs::path dir = target_ / entry.relative;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir, ec))
+            return engine::Failure("cannot create directory " + dir.string() + (ec ? ": " + ec.message() : ""));
+        return CheckResolved(dir, entry);
+    }
+
+    // onBlock receives the bytes written so far for this entry.
+    engine::Status ExtractFile(const Entry& entry, const std::function<void(uint64_t)>& onBlock = {}) {
+        if (!entry.refusal.empty()) return Refused(entry);
+        fs::path dest = target_ / entry.relative;
+        std::error_code ec;
+        fs::create_directories(dest.parent_path(), ec);
+        if (ec && !fs::is_directory(dest.parent_path()))
+            return engine::Failure("cannot create directory for " + dest.string() + ": " + ec.message());
+        if (auto inside = CheckResolved(dest.parent_path(), entry); !inside) return inside;
+
+        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za_, entry.index, 0));
+        if (!in) return engine::Failure("cannot read entry " + entry.name + ": " + zip_strerror(za_));
+        fs::path temp = dest;
+        temp += ".qmpart";
+        auto status = Copy(in.get(), temp, entry, onBlock);
+        if (status) {
+            fs::rename(temp, dest, ec);
+            if (ec) status = engine::Failure("cannot write " + dest.string() + ": " + ec.message());
+        }
+        if (!status) fs::remove(temp, ec);
+        return status;
+    }
+
+private:
+    engine::Status Refused(const Entry& entry) {
+        return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.refusal + ")");
+    }
+
+    // A directory already on disk may be a link that points elsewhere.
+    engine::Status CheckResolved(const fs::path& dir, const Entry& entry) {
+        std::error_code ec;
+        auto resolved = fs::weakly_canonical(dir, ec);
+        if (ec) return engine::Failure("cannot resolve " + dir.string() + ": " + ec.message());
+        if (resolved != canonicalTarget_ && !IsInside(resolved, canonicalTarget_))
+            return engine::Failure("entry \"" + entry.name + "\" refused (lands outside the target)");
+        return engine::Success();
+    }
+
+    engine::Status Copy(zip_file_t* in, const fs::path& temp, const Entry& entry,
+                        const std::function<void(uint64_t)>& onBlock) {
+        std::unique_ptr<FILE, FileCloser> out(std::fopen(temp.c_str(), "wb"));
+        if (!out) return engine::Failure("cannot create " + temp.string());
+        if (buffer_.size() < COPY_BLOCK) buffer_.resize(COPY_BLOCK);
+        uint64_t written = 0;
+        for (;;) {
+            zip_int64_t n = zip_fread(in, buffer_.data(), buffer_.size());
+            if (n < 0)
+                return engine::Failure("corrupt entry " + entry.name + ": " + zip_error_strerror(zip_file_get_error(in)));
+            if (n == 0) break;
+            written += static_cast<uint64_t>(n);
+            // Never write past what the header announced (and the space check allowed).
+            if (written > entry.size) return engine::Failure("entry " + entry.name + " is larger than announced");
+            if (std::fwrite(buffer_.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n))
+                return engine::Failure("cannot write " + temp.string());
+            if (onBlock) onBlock(written);
+        }
+        if (written != entry.size) return engine::Failure("entry " + entry.name + " is truncated");
+        FILE* raw = out.release();
+        if (std::fclose(raw) != 0) return engine::Failure("cannot write " + temp.string());
+        return engine::Success();
+    }
+
+    zip_t* za_;
+    fs::path target_;
+    fs::path canonicalTarget_;
+    std::vector<char> buffer_;
+};
+
+// The whole-archive extraction of FastUnZipAsync: archive folders reproduced,
+// every entry attempted, a failure recorded and the rest carried on.
+engine::Result<bool> ExtractWhole(const std::string& archivePath, const std::string& outputPath,
+                                  const std::function<void(float)>& progressCb) {
+    auto archive = OpenArchiveFile(archivePath, "");
+    if (!archive) return archive.Err();
+    zip_t* za = archive.Value().get();
+    auto entries = ListEntries(za, false);
+    if (!entries) return entries.Err();
+    const int fileCnt = static_cast<int>(entries.Value().size());
+    if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
+    Extractor extractor(za, outputPath);
+    if (auto ready = extractor.Prepare(); !ready) return ready.Err();
+
+    bool result1 = true;
+    int fileComplete = 0;
+    for (const Entry& entry : entries.Value()) {
+        if (entry.isDirectory) {
+            if (auto made = extractor.MakeDirectory(entry); !made) {
+                engine::LogError(LOG_PREFIX + made.Err().message);
+                result1 = false;
+            }
+            continue;
+        }
+        if (auto done = extractor.ExtractFile(entry); !done) {
+            engine::LogError(LOG_PREFIX + done.Err().message);
+            result1 = false;
+            continue;
+        }
+        ++fileComplete;
+        if (progressCb) progressCb(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
+    }
+    return result1;
+}
+
+// The entry-by-entry extraction of the stream forms: the top folder dropped,
+// the first file that cannot be written ends it with false.
+engine::Result<bool> ExtractEntries(const std::string& data, const std::string& outputPath, const std::string& password,
+                                    const std::function<void(float)>& progressCb) {
+    auto archive = OpenArchiveBuffer(data, password);
+    if (!archive) return archive.Err();
+    zip_t* za = archive.Value().get();
+    auto entries = ListEntries(za, true);
+    if (!entries) return entries.Err();
+    if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
+    Extractor extractor(za, outputPath);
+    if (auto ready = extractor.Prepare(); !ready) return ready.Err();
+
+    const double total = data.empty() ? 1.0 : static_cast<double>(data.size());
+    uint64_t consumed = 0;  // compressed bytes of the entries done, standing in for the reader's position
+    if (progressCb) progressCb(0);
+    for (const Entry& entry : entries.Value()) {
+        if (entry.name.empty()) continue;
+        if (entry.isDirectory) {
+            if (entry.relative.empty() && entry.refusal.empty()) continue;  // the dropped top folder itself
+            if (auto made = extractor.MakeDirectory(entry); !made) return made.Err();
+        } else {
+            auto onBlock = [&](uint64_t written) {
+                if (!progressCb || entry.size == 0) return;
+                double part = static_cast<double>(entry.compressedSize) * static_cast<double>(written) /
+                              static_cast<double>(entry.size);
+                progressCb(static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
+            };
+            if (auto done = extractor.ExtractFile(entry, onBlock); !done) {
+                engine::LogError(LOG_PREFIX + done.Err().message);
+                return false;
+            }
+        }
+        consumed += entry.compressedSize;
+    }
+    if (progressCb) progressCb(1);
+    return true;
+}
+
+engine::Result<std::string> ReadStream(std::istream& in) {
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return engine::Error{-1, "cannot read the archive stream"};
+    return data;
+}
+
+// Writers ---------------------------------------------------------------------
+
+std::string WithZipExtension(std::string name) {
+    if (fs::path(name).extension() != ".zip") name += ".zip";
+    return name;
+}
+
+engine::Result<Archive> CreateArchive(const std::string& path) {
+    int code = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        auto failure = ZipError("cannot create archive " + path, &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    return Archive(za);
+}
+
+// Closes (writes) the archive; false with a log line when that fails.
+bool Finish(Archive archive, const std::string& path) {
+    zip_t* za = archive.release();
+    if (zip_close(za) != 0) {
+        engine::LogError("cannot write archive " + path + ": " + zip_strerror(za));
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+void SetCompression(zip_t* za, zip_int64_t index, int level) {
+    if (level <= 0)
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(std::min(level, 9)));
+}
+
+// The password of the archive ZipManyFilesOrDictorys is writing (its helpers share its signature).
+thread_local std::string currentPassword;
+
+void Encrypt(zip_t* za, zip_int64_t index) {
+    if (currentPassword.empty()) return;
+    // The format's traditional encryption where libzip can write it, else its AES form.
+    zip_uint16_t method = zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
+    zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), method, currentPassword.c_str());
+}
+
+// Adds one file read whole into memory; -1 with a log line when it fails.
+zip_int64_t AddFile(zip_t* za, const fs::path& file, const std::string& entryName, int level, bool datedNow,
+                    zip_flags_t nameFlags = ZIP_FL_ENC_GUESS) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        engine::LogError("cannot read " + file.string());
+        return -1;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        engine::LogError("cannot read " + file.string());
+        return -1;
+    }
+    void* copy = std::malloc(data.empty() ? 1 : data.size());
+    if (!copy) return -1;
+    std::memcpy(copy, data.data(), data.size());
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(copy, data.size(), 1, &error);
+    zip_error_fini(&error);
+    if (!source) {
+        std::free(copy);
+        return -1;
+    }
+    zip_int64_t index = zip_file_add(za, entryName.c_str(), source, ZIP_FL_OVERWRITE | nameFlags);
+    if (index < 0) {
+        zip_source_free(source);
+        engine::LogError("cannot add " + entryName + ": " + zip_strerror(za));
+        return -1;
+    }
+    std::error_code ec;
+    time_t when;
+    if (datedNow) {
+        when = static_cast<time_t>(engine::Clock::Get().UnixSeconds());
+    } else {
+        auto written = fs::last_write_time(file, ec);
+        when = ec ? static_cast<time_t>(engine::Clock::Get().UnixSeconds())
+                  : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    }
+    zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), when, 0);
+    SetCompression(za, index, level);
+    Encrypt(za, index);
+    return index;
+}
+
+std::string JoinEntry(const std::string& parent, const std::string& name) {
+    if (parent.empty()) return name;
+    return parent.back() == '/' ? parent + name : parent + "/" + name;
+}
+
+}  // namespace
+
+// Extraction ------------------------------------------------------------------
+
+void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
+                             std::function<void(bool, const std::string&)> cb, std::function<void(float)> progressCb) {
+    if (_filePathName.empty() || _outputPath.empty()) {
+        // Reported on the next drain, never inside this call.
+        engine::MainQueue::Post([cb, path = _filePathName] {
+            if (cb) cb(false, path);
+        });
+        return;
+    }
+    engine::Worker::Run<engine::Result<bool>>(
+        [path = _filePathName, out = _outputPath, progressCb]() -> engine::Result<bool> {
+            if (progressCb) progressCb(0);
+            auto started = std::chrono::steady_clock::now();
+            auto result = ExtractWhole(path, out, progressCb);
+            if (!result) return result;
+            if (progressCb) progressCb(1);
+            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
+            return result;
+        },
+        [cb, path = _filePathName](engine::Result<bool> result) {
+            if (!result) {
+                engine::LogError(LOG_PREFIX + result.Err().message);
+                if (cb) cb(false, path);
+                return;
+            }
+            if (cb) cb(result.Value(), path);
+        });
+}
+
+void ZipUtil::UnZipAsync(const std::string& _filePathName, const std::string& _outputPath, std::function<void(bool)> cb,
+                         std::function<void(float)> progressCb, const std::string& _password) {
+    if (_filePathName.empty() || _outputPath.empty()) {
+        engine::MainQueue::Post([cb] {
+            if (cb) cb(false);
+        });
+        return;
+    }
+    auto stream = std::make_shared<std::ifstream>(_filePathName, std::ios::binary);
+    if (!*stream) {
+        engine::MainQueue::Post([cb, _filePathName] {
+            engine::LogError(std::string(LOG_PREFIX) + "cannot open " + _filePathName);
+            if (cb) cb(false);
+        });
+        return;
+    }
+    UnZipAsync(stream, _outputPath, std::move(progressCb),
+               [cb](engine::Result<bool> result) {
+                   if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+                   if (cb) cb(result ? result.Value() : false);
+               },
+               _password);
+}
+
+void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
+                         std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                         const std::string& _password) {
+    if (!_inputStream || _outputPath.empty()) {
+        engine::MainQueue::Post([done] {
+            if (done) done(false);
+        });
+        return;
+    }
+    engine::Worker::Run<engine::Result<bool>>(
+        [stream = std::move(_inputStream), out = _outputPath, progressCb, password = _password]() -> engine::Result<bool> {
+            auto data = ReadStream(*stream);
+            if (!data) return data.Err();
+            return ExtractEntries(data.Value(), out, password, progressCb);
+        },
+        std::move(done));
+}
+
+bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _outputPath, const std::string& _password) {
+    if (_filePathName.empty() || _outputPath.empty()) return false;
+    std::ifstream in(_filePathName, std::ios::binary);
+    if (!in) {
+        engine::LogError(std::string(LOG_PREFIX) + "cannot open " + _filePathName);
+        return false;
+    }
+    auto result = UnZip(in, _outputPath, _password);
+    if (!result) {
+        engine::LogError(LOG_PREFIX + result.Err().message);
+        return false;
+    }
+    return result.Value();
+}
+
+engine::Result<bool> ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                                    const std::string& _password) {
+    if (_outputPath.empty()) return false;
+    auto data = ReadStream(_inputStream);
+    if (!data) return data.Err();
+    return ExtractEntries(data.Value(), _outputPath, _password, {});
+}
+
+bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
+    if (!_fileBytes || _outputPath.empty()) return false;
+    std::string data(_fileBytes->begin(), _fileBytes->end());
+    auto result = ExtractEntries(data, _outputPath, _password, {});
+    if (!result) {
+        engine::LogError(LOG_PREFIX + result.Err().message);
+        return false;
+    }
+    return result.Value();
+}
+
+engine::Result<int> ZipUtil::EntryCount(const std::string& _filePathName) {
+    auto archive = OpenArchiveFile(_filePathName, "");
+    if (!archive) return archive.Err();
+    return static_cast<int>(zip_get_num_entries(archive.Value().get(), 0));
+}
+
+// Writers ---------------------------------------------------------------------
+
+bool ZipUtil::ZipDir(const std::string& dirToZip, std::string zipedFileName, int compressionLevel) {
+    zipedFileName = WithZipExtension(zipedFileName);
+    std::error_code ec;
+    if (!fs::is_directory(dirToZip, ec)) {
+        engine::LogError("目录:" + dirToZip + "没有找到!");
+        return false;
+    }
+    auto archive = CreateArchive(zipedFileName);
+    if (!archive) {
+        engine::LogError(archive.Err().message);
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(dirToZip, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (AddFile(archive.Value().get(), it->path(), it->path().filename().string(), compressionLevel, false) < 0)
+            return false;
+    }
+    return Finish(std::move(archive.Value()), zipedFileName);
+}
+
+engine::Result<ZipUtil::FileTimes> ZipUtil::GetAllFies(const std::string& dir) {
+    std::error_code ec;
+    fs::path root = fs::absolute(dir, ec);
+    if (!fs::is_directory(root, ec)) return engine::Error{-1, "目录:" + root.string() + "没有找到!"};
+    FileTimes files;
+    GetAllDirFiles(root, files);
+    std::vector<fs::path> subdirs;
+    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec)) subdirs.push_back(it->path());
+    GetAllDirsFiles(subdirs, files);
+    return files;
+}
+
+void ZipUtil::GetAllDirFiles(const fs::path& dir, FileTimes& filesList) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        auto written = it->last_write_time(ec);
+        if (!ec) filesList[it->path().string()] = written;
+    }
+}
+
+void ZipUtil::GetAllDirsFiles(const std::vector<fs::path>& dirs, FileTimes& filesList) {
+    for (auto& dir : dirs) {
+        GetAllDirFiles(dir, filesList);
+        std::vector<fs::path> subdirs;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec)) subdirs.push_back(it->path());
+        GetAllDirsFiles(subdirs, filesList);
+    }
+}
+
+bool ZipUtil::ZipFile(const std::string& filePath, std::string zipedFileName, int compressionLevel) {
+    std::error_code ec;
+    if (!fs::is_regular_file(filePath, ec)) {
+        engine::LogError("文件：" + filePath + "没有找到！");
+        return false;
+    }
+    if (zipedFileName.empty()) {
+        fs::path source(filePath);
+        zipedFileName = (source.parent_path() / source.stem()).string() + ".zip";
+    }
+    zipedFileName = WithZipExtension(zipedFileName);
+    auto slash = zipedFileName.find_last_of('/');
+    if (slash == std::string::npos) {
+        engine::LogError("ZipFile: archive name without a directory: " + zipedFileName);
+        return false;
+    }
+    fs::create_directories(zipedFileName.substr(0, slash), ec);
+    auto archive = CreateArchive(zipedFileName);
+    if (!archive) {
+        engine::LogError(archive.Err().message);
+        return false;
+    }
+    auto nameSlash = filePath.find_last_of('/');
+    std::string entryName = nameSlash == std::string::npos ? filePath : filePath.substr(nameSlash + 1);
+    if (AddFile(archive.Value().get(), filePath, entryName, compressionLevel, false) < 0) return false;
+    return Finish(std::move(archive.Value()), zipedFileName);
+}
+
+bool ZipUtil::ZipFile(const std::string& fileToZip, const std::string& zipedFile) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fileToZip, ec)) {
+        engine::LogError("指定要压缩的文件: " + fileToZip + " 不存在!");
+        return false;
+    }
+    auto archive = CreateArchive(zipedFile);
+    if (!archive) {
+        engine::LogError(archive.Err().message);
+        return false;
+    }
+    if (AddFile(archive.Value().get(), fileToZip, fs::path(fileToZip).filename().string(), 5, true, ZIP_FL_ENC_UTF_8) < 0)
+        return false;
+    return Finish(std::move(archive.Value()), zipedFile);
+}
+
+bool ZipUtil::ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList, const std::string& zipedFile,
+                                     const std::string& password) {
+    auto archive = CreateArchive(zipedFile);
+    if (!archive) {
+        engine::LogError(archive.Err().message);
+        return false;
+    }
+    currentPassword = password;
+    bool result = true;
+    std::error_code ec;
+    for (auto& path : folderOrFileList) {
+        if (fs::is_directory(path, ec))
+            result = ZipFileDictory(path, archive.Value().get(), "");
+        else
+            result = ZipFileWithStream(path, archive.Value().get());
+    }
+    currentPassword.clear();
+    return Finish(std::move(archive.Value()), zipedFile) && result;
+}
+
+bool ZipUtil::ZipFileDictory(const std::string& folderToZip, zip* s, const std::string& parentFolderName) {
+    fs::path folder(folderToZip);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::string folderEntry = JoinEntry(parentFolderName, folder.filename().string());
+    bool result = true;
+    if (zip_dir_add(s, (folderEntry + "/").c_str(), ZIP_FL_ENC_GUESS) < 0) result = false;
+
+    std::error_code ec;
+    std::vector<fs::path> files, subfolders;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec))
+            subfolders.push_back(it->path());
+        else if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    for (auto& file : files) {
+        if (AddFile(s, file, folderEntry + "/" + file.filename().string(), 9, true) < 0) {
+            result = false;
+            break;  // the folder's other files are skipped, its subfolders still go in
+        }
+    }
+    for (auto& sub : subfolders)
+        if (!ZipFileDictory(sub.string(), s, folderEntry)) return false;
+    return result;
+}
+
+bool ZipUtil::ZipFileWithStream(const std::string& fileToZip, zip* zipStream) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fileToZip, ec)) {
+        engine::LogError("指定要压缩的文件: " + fileToZip + " 不存在!");
+        return false;
+    }
+    return AddFile(zipStream, fileToZip, fs::path(fileToZip).filename().string(), 9, false) >= 0;
+}

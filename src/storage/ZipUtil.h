@@ -1,0 +1,74 @@
+#pragma once
+// Zip archives: extraction into a directory (in the background with per-file
+// progress, or on the caller's thread) and archive writers.
+//
+// Every extraction keeps entries inside the target directory: a name that is
+// absolute, climbs out with "..", or is a symbolic link is refused and counts
+// as a failed file. An archive whose entries would not fit the free disk space
+// fails before anything is written. Each file is written to a temporary name
+// and renamed into place only once all of it was read and its CRC checked, so
+// a truncated or corrupt entry never leaves a half-written file under its name.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Result.h"
+
+struct zip;
+
+// Declared for completeness; nothing sends it.
+struct UnZipSuccessEvent {
+    std::string fileName;
+};
+
+class ZipUtil {
+public:
+    using Bytes = std::vector<uint8_t>;
+    using FileTimes = std::map<std::string, std::filesystem::file_time_type>;
+
+    // Extracts the whole archive on a worker thread. progressCb runs on the
+    // worker (0, then once per completed file, then 1) and must only store the
+    // number; cb runs once, on the main thread, with whether every entry was extracted.
+    static void FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
+                               std::function<void(bool, const std::string&)> cb,
+                               std::function<void(float)> progressCb);
+
+    // The forms below drop the archive's top folder ("pkg/config/a.json" lands as "config/a.json").
+    static void UnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
+                           std::function<void(bool)> cb, std::function<void(float)> progressCb = {},
+                           const std::string& _password = "");
+    // Reads the stream and extracts on a worker; `done` runs on the main thread
+    // with the outcome, or with the failure when the archive itself is unreadable.
+    static void UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
+                           std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                           const std::string& _password = "");
+    static bool UnZipSync(const std::string& _filePathName, const std::string& _outputPath,
+                          const std::string& _password = "");
+    // False when a file could not be written; the failure when the archive or a directory broke.
+    static engine::Result<bool> UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                                      const std::string& _password = "");
+    static bool UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath,
+                      const std::string& _password = "");
+
+    // Number of entries in the archive's central directory (directories included).
+    static engine::Result<int> EntryCount(const std::string& _filePathName);
+
+    // Writers. Each entry is named by the file's name alone unless said otherwise.
+    static bool ZipDir(const std::string& dirToZip, std::string zipedFileName, int compressionLevel = 9);
+    static engine::Result<FileTimes> GetAllFies(const std::string& dir);
+    static void GetAllDirFiles(const std::filesystem::path& dir, FileTimes& filesList);
+    static void GetAllDirsFiles(const std::vector<std::filesystem::path>& dirs, FileTimes& filesList);
+    static bool ZipFile(const std::string& filePath, std::string zipedFileName, int compressionLevel);
+    // One entry dated now, its name marked UTF-8, compression level 5.
+    static bool ZipFile(const std::string& fileToZip, const std::string& zipedFile);
+    static bool ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList, const std::string& zipedFile,
+                                       const std::string& password = "");
+    static bool ZipFileDictory(const std::string& folderToZip, zip* s, const std::string& parentFolderName);
+    static bool ZipFileWithStream(const std::string& fileToZip, zip* zipStream);
+};
