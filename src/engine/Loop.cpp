@@ -1,0 +1,128 @@
+#include "engine/Loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/Clock.h"
+#include "engine/DelayedCall.h"
+#include "engine/EventBus.h"
+#include "engine/FrameCounter.h"
+#include "engine/GameObject.h"
+#include "engine/MainQueue.h"
+#include "engine/Routine.h"
+
+namespace engine {
+namespace {
+
+constexpr double TIME_EPSILON = 1e-9;
+// A frame that took longer than this (debugger, suspended laptop) counts as this long,
+// so timers do not fire in a burst afterwards.
+constexpr double MAX_REAL_DELTA = 0.25;
+
+}  // namespace
+
+int Loop::AddFrameHook(Hook h) {
+    const int id = nextHookId_++;
+    hooks_.push_back({id, std::move(h)});
+    return id;
+}
+
+void Loop::RemoveFrameHook(int id) {
+    for (auto& h : hooks_)
+        if (h.id == id) h.fn = nullptr;  // erased after the hook pass, so removal during a hook is safe
+}
+
+void Loop::RunFrame(double deltaSeconds) {
+    if (deltaSeconds <= 0) deltaSeconds = FrameLength();
+    FrameCounter::Advance();
+    Clock::Get().BeginFrame(deltaSeconds);
+
+    if (input_) input_();
+    MainQueue::Drain();
+    Scene::RunPendingHooks();
+    Scene::UpdateAll();
+    Routines::Step();
+    DelayedCalls::Step();
+
+    // Hooks added during the pass start next frame; removed ones are skipped.
+    const int lastId = nextHookId_ - 1;
+    for (size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].id > lastId) break;
+        if (!hooks_[i].fn) continue;
+        Hook fn = hooks_[i].fn;  // the hook may remove itself
+        fn();
+    }
+    std::erase_if(hooks_, [](const FrameHook& h) { return !h.fn; });
+
+    Scene::DestroyMarked();
+    if (render_) render_();
+}
+
+int Loop::Run(long maxFrames, double maxSeconds) {
+    using steady = std::chrono::steady_clock;
+    const double startTime = Clock::Get().FrameTime();
+    long frames = 0;
+    auto nextFrameAt = steady::now();
+    auto lastFrameAt = steady::now();
+    bool first = true;
+    while (!quit_) {
+        if (maxFrames >= 0 && frames >= maxFrames) break;
+        if (maxSeconds >= 0 && Clock::Get().FrameTime() - startTime + TIME_EPSILON >= maxSeconds) break;
+        if (virtual_) {
+            RunFrame(FrameLength());
+        } else {
+            std::this_thread::sleep_until(nextFrameAt);
+            const auto now = steady::now();
+            double delta = first ? FrameLength() : std::chrono::duration<double>(now - lastFrameAt).count();
+            delta = std::clamp(delta, 1e-6, MAX_REAL_DELTA);
+            lastFrameAt = now;
+            first = false;
+            nextFrameAt += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(FrameLength()));
+            // After a long stall, start pacing again from now instead of catching up.
+            if (nextFrameAt < now) nextFrameAt = now;
+            RunFrame(delta);
+        }
+        ++frames;
+    }
+    const int code = quit_ ? exitCode_ : 0;
+    quit_ = false;
+    exitCode_ = 0;
+    return code;
+}
+
+void Loop::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    Scene::NotifyPause(paused);
+}
+
+bool RunFramesUntil(const std::function<bool()>& condition, long maxFrames) {
+    for (long i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        Loop::Inst().RunFrame();
+    }
+    return condition();
+}
+
+void RunFrames(long count) {
+    for (long i = 0; i < count; ++i) Loop::Inst().RunFrame();
+}
+
+void RunSeconds(double seconds) {
+    Loop& loop = Loop::Inst();
+    const long frames = static_cast<long>(std::ceil(seconds * loop.TargetFrameRate() - TIME_EPSILON));
+    RunFrames(frames);
+}
+
+void ResetEngineForTests() {
+    Scene::Clear();
+    Routines::Clear();
+    DelayedCalls::Clear();
+    MainQueue::Clear();
+    // Loop (frame hooks), EventBus, Settings and Preferences are singletons and go here.
+    SingletonRegistry::ResetAll();
+}
+
+}  // namespace engine

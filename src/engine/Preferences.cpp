@@ -1,0 +1,243 @@
+#include "engine/Preferences.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// One prepared statement, reset on scope exit so it can be reused.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ok() const { return stmt_ != nullptr; }
+    Statement& Bind(int index, const std::string& text) {
+        if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    std::string Column(int index) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, index))) : std::string();
+    }
+    std::string Error() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+struct Preferences::Impl {
+    mutable std::recursive_mutex mutex;
+    sqlite3* db = nullptr;
+    std::string path;
+    // After a failed automatic open, do not retry (and log) on every read.
+    bool autoOpenFailed = false;
+
+    bool Exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            LogError(std::string("preferences: ") + (err ? err : "error") + " in " + path);
+            sqlite3_free(err);
+            return false;
+        }
+        return true;
+    }
+};
+
+Preferences::~Preferences() {
+    Close();
+    delete impl_;
+}
+
+bool Preferences::Open(const std::string& requested) {
+    if (!impl_) impl_ = new Impl();
+    std::lock_guard lock(impl_->mutex);
+    Close();
+    const std::string path = requested.empty() ? DataDir() + "/preferences.db" : requested;
+    impl_->path = path;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        LogError("preferences: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    impl_->db = db;
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // WAL with synchronous=FULL: every commit is on disk before the call returns.
+    const bool ready = impl_->Exec("PRAGMA journal_mode=WAL;") && impl_->Exec("PRAGMA synchronous=FULL;") &&
+                       impl_->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                                   "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL,"
+                                   " seq INTEGER NOT NULL);");
+    if (!ready) {
+        LogError("preferences: the store " + path + " cannot be used");
+        sqlite3_close(db);
+        impl_->db = nullptr;
+        return false;
+    }
+    impl_->autoOpenFailed = false;
+    return true;
+}
+
+void Preferences::Close() {
+    if (!impl_) return;
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->db) sqlite3_close(impl_->db);
+    impl_->db = nullptr;
+}
+
+bool Preferences::IsOpen() const { return impl_ && impl_->db; }
+
+bool Preferences::EnsureOpen() const {
+    auto* self = const_cast<Preferences*>(this);
+    if (!impl_) self->impl_ = new Impl();
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->db) return true;
+    if (impl_->autoOpenFailed) return false;
+    if (self->Open()) return true;
+    impl_->autoOpenFailed = true;
+    return false;
+}
+
+bool Preferences::SetString(const std::string& key, const std::string& value) {
+    if (!EnsureOpen()) {
+        LogError("preferences: not saved (store unavailable): " + key);
+        return false;
+    }
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    st.Bind(1, key).Bind(2, value);
+    if (st.Step() != SQLITE_DONE) {
+        LogError("preferences: cannot write " + key + ": " + st.Error());
+        return false;
+    }
+    return true;
+}
+
+std::string Preferences::GetString(const std::string& key) const {
+    if (!EnsureOpen()) return {};
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "SELECT value FROM prefs WHERE key=?1;");
+    st.Bind(1, key);
+    const int rc = st.Step();
+    if (rc == SQLITE_ROW) return st.Column(0);
+    if (rc != SQLITE_DONE) LogError("preferences: cannot read " + key + ": " + st.Error());
+    return {};
+}
+
+bool Preferences::HasKey(const std::string& key) const {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "SELECT 1 FROM prefs WHERE key=?1;");
+    st.Bind(1, key);
+    return st.Step() == SQLITE_ROW;
+}
+
+bool Preferences::DeleteKey(const std::string& key) {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "DELETE FROM prefs WHERE key=?1;");
+    st.Bind(1, key);
+    if (st.Step() != SQLITE_DONE) {
+        LogError("preferences: cannot delete " + key + ": " + st.Error());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Preferences::Keys() const {
+    std::vector<std::string> keys;
+    if (!EnsureOpen()) return keys;
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "SELECT key FROM prefs ORDER BY key;");
+    while (st.Step() == SQLITE_ROW) keys.push_back(st.Column(0));
+    return keys;
+}
+
+bool Preferences::DeleteAll() {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->Exec("DELETE FROM prefs;");
+}
+
+bool Preferences::SetStringJournaled(const std::string& key, const std::string& value) {
+    if (!EnsureOpen()) {
+        LogError("preferences: not saved (store unavailable): " + key);
+        return false;
+    }
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+    Statement put(impl_->db,
+                  "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    put.Bind(1, key).Bind(2, value);
+    bool ok = put.Step() == SQLITE_DONE;
+    if (ok) {
+        Statement journal(impl_->db,
+                          "INSERT INTO journal(key, value, seq) VALUES(?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM journal))"
+                          " ON CONFLICT(key) DO UPDATE SET value=excluded.value, seq=excluded.seq;");
+        journal.Bind(1, key).Bind(2, value);
+        ok = journal.Step() == SQLITE_DONE;
+        if (!ok) LogError("preferences: cannot journal " + key + ": " + journal.Error());
+    } else {
+        LogError("preferences: cannot write " + key + ": " + put.Error());
+    }
+    if (!ok) {
+        impl_->Exec("ROLLBACK;");
+        return false;
+    }
+    return impl_->Exec("COMMIT;");
+}
+
+std::vector<std::pair<std::string, std::string>> Preferences::JournalEntries() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!EnsureOpen()) return out;
+    std::lock_guard lock(impl_->mutex);
+    Statement st(impl_->db, "SELECT key, value FROM journal ORDER BY seq;");
+    while (st.Step() == SQLITE_ROW) out.emplace_back(st.Column(0), st.Column(1));
+    return out;
+}
+
+bool Preferences::RemoveJournalEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+    for (const auto& [key, value] : entries) {
+        Statement st(impl_->db, "DELETE FROM journal WHERE key=?1 AND value=?2;");
+        st.Bind(1, key).Bind(2, value);
+        if (st.Step() != SQLITE_DONE) {
+            LogError("preferences: cannot update the journal: " + st.Error());
+            impl_->Exec("ROLLBACK;");
+            return false;
+        }
+    }
+    return impl_->Exec("COMMIT;");
+}
+
+bool Preferences::ClearJournal() {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->Exec("DELETE FROM journal;");
+}
+
+}  // namespace engine
