@@ -1,0 +1,21 @@
+#pragma once
+// Command-line options of the quillmoor executable. New flags are rows of the
+// table in MainOptions.cpp.
+#include <string>
+
+#include "engine/Result.h"
+
+struct MainOptions {
+    bool headless = false;
+    long frames = -1;     // --frames N: run N frames on a virtual clock, then exit
+    double seconds = -1;  // --seconds S: run S seconds of virtual time, then exit
+    std::string dataDir;
+    std::string logFile;
+    bool help = false;
+
+    // True when the run is bounded, which also means virtual time.
+    bool Bounded() const { return frames >= 0 || seconds >= 0; }
+};
+
+engine::Result<MainOptions> ParseMainOptions(int argc, const char* const* argv);
+std::string MainUsage();

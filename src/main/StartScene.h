@@ -1,0 +1,4 @@
+#pragma once
+
+// Creates the objects of the scene the app starts in.
+void BuildStartScene();
