@@ -435,7 +435,9 @@ zip_int64_t AddFile(zip_t* za, const fs::path& file, const std::string& entryNam
         when = ec ? static_cast<time_t>(engine::Clock::Get().UnixSeconds())
                   : std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
     }
-    zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), when, 0);
+    // libzip 1.7 derives the traditional encryption's check byte from the entry's
+    // first time stamp, so an encrypted entry keeps the one it was given on adding.
+    if (currentPassword.empty()) zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), when, 0);
     SetCompression(za, index, level);
     Encrypt(za, index);
     return index;
@@ -678,8 +680,9 @@ bool ZipUtil::ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFil
         else
             result = ZipFileWithStream(path, archive.Value().get());
     }
+    bool written = Finish(std::move(archive.Value()), zipedFile);
     currentPassword.clear();
-    return Finish(std::move(archive.Value()), zipedFile) && result;
+    return written && result;
 }
 
 bool ZipUtil::ZipFileDictory(const std::string& folderToZip, zip* s, const std::string& parentFolderName) {

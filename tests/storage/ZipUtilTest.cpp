@@ -1,0 +1,311 @@
+#include "storage/ZipUtil.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "storage/FilesTestSupport.h"
+#include "storage/PathUtil.h"
+#include "storage/ZipCraft.h"
+
+namespace fs = std::filesystem;
+using zipcraft::Entry;
+
+namespace {
+
+class ZipUtilTest : public filestest::DataDirTest {
+protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        dir = PathUtil::DataPath();
+        out = dir + "out";
+    }
+
+    std::string Archive(const std::string& name, const std::vector<Entry>& entries) {
+        std::string path = dir + name;
+        zipcraft::Write(path, zipcraft::Build(entries));
+        return path;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static std::vector<std::string> FilesUnder(const std::string& root) {
+        std::vector<std::string> files;
+        std::error_code ec;
+        if (!fs::exists(root, ec)) return files;
+        for (auto& e : fs::recursive_directory_iterator(root))
+            if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    struct Run {
+        std::vector<float> progress;
+        int calls = 0;
+        bool ok = false;
+        std::string path;
+    };
+    // Runs FastUnZipAsync to its end; progress is recorded from the worker and read after it finished.
+    std::shared_ptr<Run> Extract(const std::string& archive, const std::string& target) {
+        auto run = std::make_shared<Run>();
+        ZipUtil::FastUnZipAsync(
+            archive, target,
+            [run](bool ok, const std::string& path) {
+                run->calls++;
+                run->ok = ok;
+                run->path = path;
+            },
+            [run](float p) { run->progress.push_back(p); });
+        EXPECT_EQ(run->calls, 0) << "the outcome must not arrive inside the call";
+        EXPECT_TRUE(Pump([&] { return run->calls > 0; }));
+        engine::RunFrames(2);
+        EXPECT_EQ(run->calls, 1);
+        return run;
+    }
+
+    std::string dir, out;
+};
+
+TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
+    auto zip = Archive("pkg.zip", {{"config/", "", 040755}, {"config/a.json", "{}"}, {"b.txt", "bee"}, {"c/d.bin", "dd"}});
+    auto run = Extract(zip, out);
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(run->path, zip);
+    EXPECT_EQ(run->progress, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"b.txt", "c/d.bin", "config/a.json"}));
+    EXPECT_EQ(Slurp(out + "/c/d.bin"), "dd");
+}
+
+TEST_F(ZipUtilTest, AnArchiveWithoutEntriesReportsZeroThenOne) {
+    auto run = Extract(Archive("empty.zip", {}), out);
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(run->progress, (std::vector<float>{0, 1}));
+}
+
+TEST_F(ZipUtilTest, EmptyArgumentsFailOnceWithoutProgress) {
+    for (auto [archive, target] : {std::pair<std::string, std::string>{"", out}, {dir + "x.zip", ""}}) {
+        auto run = Extract(archive, target);
+        EXPECT_FALSE(run->ok);
+        EXPECT_EQ(run->path, archive);
+        EXPECT_TRUE(run->progress.empty());
+    }
+}
+
+TEST_F(ZipUtilTest, UnreadableArchivesFailAfterZeroWithoutOne) {
+    auto good = zipcraft::Build({{"a.txt", std::string(4000, 'a')}, {"b.txt", "b"}});
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no file at all
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"not a zip", "hello, this is text"},
+        {"truncated", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir + c.name + ".zip";
+        if (!c.bytes.empty()) zipcraft::Write(path, c.bytes);
+        size_t errorsBefore = log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: ");
+        auto run = Extract(path, out);
+        EXPECT_FALSE(run->ok) << c.name;
+        EXPECT_EQ(run->progress, std::vector<float>{0}) << c.name;
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: "), errorsBefore + 1) << c.name;
+        EXPECT_TRUE(FilesUnder(out).empty()) << c.name;
+    }
+}
+
+TEST_F(ZipUtilTest, ExistingFilesAreReplacedAndOthersStay) {
+    fs::create_directories(out);
+    std::ofstream(out + "/a.txt") << "old a";
+    std::ofstream(out + "/mine.txt") << "mine";
+    auto run = Extract(Archive("p.zip", {{"a.txt", "new a"}}), out);
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(Slurp(out + "/a.txt"), "new a");
+    EXPECT_EQ(Slurp(out + "/mine.txt"), "mine");
+}
+
+TEST_F(ZipUtilTest, AFileThatCannotBeWrittenFailsTheRunButNotTheOthers) {
+    fs::create_directories(out + "/b.txt/inside");  // a directory where the file should go
+    auto run = Extract(Archive("p.zip", {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}), out);
+    EXPECT_FALSE(run->ok);
+    EXPECT_EQ(run->progress.back(), 1.0f);
+    EXPECT_EQ(Slurp(out + "/a.txt"), "a");
+    EXPECT_EQ(Slurp(out + "/c.txt"), "c");
+    EXPECT_TRUE(fs::is_directory(out + "/b.txt"));
+}
+
+TEST_F(ZipUtilTest, HostileEntriesAreRefusedAndNothingLandsOutsideTheTarget) {
+    struct Case {
+        const char* name;
+        Entry hostile;
+    };
+    const Case cases[] = {
+        {"parent segments", {"../escaped.txt", "evil"}},
+        {"parent segments deeper", {"sub/../../escaped.txt", "evil"}},
+        {"backslash parent segments", {"..\\escaped.txt", "evil"}},
+        {"absolute path", {"/tmp/qm_escaped_absolute.txt", "evil"}},
+        {"drive letter", {"C:/escaped.txt", "evil"}},
+        {"symbolic link", {"link", "/etc/passwd", 0120777}},
+    };
+    for (const auto& c : cases) {
+        std::string target = dir + "t/" + c.name + "/inner";
+        auto run = Extract(Archive("hostile.zip", {{"good.txt", "good"}, c.hostile}), target);
+        EXPECT_FALSE(run->ok) << c.name;
+        EXPECT_EQ(FilesUnder(target), std::vector<std::string>{"good.txt"}) << c.name;
+        EXPECT_EQ(FilesUnder(dir + "t/" + c.name), std::vector<std::string>{"inner/good.txt"}) << c.name;
+        EXPECT_GE(log->Count(engine::LogLevel::Error, "refused"), 1u) << c.name;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/qm_escaped_absolute.txt"));
+    EXPECT_FALSE(fs::exists(dir + "escaped.txt"));
+}
+
+TEST_F(ZipUtilTest, ALinkAlreadyInTheTargetIsNotFollowedOut) {
+    fs::create_directories(out);
+    fs::create_directories(dir + "elsewhere");
+    fs::create_directory_symlink(dir + "elsewhere", out + "/sneaky");
+    auto run = Extract(Archive("p.zip", {{"sneaky/planted.txt", "evil"}, {"ok.txt", "ok"}}), out);
+    EXPECT_FALSE(run->ok);
+    EXPECT_FALSE(fs::exists(dir + "elsewhere/planted.txt"));
+    EXPECT_EQ(Slurp(out + "/ok.txt"), "ok");
+}
+
+TEST_F(ZipUtilTest, AnArchiveLargerThanTheFreeSpaceFailsBeforeWriting) {
+    // Two entries that announce 2^60 bytes each.
+    auto zip = Archive("bomb.zip", {{"first.txt", "small"}, {"bomb.bin", "tiny", 0100644, uint64_t(1) << 60}});
+    auto run = Extract(zip, out);
+    EXPECT_FALSE(run->ok);
+    EXPECT_TRUE(FilesUnder(out).empty());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "are free"), 1u);
+}
+
+TEST_F(ZipUtilTest, ACorruptEntryLeavesNoFileUnderItsName) {
+    std::string bytes = zipcraft::Build({{"a.txt", "alpha"}, {"b.txt", "bravo bravo bravo"}});
+    auto at = bytes.find("bravo");
+    bytes[at + 3] ^= 0x55;  // the stored data no longer matches its CRC
+    std::string path = dir + "corrupt.zip";
+    zipcraft::Write(path, bytes);
+    auto run = Extract(path, out);
+    EXPECT_FALSE(run->ok);
+    EXPECT_EQ(FilesUnder(out), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ZipUtilTest, AnEntryLongerThanAnnouncedIsRefused) {
+    auto run = Extract(Archive("liar.zip", {{"liar.txt", "twelve bytes", 0100644, 4}}), out);
+    EXPECT_FALSE(run->ok);
+    EXPECT_TRUE(FilesUnder(out).empty());
+}
+
+TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
+    auto zip = Archive("s.zip", {{"pkg/", "", 040755}, {"pkg/config/a.json", "A"}, {"pkg/b.json", "B"}, {"solo.txt", "S"}});
+    EXPECT_TRUE(ZipUtil::UnZipSync(zip, out));
+    EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"b.json", "config/a.json", "solo.txt"}));
+
+    std::ifstream in(zip, std::ios::binary);
+    auto streamed = ZipUtil::UnZip(in, out + "2");
+    ASSERT_TRUE(streamed.Ok());
+    EXPECT_TRUE(streamed.Value());
+    EXPECT_EQ(FilesUnder(out + "2"), FilesUnder(out));
+
+    auto raw = zipcraft::Build({{"p/x.txt", "X"}});
+    EXPECT_TRUE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "3"));
+    EXPECT_EQ(Slurp(out + "3/x.txt"), "X");
+    EXPECT_FALSE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(), out + "4"));
+}
+
+TEST_F(ZipUtilTest, UnZipStopsAtAHostileEntryAndACorruptArchiveIsAFailure) {
+    auto zip = Archive("h.zip", {{"p/a.txt", "a"}, {"p/../../evil.txt", "e"}, {"p/z.txt", "z"}});
+    EXPECT_FALSE(ZipUtil::UnZipSync(zip, out));
+    EXPECT_EQ(FilesUnder(out), std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(fs::exists(dir + "evil.txt"));
+
+    std::istringstream junk("not an archive");
+    auto result = ZipUtil::UnZip(junk, out + "j");
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(ZipUtil::UnZipSync(dir + "missing.zip", out));
+    EXPECT_FALSE(ZipUtil::UnZipSync("", out));
+}
+
+TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread) {
+    auto zip = Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
+    std::vector<float> progress;
+    std::optional<bool> outcome;
+    ZipUtil::UnZipAsync(zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
+    ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(*outcome);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), 0.0f);
+    EXPECT_EQ(progress.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(Slurp(out + "/two.bin"), std::string(3000, '2'));
+
+    std::optional<bool> missing;
+    ZipUtil::UnZipAsync(dir + "none.zip", out, [&](bool ok) { missing = ok; });
+    EXPECT_FALSE(missing.has_value());
+    ASSERT_TRUE(Pump([&] { return missing.has_value(); }));
+    EXPECT_FALSE(*missing);
+}
+
+TEST_F(ZipUtilTest, EntryCountIncludesDirectories) {
+    auto zip = Archive("n.zip", {{"d/", "", 040755}, {"d/a", "a"}, {"b", "b"}});
+    auto count = ZipUtil::EntryCount(zip);
+    ASSERT_TRUE(count.Ok());
+    EXPECT_EQ(count.Value(), 3);
+    EXPECT_FALSE(ZipUtil::EntryCount(dir + "none.zip").Ok());
+}
+
+std::vector<std::string> EntryNames(const std::string& archive) {
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!za) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, i, 0));
+    zip_discard(za);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ZipUtilTest, WritersNameEntriesAsDocumented) {
+    fs::create_directories(dir + "src/sub");
+    std::ofstream(dir + "src/top.txt") << "top";
+    std::ofstream(dir + "src/sub/low.txt") << "low";
+
+    ASSERT_TRUE(ZipUtil::ZipDir(dir + "src", dir + "flat"));
+    EXPECT_EQ(EntryNames(dir + "flat.zip"), (std::vector<std::string>{"low.txt", "top.txt"}));
+
+    EXPECT_FALSE(ZipUtil::ZipFile(dir + "src/none.txt", dir + "x.zip", 6));
+    EXPECT_FALSE(ZipUtil::ZipFile(dir + "src/top.txt", "no-directory.zip", 6));
+
+    ASSERT_TRUE(ZipUtil::ZipFile(dir + "src/sub/low.txt", dir + "one.zip"));
+    EXPECT_EQ(EntryNames(dir + "one.zip"), std::vector<std::string>{"low.txt"});
+
+    ASSERT_TRUE(ZipUtil::ZipManyFilesOrDictorys({dir + "src", dir + "src/top.txt"}, dir + "many.zip"));
+    EXPECT_EQ(EntryNames(dir + "many.zip"),
+              (std::vector<std::string>{"src/", "src/sub/", "src/sub/low.txt", "src/top.txt", "top.txt"}));
+    EXPECT_TRUE(ZipUtil::UnZipSync(dir + "many.zip", out));
+    EXPECT_EQ(Slurp(out + "/sub/low.txt"), "low");
+
+    auto files = ZipUtil::GetAllFies(dir + "src");
+    ASSERT_TRUE(files.Ok());
+    EXPECT_EQ(files.Value().size(), 2u);
+    EXPECT_FALSE(ZipUtil::GetAllFies(dir + "nothing").Ok());
+
+    // Without a name the archive goes beside the file.
+    ASSERT_TRUE(ZipUtil::ZipFile(dir + "src/top.txt", "", 6));
+    EXPECT_EQ(EntryNames(dir + "src/top.zip"), std::vector<std::string>{"top.txt"});
+}
+
+TEST_F(ZipUtilTest, APasswordProtectedArchiveNeedsItsPassword) {
+    fs::create_directories(dir + "secret");
+    std::ofstream(dir + "secret/note.txt") << "hidden text";
+    ASSERT_TRUE(ZipUtil::ZipManyFilesOrDictorys({dir + "secret"}, dir + "locked.zip", "open sesame"));
+    EXPECT_FALSE(ZipUtil::UnZipSync(dir + "locked.zip", out + "wrong", "not it"));
+    EXPECT_FALSE(fs::exists(out + "wrong/note.txt"));
+    EXPECT_TRUE(ZipUtil::UnZipSync(dir + "locked.zip", out + "right", "open sesame"));
+    EXPECT_EQ(Slurp(out + "right/note.txt"), "hidden text");
+}
+
+}  // namespace
