@@ -1,0 +1,149 @@
+#include "app/TimeLog.h"
+
+#include "engine/Log.h"
+
+#if __has_include("platform/SensorsService.h")
+#include "platform/SensorsService.h"
+#define QM_HAS_SENSORS 1
+#endif
+#if __has_include("platform/DataPointMgr.h")
+#include "platform/DataPointMgr.h"
+#define QM_HAS_DATAPOINT 1
+#endif
+#if __has_include("account/Player.h")
+#include "account/Player.h"
+#define QM_HAS_PLAYER 1
+#endif
+
+namespace {
+constexpr double TWENTY_MINUTES_MS = 20 * 60 * 1000.0;
+
+// FIXME: the analytics transport and the wallet join as their layers land;
+// until then the events only reach the log.
+void TrackDuration(const std::string& name, double duration) {
+#ifdef QM_HAS_SENSORS
+    SensorsService::TrackDuration(name, duration);
+#else
+    nlohmann::json event{{"eventName", name}, {"duration", duration}};
+    engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
+#endif
+}
+
+void Track(const std::string& name, const nlohmann::json& properties) {
+#ifdef QM_HAS_SENSORS
+    SensorsService::Track(name, properties);
+#else
+    nlohmann::json event = properties;
+    event["eventName"] = name;
+    engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
+#endif
+}
+
+void TrackMarketing(const std::string& name, const nlohmann::json& properties) {
+#ifdef QM_HAS_DATAPOINT
+    DataPointMgr::Inst().Track(name, properties);
+#else
+    nlohmann::json event = properties;
+    event["eventName"] = name;
+    engine::LogInfo("[DataPointMgr Track] " + name + "  " + event.dump());
+#endif
+}
+
+void AddReadingPosition(nlohmann::json& properties) {
+#ifdef QM_HAS_PLAYER
+    Player& player = Player::Inst();
+    properties["novelId"] = player.GetNovelId();
+    properties["novel_name"] = player.GetNovelTitle();
+    properties["chapter"] = player.GetChapterIndex();
+    properties["chatId"] = player.GetChatId();
+    properties["novel_version"] = player.GetNovelVersion();
+#else
+    properties["novelId"] = -1;
+    properties["novel_name"] = "";
+    properties["chapter"] = 0;
+    properties["chatId"] = "";
+    properties["novel_version"] = -1;
+#endif
+}
+
+std::string Text(const DateTime& t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.Year(), t.Month(), t.Day(), t.Hour(),
+                  t.Minute(), t.Second(), static_cast<int>(t.ticks % DateTime::TICKS_PER_SECOND / 10000));
+    return text;
+}
+}  // namespace
+
+double TimeLog::MillisSince(const DateTime& since) {
+    return static_cast<double>(Util::LocalTicks() - since.ticks) * 0.0001;
+}
+
+void TimeLog::StartLaunch() {
+    if (isAppStart) startLaunchTime = Util::Now();
+}
+
+void TimeLog::EndLaunch() {
+    if (!IsSet(startLaunchTime) || !isAppStart) return;
+    isAppStart = false;
+    TrackDuration("app_launch_time", MillisSince(startLaunchTime));
+    startLaunchTime = DateTime::MinValue();
+}
+
+void TimeLog::ResumeApp() {
+    if (inReadingPage) {
+        readingTime = Util::Now();
+        engine::LogInfo("重置reading_duration" + Text(readingTime));
+    }
+    appResumeTime = Util::Now();
+}
+
+void TimeLog::PauseApp() {
+    if (inReadingPage) PauseReading();
+    if (!IsSet(appResumeTime)) return;
+    TrackDuration("app_use_time", MillisSince(appResumeTime));
+    appResumeTime = DateTime::MinValue();
+}
+
+void TimeLog::OpenReadingPage() {
+    inReadingPage = true;
+    readingTime = Util::Now();
+}
+
+void TimeLog::QuitReadingPage() {
+    inReadingPage = false;
+    PauseReading();
+}
+
+void TimeLog::BeginSection() { traceTime = Util::Now(); }
+
+double TimeLog::EndSection() {
+    if (!IsSet(traceTime)) return 0;
+    double duration = MillisSince(traceTime);
+    traceTime = DateTime::MinValue();
+    return duration;
+}
+
+nlohmann::json TimeLog::ReadingPosition(double duration) {
+    nlohmann::json properties = nlohmann::json::object();
+    properties["duration"] = duration;
+    AddReadingPosition(properties);
+    return properties;
+}
+
+void TimeLog::PauseReading() {
+    if (!IsSet(readingTime)) return;
+    engine::LogInfo("开始reading_duration" + Text(readingTime));
+    DateTime now = Util::Now();
+    engine::LogInfo("结束reading_duration" + Text(now));
+    double duration = static_cast<double>(now.ticks - readingTime.ticks) * 0.0001;
+    nlohmann::json properties = ReadingPosition(duration);
+    Track("reading_duration", properties);
+    if (duration >= TWENTY_MINUTES_MS) TrackMarketing("read_duartion_more_than_20min", properties);
+    readingTime = DateTime::MinValue();
+}
+
+void TimeLog::ResetForTests() {
+    startLaunchTime = readingTime = appResumeTime = traceTime = DateTime::MinValue();
+    isAppStart = true;
+    inReadingPage = false;
+}
