@@ -1,0 +1,161 @@
+#include "platform/BridgeHooks.h"
+
+#include "engine/Log.h"
+#include "storage/LocalStorage.h"
+
+#if __has_include("ui/CommonWinMgr.h")
+#include "ui/CommonWinMgr.h"
+#define QM_HAVE_COMMON_WIN 1
+#endif
+#if __has_include("economy/VipMgr.h")
+#include "economy/VipMgr.h"
+#define QM_HAVE_VIP 1
+#endif
+#if __has_include("economy/PurchaseMgr.h")
+#include "economy/PurchaseMgr.h"
+#define QM_HAVE_PURCHASE 1
+#endif
+#if __has_include("account/LoginControl.h")
+#include "account/LoginControl.h"
+#define QM_HAVE_LOGIN_CONTROL 1
+#endif
+#if __has_include("account/GameDataMgr.h")
+#include "account/GameDataMgr.h"
+#define QM_HAVE_GAME_DATA 1
+#endif
+#if __has_include("account/Player.h")
+#include "account/Player.h"
+#define QM_HAVE_PLAYER 1
+#endif
+#if __has_include("net/NetMgr.h")
+#include "net/NetMgr.h"
+#define QM_HAVE_NET 1
+#endif
+
+namespace {
+
+BridgeHooks::Observer& ObserverSlot() {
+    static BridgeHooks::Observer observer;
+    return observer;
+}
+
+bool g_audioPaused = false;
+
+void Missing(std::string_view what) { engine::LogWarning("FIXME: " + std::string(what) + " is not built yet"); }
+
+}  // namespace
+
+void BridgeHooks::SetObserver(Observer observer) { ObserverSlot() = std::move(observer); }
+
+void BridgeHooks::Notify(std::string_view hook, std::string_view arg) {
+    if (auto& o = ObserverSlot()) o(hook, arg);
+}
+
+void BridgeHooks::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
+    Notify("OpenLoadingWait", tipTxt);
+#ifdef QM_HAVE_COMMON_WIN
+    CommonWinMgr::OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
+#else
+    Missing("CommonWinMgr::OpenLoadingWait");
+#endif
+}
+
+void BridgeHooks::CloseLoadingWait() {
+    Notify("CloseLoadingWait", "");
+#ifdef QM_HAVE_COMMON_WIN
+    CommonWinMgr::CloseLoadingWait();
+#else
+    Missing("CommonWinMgr::CloseLoadingWait");
+#endif
+}
+
+void BridgeHooks::OpenTextToast(const std::string& msg, float seconds) {
+    Notify("OpenTextToast", msg);
+#ifdef QM_HAVE_COMMON_WIN
+    CommonWinMgr::OpenTextToast(msg, seconds);
+#else
+    engine::LogInfo("[Toast] " + msg);
+#endif
+}
+
+// FIXME: the engine has no audio output yet; the flag stands for its global pause.
+void BridgeHooks::PauseAudio() {
+    Notify("PauseAudio", "");
+    g_audioPaused = true;
+}
+
+void BridgeHooks::ResumeAudio() {
+    Notify("ResumeAudio", "");
+    g_audioPaused = false;
+}
+
+bool BridgeHooks::AudioPaused() { return g_audioPaused; }
+
+void BridgeHooks::OnSubscriptionResult(const std::string& info) {
+    Notify("OnSubscriptionResult", info);
+#ifdef QM_HAVE_VIP
+    VipMgr::Inst().OnSubscriptionResult(info);
+#else
+    Missing("VipMgr::OnSubscriptionResult");
+#endif
+}
+
+void BridgeHooks::OnPayCallback(const std::string& order) {
+    Notify("OnPayCallback", order);
+#ifdef QM_HAVE_PURCHASE
+    PurchaseMgr::Inst().OnPayCallback(order);
+#else
+    Missing("PurchaseMgr::OnPayCallback");
+#endif
+}
+
+void BridgeHooks::HandlerSDKLoginResult(const std::optional<std::string>& data) {
+    // The account JSON carries the provider's token: observers only learn whether there was one.
+    Notify("HandlerSDKLoginResult", data ? "account" : "");
+#ifdef QM_HAVE_LOGIN_CONTROL
+    LoginControl::HandlerSDKLoginResult(data);
+#else
+    Missing("LoginControl::HandlerSDKLoginResult");
+#endif
+}
+
+void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
+    Notify("ReportPushDeviceToken", token);
+#ifdef QM_HAVE_NET
+    NetMgr::Inst().ReportPushDeviceToken(token);
+#else
+    Missing("NetMgr::ReportPushDeviceToken");
+#endif
+}
+
+void BridgeHooks::DesktopGuestLogin(int accountType) {
+    Notify("DesktopGuestLogin", std::to_string(accountType));
+#ifdef QM_HAVE_GAME_DATA
+    auto account = GameDataMgr::GetAccountData(accountType);
+    auto& current = GameData::accountData;
+    if (account && current && account->type != current->type) GameDataMgr::UpdateUserData(std::nullopt, 1);
+    current = account;
+    LocalStorage::SetInt("last_login_channel", accountType);
+    engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
+#else
+    Missing("GameDataMgr guest sign-in");
+    LocalStorage::SetInt("last_login_channel", accountType);
+#endif
+}
+
+#ifdef QM_HAVE_PLAYER
+int BridgeHooks::PlayerNovelId() { return Player::Inst().GetNovelId(); }
+std::string BridgeHooks::PlayerNovelTitle() { return Player::Inst().GetNovelTitle(); }
+int BridgeHooks::PlayerNovelVersion() { return Player::Inst().GetNovelVersion(); }
+int BridgeHooks::PlayerChapterIndex() { return Player::Inst().GetChapterIndex(); }
+std::string BridgeHooks::PlayerChatId() { return Player::Inst().GetChatId(); }
+int BridgeHooks::PlayerDiamonds() { return Player::Inst().DiamondCnt(); }
+#else
+// FIXME: Player is not built yet; its defaults stand in (no story read, the starting balance).
+int BridgeHooks::PlayerNovelId() { return LocalStorage::GetInt("novel_last_reading_novel_id", -1); }
+std::string BridgeHooks::PlayerNovelTitle() { return LocalStorage::GetString("novel_last_reading_novel_name"); }
+int BridgeHooks::PlayerNovelVersion() { return LocalStorage::GetInt("novel_last_reading_novel_version", -1); }
+int BridgeHooks::PlayerChapterIndex() { return 0; }
+std::string BridgeHooks::PlayerChatId() { return ""; }
+int BridgeHooks::PlayerDiamonds() { return LocalStorage::GetInt("currentDiamondsCount", 30); }
+#endif

@@ -1,0 +1,32 @@
+#pragma once
+// Marketing events for the attribution and app-analytics SDKs. Logged with
+// "[DataPointMgr Track] ", then handed to both; debug builds send nothing.
+// Created on first use, never initialised, without state.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Singleton.h"
+
+#if __has_include("app/BaseMgr.h")
+#include "app/BaseMgr.h"
+#define QM_DATA_POINT_BASE , public BaseMgr
+#else
+// FIXME: derive from BaseMgr once the app layer has it.
+#define QM_DATA_POINT_BASE
+#endif
+
+// The install referrer arrived; nothing sends or hears it.
+struct ReceivedAppsflyerReferrerEvent {
+    std::string referrer;
+};
+
+class DataPointMgr : public engine::Singleton<DataPointMgr> QM_DATA_POINT_BASE {
+public:
+    // A null param sends {"eventName": name} alone.
+    void Track(const std::string& name, nlohmann::ordered_json param = nullptr);
+
+private:
+    friend class engine::Singleton<DataPointMgr>;
+    DataPointMgr() = default;
+};

@@ -1,0 +1,185 @@
+#include "platform/SDKInterface.h"
+
+#include <cctype>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/DelayedCall.h"
+#include "engine/Log.h"
+#include "engine/MainQueue.h"
+#include "engine/Settings.h"
+#include "platform/BridgeHooks.h"
+#include "platform/ProcessLauncher.h"
+#include "storage/LocalStorage.h"
+#include "storage/Util.h"
+
+const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor!Check it out! ";
+
+namespace {
+
+constexpr double SUBSCRIPTION_TEST_DELAY = 1.0;
+
+// Appends one line whole with a single write, so a crash leaves at most a
+// partial last line and never damages earlier ones.
+void AppendLine(const std::string& path, const std::string& line) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        engine::LogWarning("[Sensors Log] cannot open " + path);
+        return;
+    }
+    std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        engine::LogWarning("[Sensors Log] short write to " + path);
+    close(fd);
+}
+
+bool IsWebUrl(const std::string& url) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string head = lower(url.substr(0, 8));
+    const bool scheme = head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+    if (!scheme) return false;
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7f || c == ' ') return false;
+    return true;
+}
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+SDKInterface::~SDKInterface() { engine::DelayedCalls::CancelAll(this); }
+
+std::string SDKInterface::SensorsEventsPath() { return engine::DataDir() + "/sensors_events.jsonl"; }
+std::string SDKInterface::MarketingEventsPath() { return engine::DataDir() + "/marketing_events.jsonl"; }
+
+std::string SDKInterface::AndroidStoreLink() {
+    return engine::Settings::Inst().GetString("store.link.android",
+                                              "https://play.google.com/store/apps/details?id=com.quillmoor.app");
+}
+
+std::string SDKInterface::IosStoreLink() {
+    return engine::Settings::Inst().GetString("store.link.ios", "https://apps.apple.com/app/id0000000000");
+}
+
+void SDKInterface::Init() {}
+
+std::optional<CommonParams> SDKInterface::GetCommonParams() {
+    CommonParams p;
+    p.app_version = engine::Settings::Inst().GetString("app.version");
+    std::string code = LocalStorage::GetString("deviceCode");
+    if (code.empty()) {
+        code = Util::NewGuid();
+        LocalStorage::SetString("deviceCode", code);
+    }
+    p.uuid = code;
+    return p;
+}
+
+void SDKInterface::RequestBuy(const std::string&) {}
+
+void SDKInterface::SubscriptionBuild(const std::string&) {
+    BridgeHooks::OnSubscriptionResult(LocalStorage::GetBool("local_vip_test_tag", false) ? R"({"state":1})"
+                                                                                         : R"({"state":-1})");
+}
+
+void SDKInterface::QuerySubscriptionState(const std::string& productId) { SubscriptionBuild(productId); }
+
+void SDKInterface::Subscribe(const std::string&) { AnswerSubscriptionLater(2); }
+
+void SDKInterface::RestoreSubscribe(const std::string&) { AnswerSubscriptionLater(3); }
+
+void SDKInterface::AnswerSubscriptionLater(int state) {
+    engine::DelayedCalls::Call(this, SUBSCRIPTION_TEST_DELAY, [state] {
+        LocalStorage::SetBool("local_vip_test_tag", true);
+        BridgeHooks::OnSubscriptionResult(nlohmann::ordered_json{{"state", state}}.dump());
+    });
+}
+
+void SDKInterface::TrackAppsFlyerEvent(const std::string& name, const nlohmann::ordered_json& param) {
+    nlohmann::ordered_json line = {{"sdk", "appsflyer"},
+                                   {"eventName", name},
+                                   {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
+    AppendLine(MarketingEventsPath(), line.dump());
+}
+
+void SDKInterface::TrackFirebaseEvent(const std::string& name, const nlohmann::ordered_json& param) {
+    nlohmann::ordered_json line = {{"sdk", "firebase"},
+                                   {"eventName", name},
+                                   {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
+    AppendLine(MarketingEventsPath(), line.dump());
+}
+
+void SDKInterface::TrackInAppPurchase(const std::string&, const std::string&, const std::string&,
+                                      const std::string&) {}
+
+void SDKInterface::SendEmail(const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&) {}
+
+void SDKInterface::RegisterPushNotifications() {}
+
+void SDKInterface::ProfileSet() {}
+
+void SDKInterface::Track(const std::string& param) { AppendLine(SensorsEventsPath(), param); }
+
+void SDKInterface::Share(const std::string&, const std::string&) {}
+
+void SDKInterface::OpenWithStore(const std::string&) {}
+
+void SDKInterface::OpenUrl(const std::string& url) {
+    if (!IsWebUrl(url)) {
+        engine::LogWarning("OpenUrl refused (only http and https open): " + url.substr(0, 200));
+        return;
+    }
+    std::vector<std::string> argv = SplitWords(engine::Settings::Inst().GetString("platform.url_opener", "xdg-open"));
+    if (argv.empty()) return;
+    argv.push_back(url);
+    ProcessLauncher::Spawn(argv);
+}
+
+void SDKInterface::Copy(const std::string& content) {
+    std::vector<std::string> argv =
+        SplitWords(engine::Settings::Inst().GetString("platform.clipboard", "xclip -selection clipboard"));
+    if (argv.empty()) return;
+    ProcessLauncher::Spawn(argv, content);
+}
+
+void SDKInterface::InitRewardAd(AdType, const std::string&) {}
+
+void SDKInterface::ShowRewardAd(RewardCallback cb, AdType) {
+    BridgeHooks::CloseLoadingWait();
+    BridgeHooks::ResumeAudio();
+    // No ad on the desktop: the reward is earned at once, handed over on the
+    // next pass of the main queue so the caller's request has returned first.
+    if (cb) engine::MainQueue::Post([cb = std::move(cb)] { cb(true); });
+}
+
+void SDKInterface::ShowToast(const std::string& msg) { BridgeHooks::OpenTextToast(msg, 1.5f); }
+
+void SDKInterface::ReportException(const std::string&) {}
+
+std::string SDKInterface::GetCocosPlatformData() { return "[]"; }
+
+void SDKInterface::Login(AccountType accountType) { BridgeHooks::DesktopGuestLogin(static_cast<int>(accountType)); }
+
+std::string SDKInterface::GetAllLocalData() { return ""; }
+
+void SDKInterface::SetSensorsCommonProperties(const nlohmann::ordered_json&) {}
+
+int64_t SDKInterface::GetFreeMemory() { return 1073741824; }
+
+int64_t SDKInterface::GetDeviceTotalRam() { return -1; }
+
+void SDKInterface::Vibrate(int64_t) {}
+
+void SDKInterface::RequestAttPermission() {}
+
+std::string SDKInterface::GetShareText() { return IosStoreLink(); }

@@ -1,0 +1,50 @@
+#include "platform/SensorsService.h"
+
+#include "engine/Log.h"
+#include "platform/BridgeHooks.h"
+#include "platform/LogMask.h"
+#include "platform/SDKMgr.h"
+
+using Json = nlohmann::ordered_json;
+
+void SensorsService::Track(const std::string& eventName, Json param) {
+    if (param.is_null()) param = Json::object();
+    if (!param.is_object()) {
+        engine::LogError("[Sensors Log] " + eventName + ": properties are no object, sent without them");
+        param = Json::object();
+    }
+    param["eventName"] = eventName;
+    Send(eventName, param);
+}
+
+void SensorsService::TrackWithNovelInfo(const std::string& eventName, Json param) {
+    if (!param.is_object()) param = Json::object();
+    param["novelId"] = BridgeHooks::PlayerNovelId();
+    param["novel_name"] = BridgeHooks::PlayerNovelTitle();
+    param["chapter"] = BridgeHooks::PlayerChapterIndex();
+    param["chatId"] = BridgeHooks::PlayerChatId();
+    param["novel_version"] = BridgeHooks::PlayerNovelVersion();
+    Track(eventName, std::move(param));
+}
+
+void SensorsService::TrackDuration(const std::string& eventName, double duration) {
+    Json event = Json::object();
+    event["eventName"] = eventName;
+    event["duration"] = duration;
+    Send(eventName, event);
+}
+
+void SensorsService::TrackCount(const std::string& eventName, float count) {
+    Json event = Json::object();
+    event["eventName"] = eventName;
+    event["count"] = static_cast<double>(count);
+    Send(eventName, event);
+}
+
+void SensorsService::ProfileSet() { SDKMgr::Inst().ProfileSet(); }
+
+void SensorsService::Send(const std::string& eventName, const Json& event) {
+    const std::string text = event.dump();
+    engine::LogInfo("[Sensors Log] " + eventName + "  " + LogMask::MaskJsonText(text));
+    SDKMgr::Inst().Track(text);
+}
