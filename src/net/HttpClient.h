@@ -1,0 +1,136 @@
+#pragma once
+// The HTTP client under RequestTask: libcurl's multi interface driven by one
+// network thread. Every transfer runs on that thread; everything a caller
+// sees (progress, fragments, the end) is posted to the main thread through
+// engine::MainQueue, in the order it happened.
+//
+// Invariants:
+// - An HttpRequest is configured on the main thread, then handed to the
+//   network thread by Submit; from then on only the network thread touches
+//   its curl handle and transfer state until the end is posted.
+// - The main-thread callbacks of an HttpRequest are read and cleared only on
+//   the main thread.
+// - A streamed answer is cut into fragments of a fixed size; at most
+//   MAX_FRAGMENTS_IN_FLIGHT of them wait for the main thread at any moment
+//   (the transfer pauses until the main thread catches up), so a download is
+//   never held in memory whole.
+// - The commands queue (submit, cancel, wake) is the only state shared with
+//   the main thread besides the progress counters, and it sits behind one mutex.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class HttpRequest;
+
+class HttpClient {
+public:
+    static constexpr int MAX_FRAGMENTS_IN_FLIGHT = 3;
+    static constexpr int DEFAULT_MAX_CONNECTIONS_PER_SERVER = 64;
+
+    static HttpClient& Inst();
+
+    // Connections kept per server (keep-alive); requests past it wait for one.
+    void SetMaxConnectionsPerServer(int count);
+    int MaxConnectionsPerServer() const { return maxPerHost_.load(); }
+
+    // Starts the transfer (main thread).
+    void Submit(const std::shared_ptr<HttpRequest>& request);
+    // Stops a transfer without any further notification (main thread).
+    void Cancel(const std::shared_ptr<HttpRequest>& request);
+    // Tells the network thread the main thread consumed fragments.
+    void Wake();
+
+    // Transfers not ended yet (tests).
+    int ActiveCount() const { return active_.load(); }
+
+    ~HttpClient();
+
+private:
+    HttpClient();
+    void EnsureThread();
+    void Run();
+    void Finish(const std::shared_ptr<HttpRequest>& request, int curlCode, bool timedOut);
+    void Remove(const std::shared_ptr<HttpRequest>& request);
+    friend struct HttpClientCallbacks;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<int> maxPerHost_{DEFAULT_MAX_CONNECTIONS_PER_SERVER};
+    std::atomic<int> active_{0};
+    std::thread thread_;
+    std::mutex startMutex_;
+};
+
+// One request of the client: what to send, and what came back.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+public:
+    enum class State {
+        Processing,
+        Finished,
+        Error,
+        Aborted,
+        ConnectionTimedOut,
+        TimedOut,
+    };
+
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    using Fragments = std::vector<std::vector<uint8_t>>;
+
+    // What to send (set before Submit).
+    std::string url;
+    Headers headers;
+    bool hasBody = false;
+    std::vector<uint8_t> body;
+    double connectTimeoutSeconds = 60;
+    // 0: no limit. Counted from the moment the connection is ready.
+    double requestTimeoutSeconds = 60;
+    bool streamed = false;
+    size_t fragmentSize = 10 * 1024 * 1024;
+    bool reportProgress = false;
+
+    // Main-thread notifications; the client posts them, never calls them itself.
+    // Progress: bytes received and expected length of this answer (0 when unknown).
+    std::function<void(int64_t received, int64_t expected)> onProgress;
+    // Fragments of a streamed answer and the expected length of this answer (-1 when unknown).
+    std::function<void(Fragments&& fragments, int64_t expected)> onFragments;
+    // The end: the remaining fragments of a streamed answer come with it.
+    std::function<void(Fragments&& remaining, int64_t expected)> onDone;
+
+    // Answer, readable on the main thread once onDone runs.
+    State state = State::Processing;
+    long statusCode = 0;
+    std::string statusMessage;
+    std::vector<uint8_t> answer;
+    std::string errorMessage;
+    bool hasAnswer = false;
+
+    bool IsSuccessStatus() const { return (statusCode >= 200 && statusCode < 300) || statusCode == 304; }
+    // Called on the main thread when a batch of fragments was handed over.
+    void FragmentsConsumed(int count);
+    bool Cancelled() const { return cancelled_.load(); }
+    void ClearCallbacks() {
+        onProgress = nullptr;
+        onFragments = nullptr;
+        onDone = nullptr;
+    }
+
+    HttpRequest();
+    ~HttpRequest();
+
+private:
+    friend class HttpClient;
+    friend struct HttpClientCallbacks;
+    struct Transfer;
+    std::unique_ptr<Transfer> transfer_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<int> fragmentsInFlight_{0};
+    std::atomic<int64_t> received_{0};
+    std::atomic<int64_t> expected_{0};
+    std::atomic<bool> progressPosted_{false};
+};

@@ -1,0 +1,214 @@
+#include "net/RequestTask.h"
+
+#include <cmath>
+#include <exception>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/MainQueue.h"
+#include "engine/Settings.h"
+
+namespace {
+
+// A whole number with thousands separators: 1234567 -> "1,234,567".
+std::string GroupedNumber(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    int count = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (count > 0 && count % 3 == 0) out.insert(out.begin(), ',');
+        out.insert(out.begin(), *it);
+        ++count;
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+double SecondsSetting(const std::string& key, double fallback) {
+    std::string text = engine::Settings::Inst().GetString(key);
+    if (text.empty()) return fallback;
+    try {
+        double value = std::stod(text);
+        if (value > 0 && std::isfinite(value)) return value;
+    } catch (const std::exception&) {
+    }
+    engine::LogWarning("Setting " + key + " is not a positive number of seconds: " + text);
+    return fallback;
+}
+
+}  // namespace
+
+double RequestTask::RequestTimeoutSeconds() { return SecondsSetting("net.timeout.request", 60); }
+
+std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float connectTimeoutSeconds, Headers headers,
+                                                 std::optional<Bytes> body, ProgressCallback progressCallback,
+                                                 StreamCallback streamCallback, FinishedCallback finishedCallback,
+                                                 int64_t resumeOffset) {
+    std::shared_ptr<RequestTask> task(new RequestTask());
+    task->_progressCallback = std::move(progressCallback);
+    task->_streamCallback = std::move(streamCallback);
+    task->_finishedCallback = std::move(finishedCallback);
+    task->uri = url;
+    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds);
+    return task;
+}
+
+void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset, float connectTimeoutSeconds) {
+    resumeOffset = offset;
+    auto req = std::make_shared<HttpRequest>();
+    req->url = uri;
+    req->connectTimeoutSeconds = connectTimeoutSeconds;
+    // Only requests that are not streamed have a limit on their whole duration.
+    req->requestTimeoutSeconds = _streamCallback ? 0 : RequestTimeoutSeconds();
+    req->headers = std::move(headers);
+    if (_streamCallback && resumeOffset > 0)
+        req->headers.emplace_back("Range", "bytes=" + std::to_string(resumeOffset) + "-");
+    if (body) {
+        req->hasBody = true;
+        req->body = std::move(*body);
+    }
+    req->reportProgress = static_cast<bool>(_progressCallback);
+    req->streamed = static_cast<bool>(_streamCallback);
+    req->fragmentSize = FRAGMENT_SIZE;
+
+    // The request's callbacks hold the task until its end handling lets go of them.
+    auto self = shared_from_this();
+    req->onProgress = [self](int64_t received, int64_t expected) { self->OnDownloadProgress(received, expected); };
+    req->onFragments = [self](HttpRequest::Fragments&& fragments, int64_t length) {
+        self->DeliverFragments(fragments, length);
+    };
+    req->onDone = [self, raw = req.get()](HttpRequest::Fragments&& remaining, int64_t length) {
+        self->OnRequestFinished(raw->state, std::move(remaining), length);
+    };
+    request = req;
+    startTime = engine::Clock::Get().MonotonicSeconds();
+    HttpClient::Inst().Submit(req);
+}
+
+RequestTask::~RequestTask() {
+    if (request) {
+        HttpClient::Inst().Cancel(request);
+        request->ClearCallbacks();
+    }
+}
+
+void RequestTask::OnDownloadProgress(int64_t received, int64_t expected) {
+    if (ended || !_progressCallback) return;
+    _downloaded = received;
+    _downloadLength = expected;
+    if (_streamCallback && resumeOffset > 0) {
+        // Progress covers the whole file, not just this answer.
+        _downloaded += resumeOffset;
+        _downloadLength += resumeOffset;
+    }
+    _progress = _downloadLength > 0 ? static_cast<float>(_downloaded) / static_cast<float>(_downloadLength) : 0.0f;
+    _progressCallback(_progress, _downloaded, _downloadLength);
+}
+
+void RequestTask::DeliverFragments(const Fragments& fragments, int64_t length) {
+    if (ended || !_streamCallback || fragments.empty()) return;
+    try {
+        _streamCallback(fragments, length);
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("OnRequestDelegate: error") + e.what());
+    } catch (...) {
+        engine::LogError("OnRequestDelegate: error");
+    }
+}
+
+void RequestTask::OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length) {
+    if (ended) return;
+    using State = HttpRequest::State;
+    switch (state) {
+        case State::Processing:
+            return;
+        case State::Finished:
+            if (request && request->IsSuccessStatus()) {
+                _error = "";
+                DeliverFragments(remaining, length);
+                auto elapsedMs = static_cast<int64_t>(
+                    std::llround((engine::Clock::Get().MonotonicSeconds() - startTime) * 1000.0));
+                engine::LogInfo("Streaming finished in " + GroupedNumber(elapsedMs) + "ms");
+            } else {
+                long code = request ? request->statusCode : 0;
+                engine::LogError("Request finished Successfully, but the server sent an error. Status Code: " +
+                                 std::to_string(code) + "-" + (request ? request->statusMessage : "") +
+                                 " Message: " + text().value_or(""));
+                _error = STATUS_PREFIX + std::to_string(code);
+            }
+            break;
+        case State::Error: {
+            std::string detail = request && !request->errorMessage.empty() ? request->errorMessage : "No Exception";
+            std::string message = "Request Finished with Error! " + detail;
+            engine::LogError(message);
+            _error = ERROR_PREFIX + message;
+            break;
+        }
+        case State::Aborted:
+            _error = ABORTED_TEXT;
+            break;
+        case State::ConnectionTimedOut:
+            _error = CONNECT_TIMEOUT_TEXT;
+            break;
+        case State::TimedOut:
+            _error = TIMEOUT_TEXT;
+            break;
+    }
+    ended = true;
+    // Keep this task alive through its own callback even if the caller lets go.
+    auto self = shared_from_this();
+    auto finished = std::move(_finishedCallback);
+    _finishedCallback = nullptr;
+    _progressCallback = nullptr;
+    _streamCallback = nullptr;
+    if (finished) finished(*this);
+    if (request) {
+        request->ClearCallbacks();
+        request.reset();
+    }
+}
+
+void RequestTask::Abort() {
+    if (!request) return;
+    auto dropped = std::move(request);
+    request = nullptr;
+    HttpClient::Inst().Cancel(dropped);
+    dropped->ClearCallbacks();
+    if (ended) return;
+    auto self = shared_from_this();
+    engine::MainQueue::Post([self] { self->OnRequestFinished(HttpRequest::State::Aborted, {}, -1); });
+}
+
+void RequestTask::Dispose() {
+    ended = true;
+    _finishedCallback = nullptr;
+    _progressCallback = nullptr;
+    _streamCallback = nullptr;
+    if (!request) return;
+    auto dropped = std::move(request);
+    request = nullptr;
+    HttpClient::Inst().Cancel(dropped);
+    dropped->ClearCallbacks();
+}
+
+bool RequestTask::isFinished() const { return request && request->state == HttpRequest::State::Finished; }
+
+std::optional<std::string> RequestTask::text() const {
+    if (!isFinished() || !request->hasAnswer) return std::nullopt;
+    return std::string(request->answer.begin(), request->answer.end());
+}
+
+const RequestTask::Bytes* RequestTask::bytes() const {
+    if (!isFinished() || !request->hasAnswer) return nullptr;
+    return &request->answer;
+}
+
+std::optional<std::string> RequestTask::error() const {
+    if (_error && !_error->empty()) return _error;
+    if (!request || !request->hasAnswer || request->IsSuccessStatus()) return std::nullopt;
+    return request->statusMessage;
+}
+
+int RequestTask::statusCode() const {
+    if (!request || !request->hasAnswer) return 0;
+    return static_cast<int>(request->statusCode);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// One HTTP request of the app: GET, POST with a body, or a streamed download.
+//
+// Model: construction (Create) sends at once. Progress and fragments may come
+// any number of times, then one end handling turns the client's end state
+// into `_error` and calls the finish callback exactly once, on the main
+// thread and never inside the call that started the task. Inside the finish
+// callback every property answers from the finished request; right after it
+// returns the task drops the request. Abort drops the request at once and the
+// finish callback still runs (later) with "请求终止".
+//
+// The client keeps a started task alive until its end handling, so callers
+// may let go of the returned pointer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/HttpClient.h"
+
+class RequestTask : public std::enable_shared_from_this<RequestTask> {
+public:
+    using Headers = HttpRequest::Headers;
+    using Bytes = std::vector<uint8_t>;
+    using Fragments = std::vector<Bytes>;
+    using ProgressCallback = std::function<void(float progress, int64_t done, int64_t total)>;
+    // Fragments of a streamed answer and the expected length of this answer
+    // (without any resume offset; -1 when the server gave none).
+    using StreamCallback = std::function<void(const Fragments& fragments, int64_t length)>;
+    using FinishedCallback = std::function<void(RequestTask& task)>;
+
+    static constexpr size_t FRAGMENT_SIZE = 10'485'760;
+    // Error texts of the end states.
+    static constexpr const char* ABORTED_TEXT = "请求终止";
+    static constexpr const char* CONNECT_TIMEOUT_TEXT = "链接超时";
+    static constexpr const char* TIMEOUT_TEXT = "请求超时";
+    static constexpr const char* STATUS_PREFIX = "状态码：";
+    static constexpr const char* ERROR_PREFIX = "请求异常:";
+
+    // Starts a request. A body makes it a POST, none a GET. A stream callback
+    // makes it a streamed download (resumed from `resumeOffset` when above 0).
+    static std::shared_ptr<RequestTask> Create(const std::string& url, float connectTimeoutSeconds, Headers headers,
+                                               std::optional<Bytes> body, ProgressCallback progressCallback,
+                                               StreamCallback streamCallback, FinishedCallback finishedCallback,
+                                               int64_t resumeOffset);
+
+    ~RequestTask();
+    RequestTask(const RequestTask&) = delete;
+    RequestTask& operator=(const RequestTask&) = delete;
+
+    void Abort();
+    // Releases the request without any further callback.
+    void Dispose();
+
+    // The answer body as UTF-8 text / bytes while the finished request is held; else none.
+    std::optional<std::string> text() const;
+    const Bytes* bytes() const;
+    // `_error` when not empty; else none without an answer or with a success
+    // status; else the answer's status message.
+    std::optional<std::string> error() const;
+    bool isFinished() const;
+    bool isDone() const { return !_error || _error->empty(); }
+    int statusCode() const;
+    const std::string& url() const { return uri; }
+    float progress() const { return _progress; }
+    int64_t downloaded() const { return _downloaded; }
+    int64_t downloadLength() const { return _downloadLength; }
+    int64_t uploaded() const { return _uploaded; }
+    int64_t uploadLength() const { return _uploadLength; }
+
+    // Request time-out of non-streamed requests: setting "net.timeout.request" (seconds, default 60).
+    static double RequestTimeoutSeconds();
+
+private:
+    RequestTask() = default;
+    void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds);
+    void OnDownloadProgress(int64_t received, int64_t expected);
+    void DeliverFragments(const Fragments& fragments, int64_t length);
+    void OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length);
+
+    std::string uri;
+    std::shared_ptr<HttpRequest> request;
+    int64_t _downloaded = 0;
+    int64_t _downloadLength = 0;
+    int64_t _uploaded = 0;
+    int64_t _uploadLength = 0;
+    float _progress = 0;
+    std::optional<std::string> _error;
+    ProgressCallback _progressCallback;
+    StreamCallback _streamCallback;
+    FinishedCallback _finishedCallback;
+    int64_t resumeOffset = -1;
+    double startTime = 0;
+    bool ended = false;
+};
