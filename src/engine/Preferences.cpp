@@ -46,8 +46,9 @@ struct Preferences::Impl {
     mutable std::recursive_mutex mutex;
     sqlite3* db = nullptr;
     std::string path;
-    // After a failed automatic open, do not retry (and log) on every read.
-    bool autoOpenFailed = false;
+    // After a failed open, calls fail (and do not retry and log on every read)
+    // until Open is called again: falling back to another file would scatter values.
+    bool openFailed = false;
 
     bool Exec(const char* sql) {
         char* err = nullptr;
@@ -81,6 +82,7 @@ bool Preferences::Open(const std::string& requested) {
     if (rc != SQLITE_OK) {
         LogError("preferences: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close(db);
+        impl_->openFailed = true;
         return false;
     }
     impl_->db = db;
@@ -94,9 +96,10 @@ bool Preferences::Open(const std::string& requested) {
         LogError("preferences: the store " + path + " cannot be used");
         sqlite3_close(db);
         impl_->db = nullptr;
+        impl_->openFailed = true;
         return false;
     }
-    impl_->autoOpenFailed = false;
+    impl_->openFailed = false;
     return true;
 }
 
@@ -114,10 +117,9 @@ bool Preferences::EnsureOpen() const {
     if (!impl_) self->impl_ = new Impl();
     std::lock_guard lock(impl_->mutex);
     if (impl_->db) return true;
-    if (impl_->autoOpenFailed) return false;
-    if (self->Open()) return true;
-    impl_->autoOpenFailed = true;
-    return false;
+    if (impl_->openFailed) return false;
+    // Closed or never opened: reopen the last store, or the default one.
+    return self->Open(impl_->path);
 }
 
 bool Preferences::SetString(const std::string& key, const std::string& value) {

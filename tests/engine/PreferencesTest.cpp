@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Preferences.h"
+#include "support/TestEnv.h"
+
+using namespace engine;
+
+namespace {
+
+class PreferencesTest : public qmtest::EngineTest {
+protected:
+    static Preferences& Prefs() { return Preferences::Inst(); }
+    std::string StorePath() const { return env.DataDir() + "/preferences.db"; }
+};
+
+TEST_F(PreferencesTest, SetGetExistsDelete) {
+    struct Case {
+        std::string key, value;
+    };
+    const Case cases[] = {
+        {"plain", "value"},
+        {"empty value", ""},
+        {"it's quoted'; DROP TABLE prefs; --", "x'); DELETE FROM prefs; --"},
+        {"unicode ключ", "значение 📚"},
+        {"nul", std::string("a\0b", 3)},
+        {"long", std::string(100000, 'z')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Prefs().HasKey(c.key));
+        EXPECT_EQ(Prefs().GetString(c.key), "");
+        ASSERT_TRUE(Prefs().SetString(c.key, c.value)) << c.key;
+        EXPECT_TRUE(Prefs().HasKey(c.key));
+        EXPECT_EQ(Prefs().GetString(c.key), c.value) << c.key;
+    }
+    EXPECT_EQ(Prefs().Keys().size(), std::size(cases));
+    ASSERT_TRUE(Prefs().SetString("plain", "second"));
+    EXPECT_EQ(Prefs().GetString("plain"), "second");
+    ASSERT_TRUE(Prefs().DeleteKey("plain"));
+    EXPECT_FALSE(Prefs().HasKey("plain"));
+    EXPECT_TRUE(Prefs().DeleteKey("never there"));
+    ASSERT_TRUE(Prefs().DeleteAll());
+    EXPECT_TRUE(Prefs().Keys().empty());
+}
+
+TEST_F(PreferencesTest, ValuesSurviveReopenAndReset) {
+    ASSERT_TRUE(Prefs().SetString("diamonds", "30"));
+    ASSERT_TRUE(Prefs().SetStringJournaled("tickets", "2"));
+    Prefs().Close();
+    EXPECT_FALSE(Prefs().IsOpen());
+    ASSERT_TRUE(Prefs().Open());
+    EXPECT_EQ(Prefs().GetString("diamonds"), "30");
+    ResetEngineForTests();  // a new process would see the same file
+    ASSERT_TRUE(Prefs().Open(StorePath()));
+    EXPECT_EQ(Prefs().GetString("diamonds"), "30");
+    EXPECT_EQ(Prefs().GetString("tickets"), "2");
+    EXPECT_EQ(Prefs().JournalEntries(), (std::vector<std::pair<std::string, std::string>>{{"tickets", "2"}}));
+}
+
+TEST_F(PreferencesTest, OpensLazilyAtTheDefaultPath) {
+    Prefs().Close();
+    ASSERT_TRUE(Prefs().SetString("k", "v"));
+    EXPECT_TRUE(Prefs().IsOpen());
+    Prefs().Close();
+    ASSERT_TRUE(Prefs().Open(StorePath()));
+    EXPECT_EQ(Prefs().GetString("k"), "v");
+}
+
+TEST_F(PreferencesTest, JournalKeepsLatestValuePerKeyUntilThatValueIsUploaded) {
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    ASSERT_TRUE(Prefs().SetStringJournaled("a", "1"));
+    ASSERT_TRUE(Prefs().SetStringJournaled("b", "1"));
+    ASSERT_TRUE(Prefs().SetStringJournaled("a", "2"));
+    ASSERT_TRUE(Prefs().SetString("c", "not journalled"));
+    EXPECT_EQ(Prefs().JournalEntries(), (Entries{{"b", "1"}, {"a", "2"}}));
+    const Entries uploaded = Prefs().JournalEntries();
+    ASSERT_TRUE(Prefs().SetStringJournaled("b", "3"));  // changed while the upload was under way
+    ASSERT_TRUE(Prefs().RemoveJournalEntries(uploaded));
+    EXPECT_EQ(Prefs().JournalEntries(), (Entries{{"b", "3"}}));
+    EXPECT_EQ(Prefs().GetString("a"), "2");
+    ASSERT_TRUE(Prefs().ClearJournal());
+    EXPECT_TRUE(Prefs().JournalEntries().empty());
+    EXPECT_EQ(Prefs().GetString("b"), "3") << "clearing the journal keeps the values";
+}
+
+TEST_F(PreferencesTest, UnusableStoreLogsAndAppKeepsRunning) {
+    // A directory where the file should be cannot be opened as a database.
+    const std::string blocked = env.Dir().File("blocked");
+    ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
+    EXPECT_FALSE(Prefs().Open(blocked));
+    EXPECT_TRUE(env.Log().Contains(LogLevel::Error, "preferences: cannot open " + blocked));
+    EXPECT_FALSE(Prefs().IsOpen());
+    EXPECT_FALSE(Prefs().SetString("k", "v"));
+    EXPECT_FALSE(Prefs().SetStringJournaled("k", "v"));
+    EXPECT_EQ(Prefs().GetString("k"), "");
+    EXPECT_FALSE(Prefs().HasKey("k"));
+    EXPECT_TRUE(Prefs().Keys().empty());
+    EXPECT_TRUE(env.Log().Contains(LogLevel::Error, "not saved"));
+    // Opening a good store again brings it back.
+    ASSERT_TRUE(Prefs().Open());
+    EXPECT_TRUE(Prefs().SetString("k", "v"));
+}
+
+TEST_F(PreferencesTest, DamagedStoreFileIsReportedNotFatal) {
+    const std::string path = env.Dir().Write("damaged.db", std::string(4096, 'x'));
+    EXPECT_FALSE(Prefs().Open(path));
+    EXPECT_GE(env.Log().Count(LogLevel::Error), 1u);
+    EXPECT_EQ(Prefs().GetString("anything"), "");
+}
+
+// A child process writes keys and reports each write after it returned; it is
+// killed mid-stream. Every reported key must be in the store afterwards.
+TEST_F(PreferencesTest, WritesThatReturnedSurviveSigkill) {
+    Prefs().Close();  // the child must not share the parent's connection
+    const std::string path = StorePath();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        Preferences& p = Preferences::Inst();
+        if (!p.Open(path)) ::_exit(3);
+        for (uint32_t i = 0;; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            const bool ok = i % 2 ? p.SetString(key, "value" + std::to_string(i))
+                                  : p.SetStringJournaled(key, "value" + std::to_string(i));
+            if (!ok) ::_exit(4);
+            if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(5);
+        }
+    }
+    ::close(fds[1]);
+    std::vector<uint32_t> reported;
+    uint32_t i = 0;
+    while (reported.size() < 200 && ::read(fds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
+    ::kill(child, SIGKILL);
+    while (::read(fds[0], &i, sizeof i) == sizeof i) reported.push_back(i);  // reports sent before the kill
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended on its own with " << WEXITSTATUS(status);
+    ASSERT_GE(reported.size(), 200u);
+
+    ASSERT_TRUE(Prefs().Open(path));
+    for (uint32_t k : reported)
+        ASSERT_EQ(Prefs().GetString("key" + std::to_string(k)), "value" + std::to_string(k)) << "lost write " << k;
+    const auto journal = Prefs().JournalEntries();
+    EXPECT_GE(journal.size(), reported.size() / 2);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Loop.h"
+#include "engine/MainQueue.h"
+#include "engine/Worker.h"
+#include "support/TestEnv.h"
+
+using namespace engine;
+
+namespace {
+
+using WorkerTest = qmtest::EngineTest;
+
+// Waits (bounded) until a worker has handed its result to the main queue, so
+// the test then needs exactly one frame whatever the machine's load.
+bool AwaitPost() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (MainQueue::Pending() == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST_F(WorkerTest, ResultArrivesOnTheMainThreadInAFrame) {
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<std::thread::id> workThread{};
+    std::thread::id doneThread{};
+    std::string result;
+    Worker::Run<std::string>(
+        [&] {
+            workThread = std::this_thread::get_id();
+            return std::string("parsed");
+        },
+        [&](std::string r) {
+            doneThread = std::this_thread::get_id();
+            result = std::move(r);
+        });
+    EXPECT_TRUE(result.empty()) << "never delivered inside the starting call";
+    ASSERT_TRUE(AwaitPost());
+    EXPECT_TRUE(result.empty()) << "only the loop delivers";
+    RunFrames(1);
+    EXPECT_EQ(result, "parsed");
+    EXPECT_EQ(doneThread, mainThread);
+    EXPECT_NE(workThread.load(), mainThread);
+    EXPECT_EQ(Worker::Running(), 0);
+}
+
+TEST_F(WorkerTest, ResultForADestroyedOwnerIsDropped) {
+    auto owner = std::make_shared<int>(0);
+    std::atomic<bool> release{false};
+    bool delivered = false;
+    Worker::Run<int>(
+        [&] {
+            while (!release) std::this_thread::yield();
+            return 1;
+        },
+        [&](int) { delivered = true; }, owner);
+    owner.reset();
+    release = true;
+    ASSERT_TRUE(AwaitPost());
+    RunFrames(1);
+    EXPECT_EQ(Worker::Running(), 0);
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(WorkerTest, ProgressSlotHoldsTheLatestValueWritten) {
+    auto slot = std::make_shared<ProgressSlot>();
+    std::atomic<bool> go{false};
+    std::atomic<bool> workDone{false};
+    std::vector<float> seen;
+    bool finished = false;
+    Worker::Run<bool>(
+        [slot, &go, &workDone] {
+            while (!go) std::this_thread::yield();
+            for (int i = 1; i <= 1000; ++i) slot->Store(i / 1000.0f);
+            workDone = true;
+            return true;
+        },
+        [&](bool) { finished = true; });
+    EXPECT_EQ(slot->Load(), 0.0f);
+    go = true;
+    // The main thread reads while the worker writes; only changes are kept.
+    while (!workDone) {
+        const float v = slot->Load();
+        if (seen.empty() || seen.back() != v) seen.push_back(v);
+    }
+    ASSERT_TRUE(AwaitPost());
+    RunFrames(1);
+    EXPECT_TRUE(finished);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]) << "values only move forward";
+    EXPECT_EQ(slot->Load(), 1.0f);
+}
+
+TEST_F(WorkerTest, QueueKeepsEachThreadsOrderAndRunsOnlyEarlierPosts) {
+    constexpr int THREADS = 4, POSTS = 250;
+    std::vector<std::vector<int>> got(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([t, &got] {
+            for (int i = 0; i < POSTS; ++i) MainQueue::Post([t, i, &got] { got[t].push_back(i); });
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(MainQueue::Pending(), size_t(THREADS * POSTS));
+    int reposted = 0;
+    MainQueue::Post([&] { MainQueue::Post([&] { ++reposted; }); });
+    EXPECT_EQ(MainQueue::Drain(), THREADS * POSTS + 1);
+    EXPECT_EQ(reposted, 0) << "posted while draining: next drain";
+    EXPECT_EQ(MainQueue::Drain(), 1);
+    EXPECT_EQ(reposted, 1);
+    for (int t = 0; t < THREADS; ++t) {
+        ASSERT_EQ(got[t].size(), size_t(POSTS));
+        for (int i = 0; i < POSTS; ++i) EXPECT_EQ(got[t][i], i);
+    }
+}
+
+}  // namespace
