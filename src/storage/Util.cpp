@@ -516,7 +516,10 @@ engine::Routine Util::Md5FileAsync(std::string file, std::optional<std::string>*
                                         state->outcome = std::move(outcome);
                                         state->done = true;
                                     });
-    co_await engine::WaitUntil{[state] { return state->done; }};
+    // A named awaitable: GCC 12 mishandles the destruction of temporaries with
+    // non-trivial members inside a co_await expression.
+    engine::WaitUntil finished{[state] { return state->done; }};
+    co_await std::move(finished);
     if (!state->outcome.md5) engine::LogError("md5file() fail, error:" + state->outcome.error);
     if (result) *result = state->outcome.md5;
 }
