@@ -1,0 +1,737 @@
+#include "story/NovelZipLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/MainQueue.h"
+#include "engine/Singleton.h"
+#include "engine/Worker.h"
+#include "net/NetMgr.h"
+#include "net/RequestMgr.h"
+#include "net/RequestTask.h"
+#include "platform/SDKMgr.h"
+#include "platform/SensorsAttrs.h"
+#include "platform/SensorsEnums.h"
+#include "platform/SensorsService.h"
+#include "storage/FileUtil.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+#include "storage/PathUtil.h"
+#include "storage/Util.h"
+#include "storage/ZipUtil.h"
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<RequestTask> NovelZipLoader::requestTask;
+
+namespace {
+
+using InstallId = NovelZipLoader::InstallId;
+
+struct InstallState {
+    InstallId id = 0;
+    bool aborted = false;
+    std::shared_ptr<RequestTask> task;  // its download in flight
+};
+
+// Installs in flight and the ".temp" files they hold. A singleton so a test reset clears it.
+class LoaderState : public engine::Singleton<LoaderState> {
+public:
+    std::shared_ptr<InstallState> NewInstall() {
+        auto state = std::make_shared<InstallState>();
+        state->id = nextId++;
+        installs[state->id] = state;
+        return state;
+    }
+    void EndInstall(const std::shared_ptr<InstallState>& state) { installs.erase(state->id); }
+
+    // Runs `start` now when no install holds `temp`, else once the holder lets go.
+    void Acquire(const std::string& temp, std::function<void()> start) {
+        auto it = busy.find(temp);
+        if (it == busy.end()) {
+            busy[temp];
+            start();
+        } else {
+            it->second.push_back(std::move(start));
+        }
+    }
+    void Release(const std::string& temp) {
+        auto it = busy.find(temp);
+        if (it == busy.end()) return;
+        if (it->second.empty()) {
+            busy.erase(it);
+            return;
+        }
+        auto next = std::move(it->second.front());
+        it->second.pop_front();
+        engine::MainQueue::Post(std::move(next));  // the next holder starts on a later frame
+    }
+
+    InstallId nextId = 1;
+    std::map<InstallId, std::shared_ptr<InstallState>> installs;
+    std::map<std::string, std::deque<std::function<void()>>> busy;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool SameMd5(const std::optional<std::string>& digest, const std::string& md5) {
+    return digest && Lower(*digest) == Lower(md5);
+}
+
+bool DirExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+double NowMillis() { return engine::Clock::Get().UnixSecondsPrecise() * 1000.0; }
+
+void Md5Async(const std::string& file, std::function<void(std::optional<std::string>)> done) {
+    engine::Worker::Run<std::optional<std::string>>([file] { return Util::md5file(file); }, std::move(done));
+}
+
+// A decimal chapter number above `limit`; text that is not a number reads as 0.
+bool ChapterAbove(const std::string& chapterNum, int limit) {
+    if (chapterNum.empty() || !std::all_of(chapterNum.begin(), chapterNum.end(), ::isdigit)) return 0 > limit;
+    int64_t value = 0;
+    for (char c : chapterNum) {
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) return true;
+    }
+    return value > limit;
+}
+
+struct PackageCallbacks {
+    std::function<void(float)> progress;
+    std::function<void()> success;
+    std::function<void()> fail;
+    std::function<void()> downloadStart;
+    std::function<void(double)> downloadSuccess;
+    std::function<void(const std::string&)> downloadFail;
+};
+
+// One package on its way in: reuse, resume, download, md5, extraction.
+class PackageJob : public std::enable_shared_from_this<PackageJob> {
+public:
+    PackageJob(std::string url, std::string md5, std::string localZip, std::string localDir, PackageCallbacks cb,
+               std::shared_ptr<InstallState> state, std::function<bool()> alreadyInstalled)
+        : url_(std::move(url)),
+          md5_(std::move(md5)),
+          localZip_(std::move(localZip)),
+          temp_(localZip_ + ".temp"),
+          localDir_(std::move(localDir)),
+          cb_(std::move(cb)),
+          state_(std::move(state)),
+          alreadyInstalled_(std::move(alreadyInstalled)) {}
+
+    // Always ends on a later frame than the call.
+    void Start() {
+        auto self = shared_from_this();
+        engine::MainQueue::Post([self] { LoaderState::Inst().Acquire(self->temp_, [self] { self->Begin(); }); });
+    }
+
+private:
+    void Begin() {
+        if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
+        // Another install of the same package may have finished while this one waited.
+        if (alreadyInstalled_ && alreadyInstalled_()) return Succeed();
+        startMillis_ = NowMillis();
+        auto self = shared_from_this();
+        if (FileUtil::HasFile(localZip_)) {
+            Md5Async(localZip_, [self](std::optional<std::string> digest) {
+                if (SameMd5(digest, self->md5_)) {
+                    engine::LogInfo("压缩包已经存在，直接解压" + self->localZip_);
+                    FileUtil::DeleteFile(self->temp_);
+                    self->Extract(self->localZip_);
+                } else {
+                    FileUtil::DeleteFile(self->localZip_);
+                    self->CheckTemp();
+                }
+            });
+            return;
+        }
+        CheckTemp();
+    }
+
+    void CheckTemp() {
+        if (!FileUtil::HasFile(temp_)) return Download(0);
+        auto self = shared_from_this();
+        Md5Async(temp_, [self](std::optional<std::string> digest) {
+            if (SameMd5(digest, self->md5_)) {
+                engine::LogInfo("压缩包已经存在，直接解压" + self->temp_);
+                self->Extract(self->temp_);
+            } else {
+                self->Download(FileUtil::FileLength(self->temp_));
+            }
+        });
+    }
+
+    void Download(int64_t resume) {
+        if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
+        resume_ = resume;
+        engine::LogInfo("下载remote zip: " + url_);
+        if (cb_.downloadStart) cb_.downloadStart();
+        auto self = shared_from_this();
+        auto task = RequestMgr::Download(
+            url_,
+            [self](float p, int64_t, int64_t) {
+                if (self->cb_.progress) self->cb_.progress(p * 0.5f);
+            },
+            [self](const RequestTask::Fragments& fragments, int64_t) { self->OnFragments(fragments); },
+            [self](RequestTask& finished) { self->OnDownloadEnd(finished); }, resume_);
+        task_ = task;
+        state_->task = task;
+        NovelZipLoader::requestTask = task;
+    }
+
+    void OnFragments(const RequestTask::Fragments& fragments) {
+        if (!writeError_.empty()) return;
+        if (firstBatch_) {
+            firstBatch_ = false;
+            // A server that ignores the range sends the whole file again: start the file over.
+            if (resume_ > 0 && task_ && task_->statusCode() == 200) {
+                engine::LogWarning("range ignored by the server, downloading " + url_ + " from the start");
+                FileUtil::DeleteFile(temp_);
+                resume_ = 0;
+            }
+        }
+        for (const auto& fragment : fragments) received_ += static_cast<int64_t>(fragment.size());
+        if (!FileUtil::WriteFileStreams(temp_, fragments, resume_ + received_)) {
+            writeError_ = "cannot write " + temp_;
+            if (task_) task_->Abort();
+        }
+    }
+
+    void OnDownloadEnd(RequestTask& finished) {
+        if (NovelZipLoader::requestTask.get() == &finished) NovelZipLoader::requestTask = nullptr;
+        if (state_->task.get() == &finished) state_->task = nullptr;
+        task_ = nullptr;
+        if (!writeError_.empty()) {
+            engine::LogError("下载失败");
+            return Fail(writeError_, true);
+        }
+        if (!finished.isDone()) {
+            engine::LogError("下载失败");
+            // An error status from the server: the partial file is of no use. A transport
+            // failure, time-out or abort keeps it for the next resume.
+            if (finished.isFinished()) FileUtil::DeleteFile(temp_);
+            return Fail(finished.error().value_or(""), true);
+        }
+        auto self = shared_from_this();
+        Md5Async(temp_, [self](std::optional<std::string> digest) {
+            if (!SameMd5(digest, self->md5_)) {
+                FileUtil::DeleteFile(self->temp_);
+                return self->Fail("下载后文件MD5不一致: local:" + digest.value_or("") + ", target:" + self->md5_, true);
+            }
+            engine::LogInfo("下载成功");
+            if (self->cb_.downloadSuccess) self->cb_.downloadSuccess(NowMillis() - self->startMillis_);
+            engine::LogInfo("加载local zip: " + self->temp_);
+            self->Extract(self->temp_);
+        });
+    }
+
+    void Extract(const std::string& archive) {
+        auto self = shared_from_this();
+        auto progress = cb_.progress;
+        ZipUtil::FastUnZipAsync(
+            archive, localDir_,
+            [self, archive](bool ok, const std::string&) {
+                if (!ok) return self->Fail("解压失败", true);
+                FileUtil::DeleteFile(archive);
+                if (self->cb_.progress) self->cb_.progress(1);
+                self->Succeed();
+            },
+            // From the extraction's worker thread: compute and pass on the number only.
+            [progress](float q) {
+                if (progress) progress(0.5f + 0.5f * q);
+            });
+    }
+
+    void Succeed() {
+        LoaderState::Inst().Release(temp_);
+        if (cb_.success) cb_.success();
+    }
+
+    void Fail(const std::string& error, bool report) {
+        LoaderState::Inst().Release(temp_);
+        if (cb_.fail) cb_.fail();
+        if (report && cb_.downloadFail) cb_.downloadFail(error);
+    }
+
+    std::string url_, md5_, localZip_, temp_, localDir_;
+    PackageCallbacks cb_;
+    std::shared_ptr<InstallState> state_;
+    std::function<bool()> alreadyInstalled_;
+    std::shared_ptr<RequestTask> task_;
+    double startMillis_ = 0;
+    int64_t resume_ = 0;
+    int64_t received_ = 0;
+    bool firstBatch_ = true;
+    std::string writeError_;
+};
+
+void Later(std::function<void()> fn) { engine::MainQueue::Post(std::move(fn)); }
+
+// The service values of an interactive story that become paths or are compared as digests.
+std::string CheckChapterList(const std::vector<ChapterResItem>& items) {
+    for (const auto& item : items) {
+        if (!NovelZipLoader::IsChapterNum(item.chapterNum)) return "bad chapterNum \"" + item.chapterNum + "\"";
+        if (!NovelZipLoader::IsMd5(item.md5))
+            return "bad md5 \"" + item.md5 + "\" of chapter " + item.chapterNum;
+    }
+    return "";
+}
+
+struct NovelRun {
+    int id = 0;
+    std::string title;
+    int version = 0;
+    std::string storyDir;
+    std::deque<ChapterResItem> queue;
+    int finished = 0;
+    int total = 0;
+    NovelZipLoader::ProgressAct progress;
+    NovelZipLoader::DirAct success;
+    NovelZipLoader::IdAct fail;
+    std::shared_ptr<InstallState> state;
+};
+
+nlohmann::ordered_json PackageProperties(const NovelRun& run, const std::string& chapterNum) {
+    return nlohmann::ordered_json{{SensorsAttrs::NOVEL_ID, run.id},
+                                  {SensorsAttrs::NOVEL_NAME, run.title},
+                                  {SensorsAttrs::NOVEL_VERSION, run.version},
+                                  {SensorsAttrs::NOVEL_RES_NAME, chapterNum}};
+}
+
+void RunNextPackage(const std::shared_ptr<NovelRun>& run) {
+    if (run->state->aborted) {
+        engine::LogInfo("install of story " + std::to_string(run->id) + " stopped");
+        LoaderState::Inst().EndInstall(run->state);
+        if (run->fail) run->fail(run->id);
+        return;
+    }
+    if (run->queue.empty()) {
+        engine::LogInfo("剧本已全部下载");
+        LoaderState::Inst().EndInstall(run->state);
+        if (run->success) run->success(run->id, run->storyDir);
+        return;
+    }
+    ChapterResItem item = run->queue.front();
+    run->queue.pop_front();
+    const std::string metaKey = LocalStorageKeys::GetNovelChapterMetaKey(run->id, item.chapterNum);
+    const float finished = static_cast<float>(run->finished), total = static_cast<float>(run->total);
+
+    PackageCallbacks cb;
+    cb.progress = [progress = run->progress, id = run->id, finished, total](float q) {
+        if (progress) progress(id, finished / total + q / total);
+    };
+    cb.success = [run, item, metaKey] {
+        engine::LogInfo("chapterIdx-" + item.chapterNum + " load success");
+        LocalStorage::SetString(metaKey, Lower(item.md5));
+        run->finished += 1;
+        RunNextPackage(run);
+    };
+    cb.fail = [run, item] {
+        engine::LogError("chapterIdx-" + item.chapterNum + " load fail");
+        LoaderState::Inst().EndInstall(run->state);
+        if (run->fail) run->fail(run->id);
+    };
+    cb.downloadStart = [run, item] {
+        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_START, PackageProperties(*run, item.chapterNum));
+    };
+    cb.downloadSuccess = [run, item](double milliseconds) {
+        auto properties = PackageProperties(*run, item.chapterNum);
+        properties[SensorsAttrs::DURATION] = milliseconds;
+        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_SUCCESS, properties);
+    };
+    cb.downloadFail = [run, item](const std::string& error) {
+        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_FAILED, PackageProperties(*run, item.chapterNum));
+        nlohmann::ordered_json report{{"novelId", run->id},          {"novelName", run->title},
+                                      {"novelVersion", run->version}, {"novelChapter", item.chapterNum},
+                                      {"url", item.url},              {"error", error}};
+        SDKMgr::Inst().ReportException(report.dump());
+    };
+    auto installed = [storyDir = run->storyDir, metaKey, md5 = item.md5] {
+        return DirExists(storyDir) && Lower(LocalStorage::GetString(metaKey)) == Lower(md5);
+    };
+    auto job = std::make_shared<PackageJob>(item.url, item.md5, NovelZipLoader::ChapterZipPath(run->id, item.chapterNum),
+                                            run->storyDir, std::move(cb), run->state, installed);
+    job->Start();
+}
+
+// The chapter list with the config package added, on a copy: the story record stays as it is.
+std::vector<ChapterResItem> WithConfig(const std::vector<ChapterResItem>& chapterList, const std::string& dataUrl,
+                                       const std::string& dataMd5) {
+    std::vector<ChapterResItem> items = chapterList;
+    ChapterResItem config;
+    config.chapterNum = NovelZipLoader::K_CONFIG;
+    config.url = dataUrl;
+    config.md5 = dataMd5;
+    items.push_back(config);
+    return items;
+}
+
+struct TextRun {
+    int id = 0;
+    int chapterCnt = 0;
+    int chapterIndex = 0;
+    std::string storyDir;
+    std::map<int, std::vector<TextNovelChapter>> pages;  // by page number, so the list keeps page order
+    std::deque<ChapterPageItem> jobs;
+    int finished = 0;
+    int total = 0;
+    NovelZipLoader::ProgressAct progress;
+    NovelZipLoader::TxtSuccessAct success;
+    NovelZipLoader::IdAct fail;
+    std::shared_ptr<InstallState> state;
+
+    void Step() {
+        finished += 1;
+        float fraction = static_cast<float>(finished) / static_cast<float>(total);
+        engine::LogInfo("文本小说章节信息总进度：" + std::to_string(fraction));
+        if (progress) progress(id, fraction);
+    }
+};
+
+void FailText(const std::shared_ptr<TextRun>& run, bool removeDir) {
+    if (removeDir) FileUtil::DeleteDirectory(run->storyDir);
+    LoaderState::Inst().EndInstall(run->state);
+    if (run->fail) run->fail(run->id);
+}
+
+void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
+    if (run->state->aborted) return FailText(run, false);
+    if (!run->jobs.empty()) {
+        ChapterPageItem job = run->jobs.front();
+        run->jobs.pop_front();
+        NetMgr::GetTextNovelChapterList(
+            run->id, job.curPage, job.pageNum,
+            [run, job](std::shared_ptr<TextNovelChapterList> page) {
+                engine::LogInfo("chapterPage-" + std::to_string(job.curPage) + " load success");
+                TextNovelChapterList list = page ? *page : TextNovelChapterList{};
+                run->pages[job.curPage] = list.list;
+                FileUtil::WriteFile(job.filePath, list.ToJson().dump());
+                run->Step();
+                RunNextTextJob(run);
+            },
+            [run, job](const std::string& message) {
+                engine::LogError("chapterPage-" + std::to_string(job.curPage) + " load fail,reason is " + message);
+                FailText(run, true);
+            });
+        return;
+    }
+    engine::LogInfo("章节信息已全部下载");
+    auto chapters = std::make_shared<std::vector<TextNovelChapter>>();
+    for (auto& [page, list] : run->pages) chapters->insert(chapters->end(), list.begin(), list.end());
+    if (run->chapterIndex < 0 || run->chapterIndex >= static_cast<int>(chapters->size())) {
+        engine::LogError("text story " + std::to_string(run->id) + ": chapter index " +
+                         std::to_string(run->chapterIndex) + " outside its " + std::to_string(chapters->size()) +
+                         " chapters");
+        return FailText(run, false);
+    }
+    const TextNovelChapter& chapter = (*chapters)[static_cast<size_t>(run->chapterIndex)];
+    NovelZipLoader::LoadChapterContent(
+        run->id, chapter.chapterId, chapter.contentUrl,
+        [run, chapters] {
+            run->Step();
+            LoaderState::Inst().EndInstall(run->state);
+            if (run->success) run->success(run->id, run->storyDir, *chapters);
+        },
+        [run] { FailText(run, true); });
+}
+
+}  // namespace
+
+// ---- Paths and checks ----
+
+std::string NovelZipLoader::GetNovelsDir() {
+    std::string novelsDir = PathUtil::DataPath() + NOVEL_ROOT_DIR_NAME;
+    FileUtil::CreateDirectory(novelsDir);
+    return novelsDir;
+}
+
+std::string NovelZipLoader::StoryDir(int novelId) { return GetNovelsDir() + "/novel_" + std::to_string(novelId); }
+
+std::string NovelZipLoader::WholeStoryDir(int novelId, const std::string& md5) {
+    return GetNovelsDir() + "/novel_" + std::to_string(novelId) + "_" + md5;
+}
+
+std::string NovelZipLoader::ChapterZipPath(int novelId, const std::string& chapterNum) {
+    return GetNovelsDir() + "/novel_" + std::to_string(novelId) + "_chapter_" + chapterNum + ".zip";
+}
+
+std::string NovelZipLoader::TextPagePath(int novelId, int page) {
+    return StoryDir(novelId) + "/textNovel_chapter_Page_" + std::to_string(page) + ".json";
+}
+
+std::string NovelZipLoader::TextContentPath(int novelId, int chapterId) {
+    return StoryDir(novelId) + "/textNovel_chapter_" + std::to_string(chapterId) + "_content.json";
+}
+
+bool NovelZipLoader::IsMd5(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), ::isxdigit);
+}
+
+bool NovelZipLoader::IsChapterNum(const std::string& text) {
+    if (text == K_CONFIG) return true;
+    return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), ::isdigit);
+}
+
+// ---- Interactive stories ----
+
+std::vector<ChapterResItem> NovelZipLoader::GetPendingQueue(int novelId, std::vector<ChapterResItem> chapters,
+                                                            int chapterIdx) {
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const ChapterResItem& a, const ChapterResItem& b) { return a.chapterNum < b.chapterNum; });
+    const bool installed = DirExists(StoryDir(novelId));
+    auto current = [&](const ChapterResItem& item) {
+        return installed &&
+               Lower(item.md5) == Lower(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novelId, item.chapterNum)));
+    };
+    std::vector<ChapterResItem> queue;
+    for (const auto& item : chapters) {
+        if (item.chapterNum == K_CONFIG) {
+            if (!current(item)) queue.insert(queue.begin(), item);
+            continue;
+        }
+        if (ChapterAbove(item.chapterNum, chapterIdx) || current(item)) continue;
+        queue.push_back(item);
+    }
+    return queue;
+}
+
+NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::string& novelTitle, int novelVersion,
+                                                    const std::vector<ChapterResItem>& chapterList, int chapterIdx,
+                                                    const std::string& novelMd5, const std::string& dataUrl,
+                                                    const std::string& dataMd5, IdAct startAct,
+                                                    ProgressAct progrerssAct, DirAct successAct, IdAct failAct) {
+    auto failNow = [&](const std::string& why) {
+        if (!why.empty()) engine::LogError("story " + std::to_string(novelId) + " not installed: " + why);
+        Later([failAct, novelId] {
+            if (failAct) failAct(novelId);
+        });
+        return InstallId{0};
+    };
+    if (novelId < 0) return failNow("bad story id");
+    if (!novelMd5.empty() && !IsMd5(novelMd5)) return failNow("bad md5 \"" + novelMd5 + "\"");
+    const std::string wholeDir = WholeStoryDir(novelId, novelMd5);
+    if (DirExists(wholeDir)) {
+        Later([successAct, novelId, wholeDir] {
+            if (successAct) successAct(novelId, wholeDir);
+        });
+        return 0;
+    }
+    if (dataUrl.empty() || dataMd5.empty()) return failNow("no config package");
+    auto items = WithConfig(chapterList, dataUrl, dataMd5);
+    if (auto bad = CheckChapterList(items); !bad.empty()) return failNow(bad);
+
+    auto run = std::make_shared<NovelRun>();
+    run->id = novelId;
+    run->title = novelTitle;
+    run->version = novelVersion;
+    run->storyDir = StoryDir(novelId);
+    FileUtil::CreateDirectory(run->storyDir);
+    auto queue = GetPendingQueue(novelId, items, chapterIdx);
+    if (queue.empty()) {
+        Later([successAct, novelId, dir = run->storyDir] {
+            engine::LogInfo("剧本已全部下载");
+            if (successAct) successAct(novelId, dir);
+        });
+        return 0;
+    }
+    run->queue.assign(queue.begin(), queue.end());
+    run->total = static_cast<int>(queue.size());
+    run->progress = std::move(progrerssAct);
+    run->success = std::move(successAct);
+    run->fail = std::move(failAct);
+    run->state = LoaderState::Inst().NewInstall();
+    if (startAct) startAct(novelId);
+    RunNextPackage(run);  // the package job itself starts on a later frame
+    return run->state->id;
+}
+
+std::optional<std::string> NovelZipLoader::GetNovelDir(int novelId, const std::string& dataUrl,
+                                                       const std::string& dataMd5,
+                                                       const std::vector<ChapterResItem>& chapterList, int chapterIdx,
+                                                       const std::string& novelMd5) {
+    if (dataMd5.empty() || dataUrl.empty()) return std::nullopt;
+    if (novelId < 0 || (!novelMd5.empty() && !IsMd5(novelMd5))) return std::nullopt;
+    const std::string wholeDir = WholeStoryDir(novelId, novelMd5);
+    if (DirExists(wholeDir)) return wholeDir;
+    auto items = WithConfig(chapterList, dataUrl, dataMd5);
+    if (auto bad = CheckChapterList(items); !bad.empty()) {
+        engine::LogError("story " + std::to_string(novelId) + ": " + bad);
+        return std::nullopt;
+    }
+    if (!GetPendingQueue(novelId, items, chapterIdx).empty()) return std::nullopt;
+    const std::string storyDir = StoryDir(novelId);
+    if (DirExists(storyDir)) return storyDir;
+    return std::nullopt;
+}
+
+// ---- Whole-story packages ----
+
+NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string& remoteZipUrl, const std::string& md5,
+                                                  IdAct startAct, ProgressAct progrerssAct, DirAct successAct,
+                                                  IdAct failAct) {
+    if (novelId < 0 || !IsMd5(md5)) {
+        engine::LogError("story " + std::to_string(novelId) + " not installed: bad id or md5 \"" + md5 + "\"");
+        Later([failAct, novelId] {
+            if (failAct) failAct(novelId);
+        });
+        return 0;
+    }
+    const std::string storyDir = WholeStoryDir(novelId, md5);
+    if (DirExists(storyDir)) {
+        Later([progrerssAct, successAct, novelId, storyDir] {
+            if (progrerssAct) progrerssAct(novelId, 1);
+            if (successAct) successAct(novelId, storyDir);
+        });
+        return 0;
+    }
+    if (startAct) startAct(novelId);
+    auto state = LoaderState::Inst().NewInstall();
+    PackageCallbacks cb;
+    cb.progress = [progrerssAct, novelId](float p) {
+        if (progrerssAct) progrerssAct(novelId, p);
+    };
+    cb.success = [state, successAct, novelId, storyDir] {
+        LoaderState::Inst().EndInstall(state);
+        if (successAct) successAct(novelId, storyDir);
+    };
+    cb.fail = [state, failAct, novelId, storyDir] {
+        FileUtil::DeleteDirectory(storyDir);
+        LoaderState::Inst().EndInstall(state);
+        if (failAct) failAct(novelId);
+    };
+    auto job = std::make_shared<PackageJob>(remoteZipUrl, md5, storyDir + ".zip", storyDir, std::move(cb), state,
+                                            [storyDir] { return DirExists(storyDir); });
+    job->Start();
+    return state->id;
+}
+
+NovelZipLoader::InstallId NovelZipLoader::LoadZipInternal(
+    const std::string& remoteZipUrl, const std::string& md5, const std::string& localZipFile,
+    const std::string& localDir, std::function<void(float)> progrerssAct, std::function<void()> successAct,
+    std::function<void()> failAct, std::function<void()> downloadStartAct,
+    std::function<void(double)> downloadSuccessAct, std::function<void(const std::string&)> downloadFailAct) {
+    auto state = LoaderState::Inst().NewInstall();
+    PackageCallbacks cb;
+    cb.progress = std::move(progrerssAct);
+    cb.success = [state, successAct] {
+        LoaderState::Inst().EndInstall(state);
+        if (successAct) successAct();
+    };
+    cb.fail = [state, failAct] {
+        LoaderState::Inst().EndInstall(state);
+        if (failAct) failAct();
+    };
+    cb.downloadStart = std::move(downloadStartAct);
+    cb.downloadSuccess = std::move(downloadSuccessAct);
+    cb.downloadFail = std::move(downloadFailAct);
+    std::make_shared<PackageJob>(remoteZipUrl, md5, localZipFile, localDir, std::move(cb), state, nullptr)->Start();
+    return state->id;
+}
+
+// ---- Text stories ----
+
+NovelZipLoader::InstallId NovelZipLoader::LoadTxtChapterList(int novelId, int chapterCnt, int chapterIndex,
+                                                             IdAct startAct, ProgressAct progrerssAct,
+                                                             TxtSuccessAct successAct, IdAct failAct) {
+    if (novelId < 0) {
+        engine::LogError("text story " + std::to_string(novelId) + " not loaded: bad story id");
+        Later([failAct, novelId] {
+            if (failAct) failAct(novelId);
+        });
+        return 0;
+    }
+    auto run = std::make_shared<TextRun>();
+    run->id = novelId;
+    run->chapterCnt = chapterCnt;
+    run->chapterIndex = chapterIndex;
+    run->storyDir = StoryDir(novelId);
+    run->progress = std::move(progrerssAct);
+    run->success = std::move(successAct);
+    run->fail = std::move(failAct);
+    run->state = LoaderState::Inst().NewInstall();
+    if (startAct) startAct(novelId);
+
+    const int pages = chapterCnt > 0 ? static_cast<int>(std::ceil(chapterCnt / double(TEXT_PAGE_SIZE))) : 0;
+    run->total = pages + 1;
+    for (int p = 1; p <= pages; ++p) {
+        const std::string file = TextPagePath(novelId, p);
+        // A page cached before more chapters came out holds fewer than it should now: fetch it again.
+        const int expected = std::min(TEXT_PAGE_SIZE, chapterCnt - (p - 1) * TEXT_PAGE_SIZE);
+        bool cached = false;
+        if (FileUtil::HasFile(file)) {
+            try {
+                TextNovelChapterList list;
+                list.FromJson(nlohmann::json::parse(FileUtil::ReadFile(file)));
+                if (static_cast<int>(list.list.size()) >= expected) {
+                    run->pages[p] = std::move(list.list);
+                    cached = true;
+                }
+            } catch (const std::exception& e) {
+                engine::LogWarning("unreadable page file " + file + ": " + e.what());
+            }
+        }
+        if (cached)
+            run->Step();
+        else
+            run->jobs.push_back(ChapterPageItem{p, TEXT_PAGE_SIZE, file});
+    }
+    Later([run] { RunNextTextJob(run); });
+    return run->state->id;
+}
+
+void NovelZipLoader::LoadChapterContent(int novelId, int chapterId, const std::string& contentUrl,
+                                        std::function<void()> successAct, std::function<void()> failAct) {
+    const std::string file = TextContentPath(novelId, chapterId);
+    // An empty cached text counts as missing, so a chapter the service once sent empty is asked for again.
+    if (FileUtil::FileLength(file) > 0) {
+        Later([successAct] {
+            if (successAct) successAct();
+        });
+        return;
+    }
+    NetMgr::GetTextNovelContent(
+        novelId, chapterId, contentUrl,
+        [file, chapterId, successAct](const std::string& text) {
+            engine::LogInfo("chapter-" + std::to_string(chapterId) + " content load success");
+            if (!text.empty()) FileUtil::WriteFile(file, text);
+            if (successAct) successAct();
+        },
+        [chapterId, failAct](const std::string& message) {
+            engine::LogError("chapter-" + std::to_string(chapterId) + " content load fail,reason is " + message);
+            if (failAct) failAct();
+        });
+}
+
+// ---- Stopping ----
+
+void NovelZipLoader::Abort(InstallId install) {
+    auto& installs = LoaderState::Inst().installs;
+    auto it = installs.find(install);
+    if (it == installs.end()) return;
+    auto state = it->second;
+    state->aborted = true;
+    if (state->task) {
+        auto task = state->task;
+        task->Abort();
+    }
+}
+
+void NovelZipLoader::Abort() {
+    std::vector<InstallId> ids;
+    for (auto& [id, state] : LoaderState::Inst().installs) ids.push_back(id);
+    for (InstallId id : ids) Abort(id);
+}
