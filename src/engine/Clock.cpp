@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -129,12 +129,12 @@ void VirtualClock::BeginFrame(double deltaSeconds) {
 ScopedVirtualClock::ScopedVirtualClock(double unixSeconds, int64_t utcOffset) {
     auto clock = std::make_unique<VirtualClock>(unixSeconds, utcOffset);
     clock_ = clock.get();
-    Clock::Install(std::move(clock));
+    previous_ = std::exchange(Installed(), std::move(clock));
 }
 
 ScopedVirtualClock::~ScopedVirtualClock() {
-    // Only put the real clock back if nobody replaced ours meanwhile.
-    if (&Clock::Get() == clock_) Clock::Install(std::make_unique<RealClock>());
+    // If someone installed another clock meanwhile, theirs stays.
+    if (Installed().get() == clock_) Installed() = previous_ ? std::move(previous_) : std::make_unique<RealClock>();
 }
 
 }  // namespace engine

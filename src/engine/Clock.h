@@ -95,16 +95,20 @@ private:
     int64_t utcOffset_;
 };
 
-// Installs a VirtualClock for the lifetime of the guard (tests).
+// Installs a VirtualClock for the lifetime of the guard (tests); the clock
+// installed before comes back afterwards, so guards nest.
 class ScopedVirtualClock {
 public:
     explicit ScopedVirtualClock(double unixSeconds = 1767225600.0, int64_t utcOffset = 0);
     ~ScopedVirtualClock();
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
     VirtualClock& operator*() { return *clock_; }
     VirtualClock* operator->() { return clock_; }
 
 private:
     VirtualClock* clock_;
+    std::unique_ptr<Clock> previous_;  // put back when the guard ends
 };
 
 }  // namespace engine

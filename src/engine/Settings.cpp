@@ -180,7 +180,15 @@ std::string DataDir() {
     if (dir.empty()) dir = UserDataHome() + "/quillmoor";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) LogError("settings: cannot create the data directory " + dir + ": " + ec.message());
+    if (ec) {
+        // Said once per directory: every path the app builds passes through here.
+        static std::string reported;
+        std::lock_guard lock(DataDirMutex());
+        if (reported != dir) {
+            reported = dir;
+            LogError("settings: cannot create the data directory " + dir + ": " + ec.message());
+        }
+    }
     return dir;
 }
 

@@ -29,11 +29,13 @@ public:
     static void Run(std::function<T()> work, std::function<void(T)> done,
                     std::weak_ptr<void> alive = {}) {
         bool guarded = !alive.expired();
-        Started();
-        std::thread([work = std::move(work), done = std::move(done), alive, guarded]() mutable {
+        // Counts the task as finished when its delivery runs, or when the
+        // delivery is dropped unrun (a queue cleared between tests).
+        auto ticket = std::make_shared<Ticket>();
+        std::thread([work = std::move(work), done = std::move(done), alive, guarded, ticket = std::move(ticket)]() mutable {
             auto result = std::make_shared<T>(work());
-            MainQueue::Post([done = std::move(done), result, alive, guarded]() {
-                Finished();
+            MainQueue::Post([done = std::move(done), result, alive, guarded, ticket = std::move(ticket)]() {
+                ticket->Finish();
                 if (guarded && alive.expired()) return;
                 if (done) done(std::move(*result));
             });
@@ -45,6 +47,14 @@ public:
 private:
     static void Started();
     static void Finished();
+    struct Ticket {
+        Ticket() { Started(); }
+        ~Ticket() { Finish(); }
+        void Finish() {
+            if (!finished.exchange(true)) Finished();
+        }
+        std::atomic<bool> finished{false};
+    };
 };
 
 }  // namespace engine

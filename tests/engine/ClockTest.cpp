@@ -77,6 +77,16 @@ TEST(ClockTest, ScopedVirtualClockIsInstalledForItsLifetime) {
         EXPECT_EQ(Clock::Get().FrameCount(), 1);
     }
     EXPECT_NE(dynamic_cast<RealClock*>(&Clock::Get()), nullptr);
+    {
+        ScopedVirtualClock outer(100);
+        {
+            ScopedVirtualClock inner(200);
+            EXPECT_EQ(Clock::Get().UnixSeconds(), 200);
+        }
+        EXPECT_EQ(&Clock::Get(), &*outer) << "the outer guard's clock comes back";
+        EXPECT_EQ(Clock::Get().UnixSeconds(), 100);
+    }
+    EXPECT_NE(dynamic_cast<RealClock*>(&Clock::Get()), nullptr);
     // The real clock reads the system's time: within a day of the build's era at least.
     EXPECT_GT(Clock::Get().UnixSeconds(), 1700000000);
 }

@@ -71,6 +71,17 @@ TEST_F(WorkerTest, ResultForADestroyedOwnerIsDropped) {
     EXPECT_FALSE(delivered);
 }
 
+TEST_F(WorkerTest, DeliveryDroppedByAQueueClearStillCountsAsFinished) {
+    bool delivered = false;
+    Worker::Run<int>([] { return 1; }, [&](int) { delivered = true; });
+    EXPECT_EQ(Worker::Running(), 1);
+    ASSERT_TRUE(AwaitPost());
+    MainQueue::Clear();
+    EXPECT_EQ(Worker::Running(), 0);
+    RunFrames(1);
+    EXPECT_FALSE(delivered);
+}
+
 TEST_F(WorkerTest, ProgressSlotHoldsTheLatestValueWritten) {
     auto slot = std::make_shared<ProgressSlot>();
     std::atomic<bool> go{false};
