@@ -338,7 +338,9 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
     Remove(request);
     auto done = std::make_shared<HttpRequest::Fragments>(std::move(remaining));
     engine::MainQueue::Post([request, done, expected] {
-        if (request->Cancelled() || !request->onDone) return;
+        if (request->Cancelled()) return;
+        request->ended = true;
+        if (!request->onDone) return;
         auto callback = request->onDone;
         callback(std::move(*done), expected);
     });

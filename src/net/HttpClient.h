@@ -102,7 +102,9 @@ public:
     // The end: the remaining fragments of a streamed answer come with it.
     std::function<void(Fragments&& remaining, int64_t expected)> onDone;
 
-    // Answer, readable on the main thread once onDone runs.
+    // Answer, written by the network thread before it posts the end, readable
+    // on the main thread once `ended` is set there (just before onDone).
+    bool ended = false;
     State state = State::Processing;
     long statusCode = 0;
     std::string statusMessage;

@@ -190,7 +190,9 @@ void RequestTask::Dispose() {
     dropped->ClearCallbacks();
 }
 
-bool RequestTask::isFinished() const { return request && request->state == HttpRequest::State::Finished; }
+bool RequestTask::isFinished() const {
+    return request && request->ended && request->state == HttpRequest::State::Finished;
+}
 
 std::optional<std::string> RequestTask::text() const {
     if (!isFinished() || !request->hasAnswer) return std::nullopt;
@@ -204,11 +206,11 @@ const RequestTask::Bytes* RequestTask::bytes() const {
 
 std::optional<std::string> RequestTask::error() const {
     if (_error && !_error->empty()) return _error;
-    if (!request || !request->hasAnswer || request->IsSuccessStatus()) return std::nullopt;
+    if (!isFinished() || !request->hasAnswer || request->IsSuccessStatus()) return std::nullopt;
     return request->statusMessage;
 }
 
 int RequestTask::statusCode() const {
-    if (!request || !request->hasAnswer) return 0;
+    if (!isFinished() || !request->hasAnswer) return 0;
     return static_cast<int>(request->statusCode);
 }
