@@ -28,8 +28,12 @@ void Arm(int index) {
 engine::Routine Waiter(int index) {
     for (;;) {
         switch (index % 3) {
-            case 0: co_await engine::NextFrame{}; break;
-            case 1: co_await engine::WaitSeconds{0.25}; break;
+            case 0:
+                co_await engine::NextFrame{};
+                break;
+            case 1:
+                co_await engine::WaitSeconds{0.25};
+                break;
             default: {
                 int polls = 0;
                 co_await engine::WaitUntil{[&polls] { return ++polls >= 10; }};
@@ -53,7 +57,8 @@ void BM_BusyFrame(benchmark::State& state) {
     for (int i = 0; i < routines; ++i) engine::Routines::Start(&owner, Waiter(i));
     loop.RunFrame();  // creation and start hooks out of the way
     for (auto _ : state) loop.RunFrame();
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     engine::ResetEngineForTests();
 }
 

@@ -86,7 +86,9 @@ int64_t Clock::FromLocal(const LocalDateTime& local) const {
     return guess;
 }
 
-Clock& Clock::Get() { return *Installed(); }
+Clock& Clock::Get() {
+    return *Installed();
+}
 
 void Clock::Install(std::unique_ptr<Clock> clock) {
     if (!clock) clock = std::make_unique<RealClock>();
@@ -116,7 +118,8 @@ void RealClock::BeginFrame(double deltaSeconds) {
     ++frames_;
 }
 
-VirtualClock::VirtualClock(double unixSeconds, int64_t utcOffset) : wall_(unixSeconds), utcOffset_(utcOffset) {}
+VirtualClock::VirtualClock(double unixSeconds, int64_t utcOffset)
+    : wall_(unixSeconds), utcOffset_(utcOffset) {}
 
 void VirtualClock::BeginFrame(double deltaSeconds) {
     delta_ = deltaSeconds;
@@ -134,7 +137,8 @@ ScopedVirtualClock::ScopedVirtualClock(double unixSeconds, int64_t utcOffset) {
 
 ScopedVirtualClock::~ScopedVirtualClock() {
     // If someone installed another clock meanwhile, theirs stays.
-    if (Installed().get() == clock_) Installed() = previous_ ? std::move(previous_) : std::make_unique<RealClock>();
+    if (Installed().get() == clock_)
+        Installed() = previous_ ? std::move(previous_) : std::make_unique<RealClock>();
 }
 
 }  // namespace engine

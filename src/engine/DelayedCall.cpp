@@ -61,7 +61,9 @@ void DelayedCalls::CancelAll(const void* owner) {
     }
 }
 
-bool DelayedCalls::Pending(DelayedCallId id) { return State().dueOf.count(id) != 0; }
+bool DelayedCalls::Pending(DelayedCallId id) {
+    return State().dueOf.count(id) != 0;
+}
 
 void DelayedCalls::Step() {
     CallState& s = State();
@@ -69,7 +71,8 @@ void DelayedCalls::Step() {
     // Take the due set first: a call made while stepping waits for the next
     // frame even with no delay, and a cancelled one is skipped.
     std::vector<std::pair<double, DelayedCallId>> due;
-    for (auto it = s.byDue.begin(); it != s.byDue.end() && it->first.first <= now; ++it) due.push_back(it->first);
+    for (auto it = s.byDue.begin(); it != s.byDue.end() && it->first.first <= now; ++it)
+        due.push_back(it->first);
     for (const auto& key : due) {
         auto it = s.byDue.find(key);
         if (it == s.byDue.end()) continue;

@@ -37,9 +37,8 @@ void EventBus::Dispatch(std::type_index type, const void* event) {
 }
 
 size_t EventBus::CountHandlers(std::type_index type) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return !e->removed && e->type == type;
-    }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [&](const auto& e) { return !e->removed && e->type == type; }));
 }
 
 void EventBus::Compact() {

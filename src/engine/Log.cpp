@@ -25,9 +25,12 @@ thread_local bool insideLog = false;
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -68,9 +71,15 @@ void Log(LogLevel level, std::string_view message) {
     insideLog = false;
 }
 
-void LogInfo(std::string_view message) { Log(LogLevel::Info, message); }
-void LogWarning(std::string_view message) { Log(LogLevel::Warning, message); }
-void LogError(std::string_view message) { Log(LogLevel::Error, message); }
+void LogInfo(std::string_view message) {
+    Log(LogLevel::Info, message);
+}
+void LogWarning(std::string_view message) {
+    Log(LogLevel::Warning, message);
+}
+void LogError(std::string_view message) {
+    Log(LogLevel::Error, message);
+}
 
 void SetLogFile(const std::string& path) {
     LogState& s = State();

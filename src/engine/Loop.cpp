@@ -79,7 +79,8 @@ int Loop::Run(long maxFrames, double maxSeconds) {
             delta = std::clamp(delta, 1e-6, MAX_REAL_DELTA);
             lastFrameAt = now;
             first = false;
-            nextFrameAt += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(FrameLength()));
+            nextFrameAt +=
+                std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(FrameLength()));
             // After a long stall, start pacing again from now instead of catching up.
             if (nextFrameAt < now) nextFrameAt = now;
             RunFrame(delta);

@@ -25,13 +25,15 @@ public:
     Statement& operator=(const Statement&) = delete;
     bool Ok() const { return stmt_ != nullptr; }
     Statement& Bind(int index, const std::string& text) {
-        if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (stmt_)
+            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
     int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
     std::string Column(int index) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, index))) : std::string();
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, index)))
+                    : std::string();
     }
     std::string Error() const { return sqlite3_errmsg(db_); }
 
@@ -77,8 +79,8 @@ bool Preferences::Open(const std::string& requested) {
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         LogError("preferences: cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         sqlite3_close(db);
@@ -88,10 +90,12 @@ bool Preferences::Open(const std::string& requested) {
     impl_->db = db;
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     // WAL with synchronous=FULL: every commit is on disk before the call returns.
-    const bool ready = impl_->Exec("PRAGMA journal_mode=WAL;") && impl_->Exec("PRAGMA synchronous=FULL;") &&
-                       impl_->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-                                   "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL,"
-                                   " seq INTEGER NOT NULL);");
+    const bool ready =
+        impl_->Exec("PRAGMA journal_mode=WAL;") && impl_->Exec("PRAGMA synchronous=FULL;") &&
+        impl_->Exec(
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL,"
+            " seq INTEGER NOT NULL);");
     if (!ready) {
         LogError("preferences: the store " + path + " cannot be used");
         sqlite3_close(db);
@@ -110,7 +114,9 @@ void Preferences::Close() {
     impl_->db = nullptr;
 }
 
-bool Preferences::IsOpen() const { return impl_ && impl_->db; }
+bool Preferences::IsOpen() const {
+    return impl_ && impl_->db;
+}
 
 bool Preferences::EnsureOpen() const {
     auto* self = const_cast<Preferences*>(this);
@@ -128,7 +134,9 @@ bool Preferences::SetString(const std::string& key, const std::string& value) {
         return false;
     }
     std::lock_guard lock(impl_->mutex);
-    Statement st(impl_->db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    Statement st(
+        impl_->db,
+        "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
     st.Bind(1, key).Bind(2, value);
     if (st.Step() != SQLITE_DONE) {
         LogError("preferences: cannot write " + key + ": " + st.Error());
@@ -190,13 +198,15 @@ bool Preferences::SetStringJournaled(const std::string& key, const std::string& 
     }
     std::lock_guard lock(impl_->mutex);
     if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
-    Statement put(impl_->db,
-                  "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    Statement put(
+        impl_->db,
+        "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
     put.Bind(1, key).Bind(2, value);
     bool ok = put.Step() == SQLITE_DONE;
     if (ok) {
         Statement journal(impl_->db,
-                          "INSERT INTO journal(key, value, seq) VALUES(?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM journal))"
+                          "INSERT INTO journal(key, value, seq) VALUES(?1, ?2, (SELECT COALESCE(MAX(seq), 0) "
+                          "+ 1 FROM journal))"
                           " ON CONFLICT(key) DO UPDATE SET value=excluded.value, seq=excluded.seq;");
         journal.Bind(1, key).Bind(2, value);
         ok = journal.Step() == SQLITE_DONE;

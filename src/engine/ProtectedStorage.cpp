@@ -39,7 +39,9 @@ std::map<std::string, std::string>& KeyCache() {
     return cache;
 }
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+    return std::strerror(errno);
+}
 
 bool ReadAll(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -108,7 +110,7 @@ bool SecureDir(std::string& dir) {
         LogError("protected storage: cannot create " + dir + ": " + Errno());
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         LogError("protected storage: " + dir + " is not a private directory of this user");
         return false;
@@ -183,7 +185,8 @@ std::optional<std::string> Seal(const std::string& key, const std::string& name,
     std::string cipher(plain.size() + 16, '\0');
     int total = 0;
     if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                          reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) != 1)
+                          reinterpret_cast<const unsigned char*>(plain.data()),
+                          static_cast<int>(plain.size())) != 1)
         return std::nullopt;
     total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + total, &len) != 1)
@@ -196,14 +199,17 @@ std::optional<std::string> Seal(const std::string& key, const std::string& name,
 }
 
 std::optional<std::string> Open(const std::string& key, const std::string& name, const std::string& sealed) {
-    if (sealed.size() < sizeof MAGIC + NONCE_SIZE + TAG_SIZE || sealed.compare(0, sizeof MAGIC, MAGIC, sizeof MAGIC) != 0)
+    if (sealed.size() < sizeof MAGIC + NONCE_SIZE + TAG_SIZE ||
+        sealed.compare(0, sizeof MAGIC, MAGIC, sizeof MAGIC) != 0)
         return std::nullopt;
     const std::string nonce = sealed.substr(sizeof MAGIC, NONCE_SIZE);
-    const std::string cipher = sealed.substr(sizeof MAGIC + NONCE_SIZE, sealed.size() - sizeof MAGIC - NONCE_SIZE - TAG_SIZE);
+    const std::string cipher =
+        sealed.substr(sizeof MAGIC + NONCE_SIZE, sealed.size() - sizeof MAGIC - NONCE_SIZE - TAG_SIZE);
     std::string tag = sealed.substr(sealed.size() - TAG_SIZE);
     std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
     int len = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.data()),
                            reinterpret_cast<const unsigned char*>(nonce.data())) != 1)
         return std::nullopt;
     if (EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(name.data()),
@@ -211,7 +217,8 @@ std::optional<std::string> Open(const std::string& key, const std::string& name,
         return std::nullopt;
     std::string plain(cipher.size() + 16, '\0');
     if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
-                          reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) != 1)
+                          reinterpret_cast<const unsigned char*>(cipher.data()),
+                          static_cast<int>(cipher.size())) != 1)
         return std::nullopt;
     int total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag.data()) != 1) return std::nullopt;
@@ -245,7 +252,8 @@ std::optional<std::string> ProtectedStorage::Get(const std::string& name) {
     if (!ReadAll(path, sealed)) return std::nullopt;  // no such entry
     if (!InstallationKey(dir, key)) return std::nullopt;
     auto plain = Open(key, name, sealed);
-    if (!plain) LogError("protected storage: an entry cannot be opened (damaged or from another installation)");
+    if (!plain)
+        LogError("protected storage: an entry cannot be opened (damaged or from another installation)");
     return plain;
 }
 

@@ -39,7 +39,8 @@ Routine::Handle Leaf(Routine::Handle h) {
 
 void DestroyChain(Routine::Handle root) {
     std::vector<Routine::Handle> chain;
-    for (Routine::Handle h = root; h; h = h.promise().wait == Routine::WaitKind::Child ? h.promise().child : Routine::Handle{})
+    for (Routine::Handle h = root; h;
+         h = h.promise().wait == Routine::WaitKind::Child ? h.promise().child : Routine::Handle{})
         chain.push_back(h);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
 }
@@ -47,10 +48,14 @@ void DestroyChain(Routine::Handle root) {
 bool WaitOver(Routine::promise_type& p) {
     switch (p.wait) {
         case Routine::WaitKind::None:
-        case Routine::WaitKind::Frame: return true;
-        case Routine::WaitKind::Seconds: return Clock::Get().FrameTime() + TIME_EPSILON >= p.resumeAt;
-        case Routine::WaitKind::Condition: return !p.condition || p.condition();
-        case Routine::WaitKind::Child: return false;  // the leaf is never a waiting parent
+        case Routine::WaitKind::Frame:
+            return true;
+        case Routine::WaitKind::Seconds:
+            return Clock::Get().FrameTime() + TIME_EPSILON >= p.resumeAt;
+        case Routine::WaitKind::Condition:
+            return !p.condition || p.condition();
+        case Routine::WaitKind::Child:
+            return false;  // the leaf is never a waiting parent
     }
     return true;
 }

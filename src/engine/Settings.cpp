@@ -60,7 +60,8 @@ void Flatten(const nlohmann::json& node, const std::string& prefix, std::map<std
 
 std::string EnvName(const std::string& key) {
     std::string name = "QM_";
-    for (char c : key) name.push_back(c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    for (char c : key)
+        name.push_back(c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     return name;
 }
 
@@ -94,9 +95,13 @@ struct Settings::Impl {
     std::map<std::string, std::string> overrides;
 };
 
-Settings::Settings() : impl_(std::make_shared<Impl>()) { Load(); }
+Settings::Settings() : impl_(std::make_shared<Impl>()) {
+    Load();
+}
 
-void Settings::Load() { LoadFile(AssetsDir() + "/settings.json"); }
+void Settings::Load() {
+    LoadFile(AssetsDir() + "/settings.json");
+}
 
 void Settings::LoadFile(const std::string& path) {
     std::ifstream in(path);

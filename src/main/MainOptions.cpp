@@ -29,7 +29,8 @@ std::string ParseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return "expects seconds of 0 or more";
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0)
+        return "expects seconds of 0 or more";
     out = v;
     return {};
 }
@@ -37,7 +38,10 @@ std::string ParseSeconds(const std::string& text, double& out) {
 const std::vector<Flag>& Flags() {
     static const std::vector<Flag> flags = {
         {"--headless", nullptr, "run without a window",
-         [](MainOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+         [](MainOptions& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
         {"--frames", "N", "run N frames of virtual time as fast as possible, then exit",
          [](MainOptions& o, const std::string& v) { return ParseCount(v, o.frames); }},
         {"--seconds", "S", "run S seconds of virtual time as fast as possible, then exit",
@@ -53,7 +57,10 @@ const std::vector<Flag>& Flags() {
              return v.empty() ? std::string("expects a file") : std::string();
          }},
         {"--help", nullptr, "show this help",
-         [](MainOptions& o, const std::string&) { o.help = true; return std::string(); }},
+         [](MainOptions& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
     };
     return flags;
 }

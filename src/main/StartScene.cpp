@@ -12,7 +12,9 @@ class LoopHeartbeat : public engine::Component {
 public:
     void Start() override { engine::LogInfo("quillmoor: start scene running"); }
     void Update() override { ++frames_; }
-    void OnDestroy() override { engine::LogInfo("quillmoor: start scene updated " + std::to_string(frames_) + " frames"); }
+    void OnDestroy() override {
+        engine::LogInfo("quillmoor: start scene updated " + std::to_string(frames_) + " frames");
+    }
 
 private:
     long frames_ = 0;

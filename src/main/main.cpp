@@ -18,7 +18,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
 
 void PrepareEngine(const MainOptions& options) {
     if (!options.dataDir.empty()) engine::SetDataDir(options.dataDir);
@@ -33,7 +35,8 @@ void PrepareEngine(const MainOptions& options) {
         // Virtual time starting at the real moment, so the run sees today's date.
         engine::RealClock real;
         const auto now = real.UnixSeconds();
-        engine::Clock::Install(std::make_unique<engine::VirtualClock>(real.UnixSecondsPrecise(), real.UtcOffsetSeconds(now)));
+        engine::Clock::Install(
+            std::make_unique<engine::VirtualClock>(real.UnixSecondsPrecise(), real.UtcOffsetSeconds(now)));
         loop.SetVirtual(true);
     }
     std::signal(SIGINT, OnStopSignal);
@@ -45,7 +48,8 @@ void PrepareEngine(const MainOptions& options) {
 
 int RunLoop(const MainOptions& options) {
     const int code = engine::Loop::Inst().Run(options.frames, options.seconds);
-    engine::LogInfo("quillmoor: stopped after " + std::to_string(engine::Clock::Get().FrameCount()) + " frames");
+    engine::LogInfo("quillmoor: stopped after " + std::to_string(engine::Clock::Get().FrameCount()) +
+                    " frames");
     return code;
 }
 

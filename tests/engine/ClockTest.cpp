@@ -15,11 +15,11 @@ TEST(ClockTest, LocalCalendarFollowsTheZone) {
     const Case cases[] = {
         {0, 0, {1970, 1, 1, 0, 0, 0, 4, 0}},
         {1767225600, 0, {2026, 1, 1, 0, 0, 0, 4, 0}},
-        {1767225600, -3600, {2025, 12, 31, 23, 0, 0, 3, 0}},     // one hour west: still last year
+        {1767225600, -3600, {2025, 12, 31, 23, 0, 0, 3, 0}},    // one hour west: still last year
         {1767225599, 3600 * 9, {2026, 1, 1, 8, 59, 59, 4, 0}},  // Tokyo
-        {951782400, 0, {2000, 2, 29, 0, 0, 0, 2, 0}},            // leap day of a century year
+        {951782400, 0, {2000, 2, 29, 0, 0, 0, 2, 0}},           // leap day of a century year
         {-1, 0, {1969, 12, 31, 23, 59, 59, 3, 0}},
-        {4102444800, 19800, {2100, 1, 1, 5, 30, 0, 5, 0}},       // India, half-hour zone
+        {4102444800, 19800, {2100, 1, 1, 5, 30, 0, 5, 0}},  // India, half-hour zone
     };
     for (const Case& c : cases) {
         VirtualClock clock(0, c.offset);

@@ -24,7 +24,8 @@ TEST_F(DelayedCallTest, RunsOnceWhenItsFrameTimeComes) {
         ResetEngineForTests();
         ScopedVirtualClock clock;
         std::vector<int64_t> at;
-        const DelayedCallId id = DelayedCalls::Call(nullptr, c.delay, [&] { at.push_back(Clock::Get().FrameCount()); });
+        const DelayedCallId id =
+            DelayedCalls::Call(nullptr, c.delay, [&] { at.push_back(Clock::Get().FrameCount()); });
         EXPECT_TRUE(DelayedCalls::Pending(id));
         RunFrames(200);
         EXPECT_EQ(at, std::vector<int64_t>{c.wantFrame}) << "delay " << c.delay;

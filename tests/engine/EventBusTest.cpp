@@ -90,7 +90,8 @@ TEST_F(EventBusTest, ChangesMadeDuringDeliveryAreSafe) {
                  t.heard.push_back("a" + std::to_string(e.n));
                  if (e.n == 0) t.Bus().Send(Tick{1});
              });
-             t.Bus().Register<Tick>(&t.b, [&t](const Tick& e) { t.heard.push_back("b" + std::to_string(e.n)); });
+             t.Bus().Register<Tick>(&t.b,
+                                    [&t](const Tick& e) { t.heard.push_back("b" + std::to_string(e.n)); });
          },
          {"a0", "a1", "b1", "b0"},
          {"a0", "a1", "b1", "b0"}},
@@ -101,7 +102,8 @@ TEST_F(EventBusTest, ChangesMadeDuringDeliveryAreSafe) {
                  if (e.n == 0) t.Bus().Send(Other{});
              });
              t.Bus().Register<Other>(&t.c, [&t](const Other&) { t.Bus().UnregisterAll(&t.b); });
-             t.Bus().Register<Tick>(&t.b, [&t](const Tick& e) { t.heard.push_back("b" + std::to_string(e.n)); });
+             t.Bus().Register<Tick>(&t.b,
+                                    [&t](const Tick& e) { t.heard.push_back("b" + std::to_string(e.n)); });
          },
          {"a0"},
          {"a0"}},

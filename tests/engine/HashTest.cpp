@@ -32,7 +32,8 @@ TEST(HashTest, Md5OfBufferAndFileAgree) {
 TEST(HashTest, Md5OfFileSpanningManyChunksMatchesWholeBuffer) {
     qmtest::TempDir dir;
     std::string big;
-    for (int i = 0; big.size() < 1'000'003; ++i) big += static_cast<char>(i * 131 % 251);  // not a chunk multiple
+    for (int i = 0; big.size() < 1'000'003; ++i)
+        big += static_cast<char>(i * 131 % 251);  // not a chunk multiple
     EXPECT_EQ(Md5FileHex(dir.Write("big.bin", big)), Md5Hex(big));
     EXPECT_EQ(Md5FileHex(dir.File("missing.bin")), std::nullopt);
     EXPECT_EQ(Md5FileHex(dir.Path()), std::nullopt) << "a directory is not a readable file";
@@ -43,8 +44,14 @@ TEST(HashTest, Base64RoundTrips) {
         std::string plain, encoded;
     };
     const Case cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\0", 3), "//4A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\0", 3), "//4A"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.plain), c.encoded);

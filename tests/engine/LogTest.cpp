@@ -40,7 +40,8 @@ TEST(LogTest, LinesFromManyThreadsAreWrittenWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < LINES; ++i) LogInfo("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
+            for (int i = 0; i < LINES; ++i)
+                LogInfo("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
         });
     for (auto& th : threads) th.join();
     SetLogFile("");

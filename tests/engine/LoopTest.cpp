@@ -41,8 +41,8 @@ TEST_F(LoopTest, FramePhasesRunInOrder) {
     Routines::Start(nullptr, routine());
     DelayedCalls::Call(nullptr, 0, [&] { order.push_back("delayed"); });
     RunFrames(1);
-    const std::vector<std::string> want = {"input",   "queue",      "start",   "update",
-                                           "routine", "delayed",    "frame hook", "destroy", "render"};
+    const std::vector<std::string> want = {"input",   "queue",      "start",   "update", "routine",
+                                           "delayed", "frame hook", "destroy", "render"};
     EXPECT_EQ(order, want);
 }
 
@@ -83,7 +83,8 @@ TEST_F(LoopTest, RunStopsAtFrameOrTimeLimitOrQuit) {
         Loop& loop = Loop::Inst();
         loop.SetVirtual(true);
         loop.AddFrameHook([&] {
-            if (c.quitAtFrame >= 0 && Clock::Get().FrameCount() == c.quitAtFrame) Loop::Inst().Quit(c.quitCode);
+            if (c.quitAtFrame >= 0 && Clock::Get().FrameCount() == c.quitAtFrame)
+                Loop::Inst().Quit(c.quitCode);
         });
         const int code = loop.Run(c.frames, c.seconds);
         EXPECT_EQ(clock->FrameCount(), c.wantFrames) << "frames " << c.frames << " seconds " << c.seconds;

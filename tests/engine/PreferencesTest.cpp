@@ -149,7 +149,8 @@ TEST_F(PreferencesTest, WritesThatReturnedSurviveSigkill) {
 
     ASSERT_TRUE(Prefs().Open(path));
     for (uint32_t k : reported)
-        ASSERT_EQ(Prefs().GetString("key" + std::to_string(k)), "value" + std::to_string(k)) << "lost write " << k;
+        ASSERT_EQ(Prefs().GetString("key" + std::to_string(k)), "value" + std::to_string(k))
+            << "lost write " << k;
     const auto journal = Prefs().JournalEntries();
     EXPECT_GE(journal.size(), reported.size() / 2);
 }

@@ -17,7 +17,7 @@ class ProtectedStorageTest : public qmtest::EngineTest {
 protected:
     std::string SecureDir() const { return env.DataDir() + "/secure"; }
     static mode_t Mode(const std::string& path) {
-        struct stat st{};
+        struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mode & 0777;
     }

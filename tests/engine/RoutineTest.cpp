@@ -96,7 +96,9 @@ TEST_F(RoutineTest, ConditionIsTestedOncePerFrameWithoutTimeOut) {
 
 TEST_F(RoutineTest, AwaitedChildRunsToItsEndFirstAndStepsInTheSameFrame) {
     std::vector<std::string> log;
-    auto mark = [&](const std::string& what) { log.push_back(what + "@" + std::to_string(Clock::Get().FrameCount())); };
+    auto mark = [&](const std::string& what) {
+        log.push_back(what + "@" + std::to_string(Clock::Get().FrameCount()));
+    };
     std::function<Routine(int)> child = [&](int depth) -> Routine {
         mark("child" + std::to_string(depth) + " begins");
         co_await NextFrame{};
@@ -112,8 +114,9 @@ TEST_F(RoutineTest, AwaitedChildRunsToItsEndFirstAndStepsInTheSameFrame) {
     };
     Routines::Start(this, parent());
     RunFrames(5);
-    const std::vector<std::string> want = {"parent begins@0",  "child1 begins@0", "child2 begins@1", "child2 ends@2",
-                                           "child1 ends@2",   "parent resumes@2", "parent ends@3"};
+    const std::vector<std::string> want = {"parent begins@0", "child1 begins@0", "child2 begins@1",
+                                           "child2 ends@2",   "child1 ends@2",   "parent resumes@2",
+                                           "parent ends@3"};
     EXPECT_EQ(log, want);
     EXPECT_EQ(Routines::Count(), 0u);
 }

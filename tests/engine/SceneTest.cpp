@@ -23,7 +23,9 @@ public:
     void Awake() override { journal.push_back(tag_ + ".Awake"); }
     void Start() override { journal.push_back(tag_ + ".Start"); }
     void Update() override { journal.push_back(tag_ + ".Update"); }
-    void OnApplicationPause(bool paused) override { journal.push_back(tag_ + (paused ? ".Pause" : ".Resume")); }
+    void OnApplicationPause(bool paused) override {
+        journal.push_back(tag_ + (paused ? ".Pause" : ".Resume"));
+    }
     void OnDestroy() override { journal.push_back(tag_ + ".OnDestroy"); }
 
 private:
@@ -52,8 +54,8 @@ TEST_F(SceneTest, EveryCreationHookRunsBeforeAnyStartHookAcrossObjects) {
     b->AddComponent<Recorder>("b1");
     b->AddComponent<Spawner>();
     RunFrames(1);
-    const std::vector<std::string> want = {"a.Awake",  "b1.Awake",  "spawner.Awake", "child.Awake",
-                                           "a.Start",  "b1.Start",  "spawner.Start", "child.Start",
+    const std::vector<std::string> want = {"a.Awake",  "b1.Awake",  "spawner.Awake",  "child.Awake",
+                                           "a.Start",  "b1.Start",  "spawner.Start",  "child.Start",
                                            "a.Update", "b1.Update", "spawner.Update", "child.Update"};
     EXPECT_EQ(Take(), want);
     RunFrames(1);

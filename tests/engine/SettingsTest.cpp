@@ -48,12 +48,15 @@ TEST_F(SettingsTest, ShippedFileHasEveryKeyTheAppReads) {
 }
 
 TEST_F(SettingsTest, SetBeatsEnvironmentBeatsFileBeatsBuiltIn) {
-    const std::string file = env.Dir().Write("s.json", R"({"server.url.test": "http://file", "font": {"default": "Nested"}, "n": 5, "flag": true})");
+    const std::string file = env.Dir().Write(
+        "s.json",
+        R"({"server.url.test": "http://file", "font": {"default": "Nested"}, "n": 5, "flag": true})");
     Settings& s = Settings::Inst();
     s.LoadFile(file);
     EXPECT_EQ(s.GetString("server.url.test"), "http://file");
     EXPECT_EQ(s.GetString("font.default"), "Nested") << "nested objects read as dotted keys";
-    EXPECT_EQ(s.GetString("font.file"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") << "built-in default";
+    EXPECT_EQ(s.GetString("font.file"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+        << "built-in default";
     EXPECT_EQ(s.GetInt("n"), 5);
     EXPECT_TRUE(s.GetBool("flag"));
     EXPECT_EQ(s.GetString("no.such.key", "fallback"), "fallback");

@@ -51,7 +51,9 @@ std::string LogCapture::Dump() const {
     std::lock_guard lock(mutex_);
     std::string out;
     for (const auto& l : lines_) {
-        const char* tag = l.level == engine::LogLevel::Error ? "error" : l.level == engine::LogLevel::Warning ? "warning" : "info";
+        const char* tag = l.level == engine::LogLevel::Error     ? "error"
+                          : l.level == engine::LogLevel::Warning ? "warning"
+                                                                 : "info";
         out += std::string("[") + tag + "] " + l.text + "\n";
     }
     return out;

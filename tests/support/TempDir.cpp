@@ -23,7 +23,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::File(const std::string& relative) const { return path_ + "/" + relative; }
+std::string TempDir::File(const std::string& relative) const {
+    return path_ + "/" + relative;
+}
 
 std::string TempDir::Write(const std::string& relative, const std::string& content) const {
     const std::string path = File(relative);

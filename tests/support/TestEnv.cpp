@@ -28,8 +28,12 @@ TestEnv::~TestEnv() {
     log_.reset();
 }
 
-void TestEnv::RunFrames(long count) { engine::RunFrames(count); }
-void TestEnv::RunSeconds(double seconds) { engine::RunSeconds(seconds); }
+void TestEnv::RunFrames(long count) {
+    engine::RunFrames(count);
+}
+void TestEnv::RunSeconds(double seconds) {
+    engine::RunSeconds(seconds);
+}
 bool TestEnv::RunUntil(const std::function<bool()>& condition, long maxFrames) {
     return engine::RunFramesUntil(condition, maxFrames);
 }
