@@ -1,23 +1,10 @@
 #include "platform/BaseInfo.h"
 
-namespace {
-
-// FIXME: read Util::GetPlatform once the shared utilities land.
-std::string RunningPlatform() {
-#if defined(__ANDROID__)
-    return "ANDROID";
-#elif defined(__APPLE__) && defined(QM_IOS)
-    return "IOS";
-#else
-    return "UNKNOWN";
-#endif
-}
-
-}  // namespace
+#include "platform/SDKMgr.h"
+#include "storage/Util.h"
 
 void BaseInfo::Init() {
-    // FIXME: take the params from SDKMgr once it lands.
-    Init(RunningPlatform(), [] { return std::optional<CommonParams>(); });
+    Init(Util::GetPlatform(), [] { return SDKMgr::Inst().GetCommonParams(); });
 }
 
 void BaseInfo::Init(const std::string& platformName,

@@ -6,22 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Singleton.h"
-
-#if __has_include("app/BaseMgr.h")
 #include "app/BaseMgr.h"
-#define QM_DATA_POINT_BASE , public BaseMgr
-#else
-// FIXME: derive from BaseMgr once the app layer has it.
-#define QM_DATA_POINT_BASE
-#endif
+#include "engine/Singleton.h"
 
 // The install referrer arrived; nothing sends or hears it.
 struct ReceivedAppsflyerReferrerEvent {
     std::string referrer;
 };
 
-class DataPointMgr : public engine::Singleton<DataPointMgr> QM_DATA_POINT_BASE {
+class DataPointMgr : public engine::Singleton<DataPointMgr>, public BaseMgr {
 public:
     // A null param sends {"eventName": name} alone.
     void Track(const std::string& name, nlohmann::ordered_json param = nullptr);

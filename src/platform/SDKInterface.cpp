@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include "engine/DelayedCall.h"
+#include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/Settings.h"
 #include "platform/BridgeHooks.h"
 #include "platform/ProcessLauncher.h"
 #include "storage/LocalStorage.h"
-#include "storage/Util.h"
 
 const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor!Check it out! ";
 
@@ -77,7 +77,8 @@ std::optional<CommonParams> SDKInterface::GetCommonParams() {
     p.app_version = engine::Settings::Inst().GetString("app.version");
     std::string code = LocalStorage::GetString("deviceCode");
     if (code.empty()) {
-        code = Util::NewGuid();
+        // A full random GUID: the id must not repeat across devices.
+        code = engine::NewGuid();
         LocalStorage::SetString("deviceCode", code);
     }
     p.uuid = code;

@@ -40,10 +40,10 @@ std::optional<Json> ParseObject(const std::string& callback, const std::string& 
 }
 
 // A flag as the native module may send it: a bool, 0/1, or their texts.
-// Missing reads as false; anything else is unreadable (nullopt).
+// Missing or anything else is unreadable (nullopt).
 std::optional<bool> ReadFlag(const Json& j, const char* key) {
     auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return false;
+    if (it == j.end()) return std::nullopt;
     if (it->is_boolean()) return it->get<bool>();
     if (it->is_number_integer()) {
         int64_t v = it->get<int64_t>();
@@ -245,7 +245,7 @@ void SDKMgr::OnRewardAdResult(const std::string& payload) {
     BridgeHooks::CloseLoadingWait();
     BridgeHooks::ResumeAudio();
     if (!isClickClose || !isSuccess) {
-        if (j) engine::LogError("[SDKMgr] OnRewardAdResult: flags are no booleans, ignored");
+        if (j) engine::LogError("[SDKMgr] OnRewardAdResult: flags missing or no booleans, ignored");
         return;
     }
 
