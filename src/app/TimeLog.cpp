@@ -24,32 +24,32 @@ void TrackDuration(const std::string& name, double duration) {
 #ifdef QM_HAS_SENSORS
     SensorsService::TrackDuration(name, duration);
 #else
-    nlohmann::json event{{"eventName", name}, {"duration", duration}};
+    nlohmann::ordered_json event{{"eventName", name}, {"duration", duration}};
     engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
 #endif
 }
 
-void Track(const std::string& name, const nlohmann::json& properties) {
+void Track(const std::string& name, const nlohmann::ordered_json& properties) {
 #ifdef QM_HAS_SENSORS
     SensorsService::Track(name, properties);
 #else
-    nlohmann::json event = properties;
+    nlohmann::ordered_json event = properties;
     event["eventName"] = name;
     engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
 #endif
 }
 
-void TrackMarketing(const std::string& name, const nlohmann::json& properties) {
+void TrackMarketing(const std::string& name, const nlohmann::ordered_json& properties) {
 #ifdef QM_HAS_DATAPOINT
     DataPointMgr::Inst().Track(name, properties);
 #else
-    nlohmann::json event = properties;
+    nlohmann::ordered_json event = properties;
     event["eventName"] = name;
     engine::LogInfo("[DataPointMgr Track] " + name + "  " + event.dump());
 #endif
 }
 
-void AddReadingPosition(nlohmann::json& properties) {
+void AddReadingPosition(nlohmann::ordered_json& properties) {
 #ifdef QM_HAS_PLAYER
     Player& player = Player::Inst();
     properties["novelId"] = player.GetNovelId();
@@ -123,8 +123,8 @@ double TimeLog::EndSection() {
     return duration;
 }
 
-nlohmann::json TimeLog::ReadingPosition(double duration) {
-    nlohmann::json properties = nlohmann::json::object();
+nlohmann::ordered_json TimeLog::ReadingPosition(double duration) {
+    nlohmann::ordered_json properties = nlohmann::ordered_json::object();
     properties["duration"] = duration;
     AddReadingPosition(properties);
     return properties;
@@ -136,7 +136,7 @@ void TimeLog::PauseReading() {
     DateTime now = Util::Now();
     engine::LogInfo("结束reading_duration" + Text(now));
     double duration = static_cast<double>(now.ticks - readingTime.ticks) * 0.0001;
-    nlohmann::json properties = ReadingPosition(duration);
+    nlohmann::ordered_json properties = ReadingPosition(duration);
     Track("reading_duration", properties);
     if (duration >= TWENTY_MINUTES_MS) TrackMarketing("read_duartion_more_than_20min", properties);
     readingTime = DateTime::MinValue();

@@ -41,5 +41,5 @@ private:
     static void PauseReading();
     static double MillisSince(const DateTime& since);
     static bool IsSet(const DateTime& t) { return t != DateTime::MinValue(); }
-    static nlohmann::json ReadingPosition(double duration);
+    static nlohmann::ordered_json ReadingPosition(double duration);
 };

@@ -1,0 +1,167 @@
+#include "app/StartMgr.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppEvents.h"
+#include "app/ModuleInit.h"
+#include "app/TimeLog.h"
+#include "engine/DelayedCall.h"
+#include "engine/EventBus.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Settings.h"
+#include "net/NetMgr.h"
+#include "platform/SDKMgr.h"
+#include "platform/SensorsService.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+#include "storage/Util.h"
+#include "ui/CommonWinMgr.h"
+#include "ui/UIMgr.h"
+
+namespace {
+// How long the loading screen's cover picture takes to fade out.
+constexpr double COVER_FADE_SECONDS = 0.8;
+
+// FIXME: stands in for the preload sequence until it is built: it runs the
+// steps that stand today (the managers), reports their progress and finishes
+// without a recommended story.
+engine::Routine MinimalPreload(std::function<void()> start, std::function<void(float)> progress,
+                               std::function<void(const std::string&)> finish) {
+    start();
+    co_await engine::NextFrame{};
+    ModuleInit::Init();
+    progress(0.1f);
+    co_await engine::NextFrame{};
+    ModuleInit::LaterInit();
+    progress(0.2f);
+    co_await engine::NextFrame{};
+    engine::LogInfo("StartMgr: catalogue, banner and recommended-story steps are not built yet; preload ends here");
+    progress(1.0f);
+    finish("");
+}
+}  // namespace
+
+StartMgr::StartMgr() = default;
+
+StartMgr::~StartMgr() {
+    if (inst == this) inst = nullptr;
+}
+
+StartMgr& StartMgr::Inst() {
+    if (!inst) {
+        engine::GameObject* object = engine::Scene::Create("StartMgr");
+        object->DontDestroyOnLoad();
+        inst = object->AddComponent<StartMgr>();
+    }
+    return *inst;
+}
+
+void StartMgr::Awake() { inst = this; }
+
+void StartMgr::OnDestroy() {
+    engine::Routines::StopAll(this);
+    engine::DelayedCalls::CancelAll(this);
+    if (inst == this) inst = nullptr;
+}
+
+void StartMgr::UpdateProgress(float progress) {
+    engine::EventBus::Inst().Send(UpdateBigLoadingProgressEvent{progress});
+}
+
+void StartMgr::Enter() {
+    TimeLog::StartLaunch();
+    UIMgr::Inst().OpenView("BigLoadingView");
+    UpdateProgress(0);
+    // FIXME: BigLoadingView::StartLoad(_Enter) once the loading screen exists;
+    // until then the cover's fade-out time is waited here.
+    engine::DelayedCalls::Call(this, COVER_FADE_SECONDS, [this] { _Enter(); });
+}
+
+void StartMgr::_Enter() {
+    auto next = [this] { __Enter(); };
+    CommonWinMgr::Inst().OpenStorageMemoryNotEnoughTipView(next, next);
+}
+
+void StartMgr::__Enter() {
+    AppForceUpdateIfNeeded([this](bool forced) {
+        if (forced)
+            ShowAppForceUpdateAlert();
+        else
+            EnterInternal();
+    });
+}
+
+void StartMgr::AppForceUpdateIfNeeded(std::function<void(bool)> finishCb) {
+    auto failed = [finishCb](const std::string& message) {
+        engine::LogInfo("强制更新信息获取失败：" + message);
+        finishCb(false);
+    };
+    NetMgr::FetchAppForceUpdate(
+        [finishCb, failed](const nlohmann::json& data) {
+            if (!data.is_object() || !data.contains("forceUpdate") || !data["forceUpdate"].is_number_integer()) {
+                failed("the answer holds no integer forceUpdate");
+                return;
+            }
+            finishCb(data["forceUpdate"].get<int64_t>() == 1);
+        },
+        failed);
+}
+
+void StartMgr::ShowAppForceUpdateAlert() {
+    CommonWinMgr::Inst().OpenAlertMessageView(
+        FORCE_UPDATE_TITLE, FORCE_UPDATE_CONTENT,
+        [] { SDKMgr::Inst().OpenUrl(engine::Settings::Inst().GetString("store.link")); }, nullptr, false, "YES");
+}
+
+void StartMgr::EnterInternal() {
+    if (!LocalStorage::GetBool(LocalStorageKeys::hasLegalDlgShowed, false)) {
+        SDKMgr::Inst().RegisterPushNotifications();
+        LocalStorage::SetBool(LocalStorageKeys::hasLegalDlgShowed, true);
+        LocalStorage::SetLongInt(LocalStorageKeys::ACTIVATE_TIME, Util::LocalTicks());
+    }
+    LoadData();
+}
+
+void StartMgr::LoadData() {
+    startMs = Util::GetTimeStamp(false);
+    // A restart during a preload replaces it rather than running two.
+    engine::Routines::StopAll(this);
+    auto start = [this] {
+        SensorsService::Track("startup_loading_page_show");
+        UpdateProgress(0);
+    };
+    auto progress = [this](float p) { UpdateProgress(p); };
+    auto finish = [this](const std::string& dir) { OnPreloadFinished(dir); };
+    // FIXME: GamePreload::PreLoad(start, progress, fail -> ShowRetry, finish) once it is built.
+    engine::Routines::Start(this, MinimalPreload(start, progress, finish));
+}
+
+void StartMgr::ShowRetry() {
+    CommonWinMgr::Inst().OpenNormalMessageView(RETRY_CONTENT, "Retry", [this] {
+        SensorsService::Track("startup_loading_page_retry");
+        LoadData();
+    });
+    SensorsService::Track("startup_loading_page_fail");
+}
+
+void StartMgr::OnPreloadFinished(const std::string& dir) {
+    nlohmann::ordered_json properties;
+    properties["duration"] = Util::GetTimeStamp(false) - startMs;
+    properties["startup_load_novel"] = !dir.empty();
+    SensorsService::Track("startup_loading_page_time", properties);
+    TimeLog::EndLaunch();
+    EnterHome();
+    SDKMgr::Inst().InitRewardAd();
+}
+
+void StartMgr::EnterHome() {
+    UIMgr::Inst().CloseAllView();
+    if (!UIMgr::Inst().OpenView("HomeView")) engine::LogInfo("StartMgr: the home window is not built yet");
+}
+
+void StartMgr::ReEnter() {
+    UIMgr::Inst().CloseAllView();
+    engine::EventBus::Inst().Send(GameReEnterEvent{});
+    Enter();
+}
