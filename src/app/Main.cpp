@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppEvents.h"
+#include "app/DoubleClickCloseApp.h"
 #include "app/StartMgr.h"
 #include "app/TimeLog.h"
 #include "engine/EventBus.h"
@@ -22,8 +23,42 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
+#include "gui/GRoot.h"
 #include "ui/CommonWinMgr.h"
+#include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
+
+#if __has_include("account/GameDataUploader.h")
+#include "account/GameDataUploader.h"
+#define QM_HAS_GameDataUploader 1
+#endif
+#if __has_include("devtools/AutomationHookMgr.h")
+#include "devtools/AutomationHookMgr.h"
+#define QM_HAS_AutomationHookMgr 1
+#endif
+
+namespace {
+template <class T>
+T* AddSceneObject(const char* name) {
+    engine::GameObject* object = engine::Scene::Create(name);
+    object->DontDestroyOnLoad();
+    return object->AddComponent<T>();
+}
+}  // namespace
+
+void Main::BuildStartScene() {
+    AddSceneObject<Main>("Main");
+    AddSceneObject<StartMgr>("StartMgr");
+    AddSceneObject<UIMgr>("UIMgr")->m_uiParent = &gui::GRoot::Inst();
+    AddSceneObject<SDKMgr>("SDKMgr");
+#ifdef QM_HAS_GameDataUploader
+    AddSceneObject<GameDataUploader>("GameDataUploader");
+#endif
+    AddSceneObject<DoubleClickCloseApp>("DoubleClickCloseApp");
+#ifdef QM_HAS_AutomationHookMgr
+    AddSceneObject<AutomationHookMgr>("AutomationHookMgr");
+#endif
+}
 
 void Main::Awake() {
     engine::Loop::Inst().SetTargetFrameRate(FRAME_RATE);

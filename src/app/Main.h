@@ -25,4 +25,10 @@ public:
     static void InitBaseUI();
     // The package-item extensions and the view classes that exist in this build.
     static void RegisterClasses();
+
+    // The objects of the start scene, in order: Main, StartMgr, UIMgr (placing
+    // views on the UI root), SDKMgr, the cloud-save uploader, the back-key
+    // handler and the automation hook. The engine runs every creation hook
+    // before any start hook.
+    static void BuildStartScene();
 };

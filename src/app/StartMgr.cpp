@@ -42,7 +42,9 @@ engine::Routine MinimalPreload(std::function<void()> start, std::function<void(f
 }
 }  // namespace
 
-StartMgr::StartMgr() = default;
+StartMgr::StartMgr() {
+    if (!inst) inst = this;
+}
 
 StartMgr::~StartMgr() {
     if (inst == this) inst = nullptr;

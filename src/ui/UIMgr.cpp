@@ -13,7 +13,10 @@
 #include "ui/ResLoader.h"
 #include "ui/ViewFactory.h"
 
-UIMgr::UIMgr() : mResLoader(ResLoader::Allocate()) { CommonWinMgr::RegisterViewClasses(); }
+UIMgr::UIMgr() : mResLoader(ResLoader::Allocate()) {
+    if (!inst) inst = this;
+    CommonWinMgr::RegisterViewClasses();
+}
 
 UIMgr::~UIMgr() {
     if (inst == this) inst = nullptr;
