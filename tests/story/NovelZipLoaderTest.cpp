@@ -1,0 +1,612 @@
+#include "story/NovelZipLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <mutex>
+
+#include "engine/Hash.h"
+#include "engine/Preferences.h"
+#include "net/NetConfig.h"
+#include "net/RequestTask.h"
+#include "platform/AndroidSDK.h"
+#include "platform/RecordingNativeChannel.h"
+#include "platform/SDKMgr.h"
+#include "storage/FilesTestSupport.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+#include "storage/PathUtil.h"
+#include "storage/ZipCraft.h"
+#include "story/PackageServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    std::mutex mutex;  // extraction progress arrives from a worker thread
+    std::vector<float> progress;
+    int starts = 0;
+    int successes = 0;
+    int failures = 0;
+    std::string dir;
+    std::vector<TextNovelChapter> chapters;
+
+    bool Ended() {
+        std::lock_guard lock(mutex);
+        return successes + failures > 0;
+    }
+    std::vector<float> Progress() {
+        std::lock_guard lock(mutex);
+        return progress;
+    }
+};
+
+class NovelZipLoaderTest : public filestest::DataDirTest {
+protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        engine::Preferences::Inst().Open();
+        NetConfig::baseUrl = server.Base();
+        SDKMgr::Inst().UseInterface(std::make_unique<AndroidSDK>([this](const std::string& name) {
+            auto recording = std::make_unique<RecordingNativeChannel>(name);
+            channel = recording.get();
+            return recording;
+        }));
+    }
+    void TearDown() override {
+        server.Release();
+        DataDirTest::TearDown();
+    }
+
+    // A package of `files` entries named after the chapter; registered on the server.
+    ChapterResItem Package(int novelId, const std::string& chapterNum, int files = 1, const std::string& route = "pkg") {
+        std::vector<zipcraft::Entry> entries;
+        for (int f = 0; f < files; ++f)
+            entries.emplace_back("chapter_" + chapterNum + "/file" + std::to_string(f) + ".json",
+                                 "{\"chapter\":\"" + chapterNum + "\",\"file\":" + std::to_string(f) + "," +
+                                     std::string(200, 'x') + "}");
+        std::string bytes = zipcraft::Build(entries);
+        std::string name = std::to_string(novelId) + "_" + chapterNum + ".zip";
+        server.Put(name, bytes);
+        blobs[chapterNum] = bytes;
+        ChapterResItem item;
+        item.chapterNum = chapterNum;
+        item.url = server.Url(route, name);
+        item.md5 = engine::Md5Hex(bytes);
+        return item;
+    }
+
+    std::shared_ptr<Outcome> Load(int id, const std::vector<ChapterResItem>& chapters, int chapterIdx,
+                                  const ChapterResItem& config, NovelZipLoader::InstallId* install = nullptr,
+                                  bool wait = true) {
+        auto out = std::make_shared<Outcome>();
+        auto started = NovelZipLoader::LoadNovel(
+            id, "Story " + std::to_string(id), 3, chapters, chapterIdx, "", config.url, config.md5,
+            [out](int) { out->starts++; },
+            [out](int, float p) {
+                std::lock_guard lock(out->mutex);
+                out->progress.push_back(p);
+            },
+            [out](int, const std::string& dir) {
+                out->successes++;
+                out->dir = dir;
+            },
+            [out](int) { out->failures++; });
+        if (install) *install = started;
+        EXPECT_FALSE(out->Ended()) << "the outcome must come on a later frame";
+        if (wait) {
+            EXPECT_TRUE(Pump([&] { return out->Ended(); }));
+        }
+        return out;
+    }
+
+    std::vector<ChapterResItem> Chapters(int id, int from, int to) {
+        std::vector<ChapterResItem> list;
+        for (int n = from; n <= to; ++n) list.push_back(Package(id, std::to_string(n)));
+        return list;
+    }
+
+    static std::string Books() { return PathUtil::DataPath() + "books"; }
+    static std::string Meta(int id, const std::string& num) {
+        return LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(id, num));
+    }
+    std::vector<std::string> Events(const std::string& name) {
+        std::vector<std::string> events;
+        for (auto& call : channel->CallsOf("track")) {
+            auto payload = nlohmann::json::parse(std::get<std::string>(call.args.at(0)));
+            if (payload.value("eventName", "") == name) events.push_back(payload.dump());
+        }
+        return events;
+    }
+
+    PackageServer server;
+    RecordingNativeChannel* channel = nullptr;
+    std::map<std::string, std::string> blobs;
+};
+
+std::vector<std::string> Nums(const std::vector<ChapterResItem>& queue) {
+    std::vector<std::string> nums;
+    for (auto& item : queue) nums.push_back(item.chapterNum);
+    return nums;
+}
+
+TEST_F(NovelZipLoaderTest, PendingQueueOrder) {
+    const int id = 7;
+    auto chapters = Chapters(id, 0, 12);
+    auto config = Package(id, "config");
+    auto withConfig = chapters;
+    withConfig.push_back(config);
+    const std::string dir = Books() + "/novel_7";
+    auto install = [&](const std::vector<std::string>& nums) {
+        fs::create_directories(dir);
+        for (auto& item : withConfig)
+            if (std::find(nums.begin(), nums.end(), item.chapterNum) != nums.end())
+                LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum), item.md5);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int chapterIdx;
+        std::vector<std::string> queue;
+    };
+    const Case cases[] = {
+        {"nothing installed, up to 10", [] {}, 10, {"config", "0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"nothing installed, up to 2", [] {}, 2, {"config", "0", "1", "2"}},
+        {"all current", [&] { install({"config", "0", "1", "2"}); }, 2, {}},
+        {"a changed config comes first", [&] { install({"0", "1", "2"}); LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "config"), "0123456789abcdef0123456789abcdef"); }, 2, {"config"}},
+        {"only the missing chapter", [&] { install({"config", "0", "2"}); }, 2, {"1"}},
+        {"meta keys without the directory", [&] { install({"config", "0", "1", "2"}); fs::remove_all(dir); }, 2, {"config", "0", "1", "2"}},
+        {"stored md5 in upper case still matches", [&] {
+             install({"config", "0", "1"});
+             LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "1"), [&] { std::string s = withConfig[1].md5; for (auto& c : s) c = std::toupper(c); return s; }());
+         }, 1, {}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        for (auto& item : withConfig) LocalStorage::Remove(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum));
+        c.arrange();
+        EXPECT_EQ(Nums(NovelZipLoader::GetPendingQueue(id, withConfig, c.chapterIdx)), c.queue) << c.name;
+    }
+}
+
+TEST_F(NovelZipLoaderTest, InstallsEveryPackageAndRemembersItsMd5) {
+    const int id = 11;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    auto before = Nums(chapters);
+    auto out = Load(id, chapters, 1, config);
+    ASSERT_EQ(out->successes, 1);
+    EXPECT_EQ(out->starts, 1);
+    EXPECT_EQ(out->dir, Books() + "/novel_11");
+    EXPECT_TRUE(fs::exists(out->dir + "/chapter_config/file0.json"));
+    EXPECT_TRUE(fs::exists(out->dir + "/chapter_1/file0.json"));
+    EXPECT_FALSE(fs::exists(out->dir + "/chapter_2")) << "chapter 2 is past the index";
+    EXPECT_EQ(Meta(id, "config"), config.md5);
+    EXPECT_EQ(Meta(id, "0"), chapters[0].md5);
+    EXPECT_EQ(Meta(id, "2"), "");
+    EXPECT_EQ(Nums(chapters), before) << "the caller's list is left as it was";
+    EXPECT_EQ(chapters.size(), 3u);
+    for (auto& f : fs::directory_iterator(Books())) EXPECT_FALSE(f.is_regular_file()) << f.path() << " left behind";
+    EXPECT_EQ(Events("novel_load_chapter_start").size(), 3u);
+    auto successes = Events("novel_load_chapter_success");
+    ASSERT_EQ(successes.size(), 3u);
+    auto first = nlohmann::json::parse(successes[0]);
+    EXPECT_EQ(first["novelId"], id);
+    EXPECT_EQ(first["novel_name"], "Story 11");
+    EXPECT_EQ(first["novel_version"], 3);
+    EXPECT_EQ(first["novel_res_name"], "config");
+    EXPECT_TRUE(first["duration"].is_number_float());
+
+    // Everything current now: success with no start, no progress and no request.
+    size_t hits = server.Hits().size();
+    auto again = Load(id, chapters, 1, config);
+    EXPECT_EQ(again->successes, 1);
+    EXPECT_EQ(again->starts, 0);
+    EXPECT_TRUE(again->Progress().empty());
+    EXPECT_EQ(server.Hits().size(), hits);
+}
+
+TEST_F(NovelZipLoaderTest, ProgressSplitsEachPackageIntoDownloadAndExtraction) {
+    const int id = 12;
+    std::vector<ChapterResItem> chapters{Package(id, "0"), Package(id, "1", 2), Package(id, "2")};
+    auto config = Package(id, "config");
+    auto out = Load(id, chapters, 2, config);
+    ASSERT_EQ(out->successes, 1);
+    auto progress = out->Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    auto has = [&](float v) {
+        return std::any_of(progress.begin(), progress.end(), [v](float p) { return std::fabs(p - v) < 1e-5f; });
+    };
+    // Queue: config, 0, 1 (two files), 2. The third package half-way through extraction:
+    EXPECT_TRUE(has(2.0f / 4 + 0.75f / 4));
+    // Each package's download ends at half of its share, its extraction at all of it.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(has(k / 4.0f + 0.5f / 4)) << k;
+        EXPECT_TRUE(has((k + 1) / 4.0f)) << k;
+    }
+}
+
+TEST_F(NovelZipLoaderTest, ReuseAndResume) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& zip, const std::string& bytes)> arrange;
+        size_t requests;        // downloads of the package
+        std::string range;      // the "Range" header of the download, if any
+    };
+    const Case cases[] = {
+        {"complete temp file is extracted without a download",
+         [](const std::string& zip, const std::string& bytes) { std::ofstream(zip + ".temp", std::ios::binary) << bytes; },
+         0, ""},
+        {"complete final file is extracted without a download",
+         [](const std::string& zip, const std::string& bytes) { std::ofstream(zip, std::ios::binary) << bytes; }, 0, ""},
+        {"partial temp file resumes from its length",
+         [](const std::string& zip, const std::string& bytes) {
+             std::ofstream(zip + ".temp", std::ios::binary) << bytes.substr(0, 100);
+         },
+         1, "bytes=100-"},
+        {"wrong final file is deleted and the package downloaded",
+         [](const std::string& zip, const std::string&) { std::ofstream(zip, std::ios::binary) << "garbage"; }, 1, ""},
+    };
+    int id = 20;
+    for (const auto& c : cases) {
+        ++id;
+        auto config = Package(id, "config");
+        const std::string zip = Books() + "/novel_" + std::to_string(id) + "_chapter_config.zip";
+        fs::create_directories(Books());
+        c.arrange(zip, blobs["config"]);
+        auto out = Load(id, {}, 0, config);
+        EXPECT_EQ(out->successes, 1) << c.name;
+        auto hits = server.HitsOf("/" + std::to_string(id) + "_config.zip");
+        ASSERT_EQ(hits.size(), c.requests) << c.name;
+        if (!hits.empty()) {
+            EXPECT_EQ(hits[0].range, c.range) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(zip)) << c.name;
+        EXPECT_FALSE(fs::exists(zip + ".temp")) << c.name;
+        EXPECT_TRUE(fs::exists(Books() + "/novel_" + std::to_string(id) + "/chapter_config/file0.json")) << c.name;
+    }
+}
+
+TEST_F(NovelZipLoaderTest, ErrorStatusDeletesTheTempFileATransportFailureKeepsIt) {
+    struct Case {
+        const char* name;
+        std::string route;
+        bool tempKept;
+    };
+    const Case cases[] = {{"server error status", "status", false}, {"connection cut", "cut", true}};
+    int id = 40;
+    for (const auto& c : cases) {
+        ++id;
+        auto config = Package(id, "config", 3);
+        const std::string temp = Books() + "/novel_" + std::to_string(id) + "_chapter_config.zip.temp";
+        fs::create_directories(Books());
+        std::ofstream(temp, std::ios::binary) << blobs["config"].substr(0, 10);
+        config.url = c.route == "status" ? server.Base() + "/status/500"
+                                         : server.Url("cut", std::to_string(id) + "_config.zip");
+        auto out = Load(id, {}, 0, config);
+        EXPECT_EQ(out->failures, 1) << c.name;
+        EXPECT_EQ(fs::exists(temp), c.tempKept) << c.name;
+        EXPECT_EQ(Meta(id, "config"), "") << c.name;
+        EXPECT_EQ(Events("novel_load_chapter_failed").size(), static_cast<size_t>(id - 40)) << c.name;
+    }
+    auto reports = channel->CallsOf("reportException");
+    ASSERT_EQ(reports.size(), 2u);
+    auto report = nlohmann::json::parse(std::get<std::string>(reports[0].args.at(0)));
+    EXPECT_EQ(report["novelId"], 41);
+    EXPECT_EQ(report["novelName"], "Story 41");
+    EXPECT_EQ(report["novelChapter"], "config");
+    EXPECT_EQ(report["url"], server.Base() + "/status/500");
+    EXPECT_EQ(std::string(report["error"]).rfind("状态码：", 0), 0u) << report.dump();
+}
+
+TEST_F(NovelZipLoaderTest, ACutDownloadResumesFromWhatItKept) {
+    // Large enough that a whole fragment reaches the file before the connection drops half-way.
+    const int id = 45;
+    std::string big(24 << 20, '\0');
+    uint64_t x = 88172645463325252ull;
+    for (size_t i = 0; i + 8 <= big.size(); i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(&big[i], &x, 8);
+    }
+    std::string bytes = zipcraft::Build({{"media/big.bin", big}, {"chat.json", "{}"}});
+    server.Put("45_config.zip", bytes);
+    ChapterResItem config;
+    config.chapterNum = "config";
+    config.md5 = engine::Md5Hex(bytes);
+    config.url = server.Url("cut", "45_config.zip");
+    auto cut = Load(id, {}, 0, config);
+    EXPECT_EQ(cut->failures, 1);
+    const std::string temp = Books() + "/novel_45_chapter_config.zip.temp";
+    ASSERT_TRUE(fs::exists(temp));
+    const auto kept = fs::file_size(temp);
+    EXPECT_GE(kept, RequestTask::FRAGMENT_SIZE);
+    EXPECT_LT(kept, bytes.size());
+
+    config.url = server.Url("pkg", "45_config.zip");
+    auto resumed = Load(id, {}, 0, config);
+    EXPECT_EQ(resumed->successes, 1);
+    auto hits = server.HitsOf("/pkg/45_config.zip");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(fs::file_size(Books() + "/novel_45/media/big.bin"), big.size());
+    EXPECT_FALSE(fs::exists(temp));
+    auto progress = resumed->Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GE(progress.front(), 0.5f * kept / bytes.size() - 1e-3f) << "progress counts the resumed part";
+}
+
+TEST_F(NovelZipLoaderTest, AWrongMd5IsRefusedAndItsTempFileRemoved) {
+    const int id = 50;
+    auto config = Package(id, "config");
+    config.md5 = "00000000000000000000000000000000";
+    auto out = Load(id, {}, 0, config);
+    EXPECT_EQ(out->failures, 1);
+    EXPECT_FALSE(fs::exists(Books() + "/novel_50_chapter_config.zip.temp"));
+    EXPECT_FALSE(fs::exists(Books() + "/novel_50/chapter_config"));
+    EXPECT_EQ(Meta(id, "config"), "");
+    auto reports = channel->CallsOf("reportException");
+    ASSERT_EQ(reports.size(), 1u);
+    auto report = nlohmann::json::parse(std::get<std::string>(reports[0].args.at(0)));
+    EXPECT_EQ(report["error"], "下载后文件MD5不一致: local:" + engine::Md5Hex(blobs["config"]) +
+                                   ", target:00000000000000000000000000000000");
+}
+
+TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
+    struct Case {
+        const char* name;
+        int id;
+        std::string chapterNum;
+        std::string md5;
+        std::string novelMd5;
+    };
+    const std::string good = "0123456789abcdef0123456789ABCDEF";
+    const Case cases[] = {
+        {"climbing chapter number", 60, "../../evil", good, ""},
+        {"chapter number with a slash", 61, "1/2", good, ""},
+        {"md5 too short", 62, "1", "abc", ""},
+        {"md5 not hexadecimal", 63, "1", "zz23456789abcdef0123456789abcdef", ""},
+        {"whole-story md5 with a path in it", 64, "1", good, "../../../../tmp/x"},
+        {"negative story id", -3, "1", good, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = Books() + "/novel_" + std::to_string(c.id);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/keep.txt") << "installed before";
+        ChapterResItem chapter;
+        chapter.chapterNum = c.chapterNum;
+        chapter.url = server.Url("pkg", "none.zip");
+        chapter.md5 = c.md5;
+        auto out = std::make_shared<Outcome>();
+        NovelZipLoader::LoadNovel(c.id, "x", 1, {chapter}, 5, c.novelMd5, server.Url("pkg", "none.zip"), good, nullptr,
+                                  nullptr, [out](int, const std::string&) { out->successes++; },
+                                  [out](int) { out->failures++; });
+        ASSERT_TRUE(Pump([&] { return out->Ended(); })) << c.name;
+        EXPECT_EQ(out->failures, 1) << c.name;
+        EXPECT_TRUE(fs::exists(dir + "/keep.txt")) << c.name;
+    }
+    EXPECT_TRUE(server.Hits().empty());
+    EXPECT_TRUE(NovelZipLoader::IsMd5(good));
+    EXPECT_TRUE(NovelZipLoader::IsChapterNum("config"));
+}
+
+TEST_F(NovelZipLoaderTest, WithoutAConfigPackageTheInstallFailsUnlessTheWholeStoryIsThere) {
+    const int id = 70;
+    auto out = std::make_shared<Outcome>();
+    auto run = [&](const std::string& novelMd5) {
+        out = std::make_shared<Outcome>();
+        NovelZipLoader::LoadNovel(id, "x", 1, {}, 0, novelMd5, "", "", nullptr, nullptr,
+                                  [out](int, const std::string& dir) {
+                                      out->successes++;
+                                      out->dir = dir;
+                                  },
+                                  [out](int) { out->failures++; });
+        EXPECT_TRUE(Pump([&] { return out->Ended(); }));
+    };
+    run("");
+    EXPECT_EQ(out->failures, 1);
+    const std::string md5 = "abcdefabcdefabcdefabcdefabcdefab";
+    fs::create_directories(Books() + "/novel_70_" + md5);
+    run(md5);
+    EXPECT_EQ(out->successes, 1);
+    EXPECT_EQ(out->dir, Books() + "/novel_70_" + md5);
+}
+
+TEST_F(NovelZipLoaderTest, GetNovelDirAnswersWithoutDownloading) {
+    const int id = 80;
+    auto chapters = Chapters(id, 0, 4);
+    auto config = Package(id, "config");
+    auto out = Load(id, chapters, 3, config);
+    ASSERT_EQ(out->successes, 1);
+    size_t hits = server.Hits().size();
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 3, ""), Books() + "/novel_80");
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 4, ""), std::nullopt);
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, "", config.md5, chapters, 3, ""), std::nullopt);
+    auto changed = chapters;
+    changed[2].md5 = "ffffffffffffffffffffffffffffffff";
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, changed, 3, ""), std::nullopt);
+    EXPECT_EQ(server.Hits().size(), hits);
+}
+
+TEST_F(NovelZipLoaderTest, TwoInstallsOfTheSamePackageDoNotShareItsTempFile) {
+    const int id = 90;
+    auto chapters = Chapters(id, 0, 1);
+    auto config = Package(id, "config");
+    auto first = Load(id, chapters, 1, config, nullptr, false);
+    auto second = Load(id, chapters, 1, config, nullptr, false);
+    ASSERT_TRUE(Pump([&] { return first->Ended() && second->Ended(); }));
+    EXPECT_EQ(first->successes, 1);
+    EXPECT_EQ(second->successes, 1);
+    for (auto num : {"config", "0", "1"})
+        EXPECT_EQ(server.HitsOf("/90_" + std::string(num) + ".zip").size(), 1u) << num << " downloaded once";
+}
+
+TEST_F(NovelZipLoaderTest, AbortStopsTheInstallItNames) {
+    const int slowId = 100, otherId = 101;
+    auto slowConfig = Package(slowId, "config", 2);
+    slowConfig.url = server.Url("hold", std::to_string(slowId) + "_config.zip");
+    const std::string temp = Books() + "/novel_100_chapter_config.zip.temp";
+    fs::create_directories(Books());
+    std::ofstream(temp, std::ios::binary) << blobs["config"].substr(0, 10);
+    NovelZipLoader::InstallId slow = 0;
+    auto held = Load(slowId, Chapters(slowId, 0, 1), 1, slowConfig, &slow, false);
+    ASSERT_TRUE(Pump([&] { return server.Holding(); }));
+
+    auto other = Load(otherId, Chapters(otherId, 0, 0), 0, Package(otherId, "config"), nullptr, false);
+    NovelZipLoader::Abort(slow);
+    ASSERT_TRUE(Pump([&] { return held->Ended() && other->Ended(); }));
+    EXPECT_EQ(held->failures, 1);
+    EXPECT_EQ(other->successes, 1) << "another install goes on";
+    EXPECT_TRUE(fs::exists(temp)) << "an aborted download is kept for resuming";
+    EXPECT_TRUE(server.HitsOf("/100_0.zip").empty()) << "nothing after the aborted package runs";
+    NovelZipLoader::Abort(slow);  // a finished install: nothing happens
+}
+
+TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
+    const int id = 110;
+    auto pkg = Package(id, "all", 2);
+    const std::string dir = Books() + "/novel_110_" + pkg.md5;
+    struct Case {
+        const char* name;
+        std::string url;
+        bool success;
+    };
+    const Case cases[] = {{"missing on the server", server.Url("pkg", "nothing.zip"), false},
+                          {"installed", pkg.url, true},
+                          {"already there", "http://127.0.0.1:1/never", true}};
+    for (const auto& c : cases) {
+        auto out = std::make_shared<Outcome>();
+        NovelZipLoader::LoadZip(id, c.url, pkg.md5, [out](int) { out->starts++; },
+                                [out](int, float p) {
+                                    std::lock_guard lock(out->mutex);
+                                    out->progress.push_back(p);
+                                },
+                                [out](int, const std::string& d) {
+                                    out->successes++;
+                                    out->dir = d;
+                                },
+                                [out](int) { out->failures++; });
+        ASSERT_TRUE(Pump([&] { return out->Ended(); })) << c.name;
+        EXPECT_EQ(out->successes, c.success ? 1 : 0) << c.name;
+        EXPECT_EQ(fs::exists(dir), c.success) << c.name;
+        if (c.success) {
+            EXPECT_EQ(out->dir, dir);
+            EXPECT_FLOAT_EQ(out->Progress().back(), 1.0f);
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir + "/chapter_all/file1.json"));
+    EXPECT_TRUE(Events("novel_load_chapter_start").empty()) << "no analytics for whole-story packages";
+}
+
+class TextStoryTest : public NovelZipLoaderTest {
+protected:
+    std::shared_ptr<Outcome> LoadText(int chapterCnt, int chapterIndex) {
+        auto out = std::make_shared<Outcome>();
+        NovelZipLoader::LoadTxtChapterList(
+            9, chapterCnt, chapterIndex, [out](int) { out->starts++; },
+            [out](int, float p) {
+                std::lock_guard lock(out->mutex);
+                out->progress.push_back(p);
+            },
+            [out](int, const std::string& dir, const std::vector<TextNovelChapter>& chapters) {
+                out->successes++;
+                out->dir = dir;
+                out->chapters = chapters;
+            },
+            [out](int) { out->failures++; });
+        EXPECT_TRUE(Pump([&] { return out->Ended(); }));
+        return out;
+    }
+    static std::string Dir() { return PathUtil::DataPath() + "books/novel_9"; }
+    // The cached text of chapter number n (chapter ids are 1000 + n on the test server).
+    static std::string ContentText(int n) {
+        std::ifstream in(Dir() + "/textNovel_chapter_" + std::to_string(1000 + n) + "_content.json");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(TextStoryTest, PagesAndStepsByChapterCount) {
+    struct Case {
+        int chapters;
+        size_t pages;
+    };
+    for (auto c : {Case{101, 3}, Case{100, 2}, Case{1, 1}}) {
+        fs::remove_all(Dir());
+        server.SetTextChapters(c.chapters);
+        size_t before = server.HitsOf("/textnovel/chapter").size();
+        auto out = LoadText(c.chapters, c.chapters - 1);
+        ASSERT_EQ(out->successes, 1) << c.chapters;
+        EXPECT_EQ(server.HitsOf("/textnovel/chapter").size() - before, c.pages) << c.chapters;
+        auto progress = out->Progress();
+        ASSERT_EQ(progress.size(), c.pages + 1) << c.chapters;
+        EXPECT_FLOAT_EQ(progress[0], 1.0f / (c.pages + 1));
+        EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+        ASSERT_EQ(out->chapters.size(), static_cast<size_t>(c.chapters));
+        for (int i = 0; i < c.chapters; ++i) EXPECT_EQ(out->chapters[i].index, i + 1);
+        EXPECT_EQ(ContentText(c.chapters), "Text of " + std::to_string(1000 + c.chapters));
+    }
+}
+
+TEST_F(TextStoryTest, CachedPagesAreUsedAndAShortPageIsFetchedAgainWhenMoreChaptersExist) {
+    server.SetTextChapters(60);
+    ASSERT_EQ(LoadText(60, 0)->successes, 1);
+    size_t fetched = server.HitsOf("/textnovel/chapter").size();
+    EXPECT_EQ(fetched, 2u);
+    ASSERT_EQ(LoadText(60, 55)->successes, 1);
+    EXPECT_EQ(server.HitsOf("/textnovel/chapter").size(), fetched) << "both pages cached";
+
+    server.SetTextChapters(120);
+    auto out = LoadText(120, 110);
+    ASSERT_EQ(out->successes, 1);
+    // Page 1 stays cached; page 2 held 10 and is fetched again; page 3 is new.
+    EXPECT_EQ(server.HitsOf("/textnovel/chapter").size(), fetched + 2);
+    ASSERT_EQ(out->chapters.size(), 120u);
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(out->chapters[i].index, i + 1) << "chapters keep page order";
+}
+
+TEST_F(TextStoryTest, AnEmptyChapterTextIsNotCached) {
+    server.SetTextChapters(3);
+    server.SendEmptyTexts(true);
+    ASSERT_EQ(LoadText(3, 1)->successes, 1);
+    EXPECT_FALSE(fs::exists(Dir() + "/textNovel_chapter_1002_content.json"));
+    server.SendEmptyTexts(false);
+    ASSERT_EQ(LoadText(3, 1)->successes, 1);
+    EXPECT_EQ(ContentText(2), "Text of 1002");
+    size_t asked = server.HitsOf("/textnovel/content").size();
+    ASSERT_EQ(LoadText(3, 1)->successes, 1);
+    EXPECT_EQ(server.HitsOf("/textnovel/content").size(), asked) << "a cached text is used as it is";
+}
+
+TEST_F(TextStoryTest, FailuresEndCleanly) {
+    server.SetTextChapters(3);
+    struct Case {
+        const char* name;
+        int chapterCnt;
+        int chapterIndex;
+        int failPage;
+        bool dirRemoved;
+    };
+    const Case cases[] = {
+        {"index past the list", 3, 3, -1, false},
+        {"no chapters released", 0, 0, -1, false},
+        {"negative index", 3, -1, -1, false},
+        {"a page request fails", 3, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(Dir());
+        std::ofstream(Dir() + "/marker") << "x";
+        server.FailTextPage(c.failPage);
+        auto out = LoadText(c.chapterCnt, c.chapterIndex);
+        EXPECT_EQ(out->failures, 1) << c.name;
+        EXPECT_EQ(!fs::exists(Dir() + "/marker"), c.dirRemoved) << c.name;
+        fs::remove_all(Dir());
+    }
+}
+
+}  // namespace
