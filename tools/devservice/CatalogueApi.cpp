@@ -155,17 +155,21 @@ ApiAnswer CatalogueApi::CategoryNovels(const Params& p) {
   if (!categoryType) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "categoryType must be a whole number");
   if (!category) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "category is missing");
   // categoryType 0 pages through a home section by its name; any other value through a category by its key.
+  static const json none = json::array();
+  const json& raw = catalogue.Raw();
+  const json& sections = raw.contains("home") && raw["home"].contains("sections") ? raw["home"]["sections"] : none;
+  const json& categories = raw.contains("categories") ? raw["categories"] : none;
   const json* ids = nullptr;
   int showType = 0;
   if (*categoryType == 0) {
-    for (const auto& s : catalogue.Raw()["home"].value("sections", json::array())) {
+    for (const auto& s : sections) {
       if (s.value("name", std::string()) == *category) {
         ids = &s["stories"];
         showType = s.value("showType", 0);
       }
     }
   } else {
-    for (const auto& c : catalogue.Raw().value("categories", json::array())) {
+    for (const auto& c : categories) {
       if (c.value("category", std::string()) == *category) {
         ids = &c["stories"];
         showType = c.value("showType", 0);
