@@ -4,6 +4,7 @@
 
 #include "engine/Settings.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 
 struct AdData::Tables {
@@ -14,7 +15,8 @@ namespace {
 
 std::string SourceKey(const std::string& source) {
     std::string out;
-    for (char c : source) out += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : source)
+        out += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -24,8 +26,8 @@ AdData::Table BuildTable(const std::string& name, int firstUnit) {
     int unit = firstUnit;
     for (const std::string& source : AdData::Sources()) {
         std::string fallback = publisher + "/" + std::to_string(1000000000 + unit++);
-        table.emplace_back(source,
-                           engine::Settings::Inst().GetString("ads." + name + "." + SourceKey(source), fallback));
+        table.emplace_back(
+            source, engine::Settings::Inst().GetString("ads." + name + "." + SourceKey(source), fallback));
     }
     return table;
 }
@@ -39,8 +41,9 @@ const std::string* Find(const AdData::Table& table, const std::string& source) {
 }  // namespace
 
 const std::vector<std::string>& AdData::Sources() {
-    static const std::vector<std::string> sources = {"snapchat_int",        "googleadwords_int", "Facebook Ads",
-                                                     "bytedanceglobal_int", "Apple Search Ads",  "organic"};
+    static const std::vector<std::string> sources = {"snapchat_int",     "googleadwords_int",
+                                                     "Facebook Ads",     "bytedanceglobal_int",
+                                                     "Apple Search Ads", "organic"};
     return sources;
 }
 
@@ -51,17 +54,25 @@ const AdData::Tables& AdData::Get() {
     return tables;
 }
 
-const AdData::Table& AdData::android_other_ads() { return Get().androidOther; }
-const AdData::Table& AdData::android_reader_ads() { return Get().androidReader; }
-const AdData::Table& AdData::ios_other_ads() { return Get().iosOther; }
-const AdData::Table& AdData::ios_reader_ads() { return Get().iosReader; }
+const AdData::Table& AdData::android_other_ads() {
+    return Get().androidOther;
+}
+const AdData::Table& AdData::android_reader_ads() {
+    return Get().androidReader;
+}
+const AdData::Table& AdData::ios_other_ads() {
+    return Get().iosOther;
+}
+const AdData::Table& AdData::ios_reader_ads() {
+    return Get().iosReader;
+}
 
 std::string AdData::GetAdId(AdType adType, const std::string& referrer) {
     return GetAdId(adType, referrer, Util::GetPlatform());
 }
 
 std::string AdData::GetAdId(AdType adType, const std::string& referrer, const std::string& platformName) {
-    std::string source = LocalStorage::GetString("testReferrer");
+    std::string source = LocalStorage::GetString(LocalStorageKeys::TEST_REFERRER);
     if (source.empty()) source = referrer;
 
     const Table* table = nullptr;

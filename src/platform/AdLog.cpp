@@ -9,12 +9,18 @@
 
 const char* AdLog::SceneName(AdSC sc) {
     switch (sc) {
-        case AdSC::CLOTH: return "CLOTH";
-        case AdSC::PAY: return "PAY";
-        case AdSC::BOX: return "BOX";
-        case AdSC::TASK: return "TASK";
-        case AdSC::TAB: return "TAB";
-        case AdSC::CLOTHROOM: return "CLOTHROOM";
+        case AdSC::CLOTH:
+            return "CLOTH";
+        case AdSC::PAY:
+            return "PAY";
+        case AdSC::BOX:
+            return "BOX";
+        case AdSC::TASK:
+            return "TASK";
+        case AdSC::TAB:
+            return "TAB";
+        case AdSC::CLOTHROOM:
+            return "CLOTHROOM";
     }
     return "";
 }
@@ -50,6 +56,12 @@ void AdLog::ClickAdIcon(AdSC sc) {
     Send(SensorsEnums::REWARD_AD_CLICK, nullptr);
 }
 
-void AdLog::PlayAdBegin() { Send(SensorsEnums::REWARD_AD_BEGIN, DataPointEnum::START_WATCH_VIDEO); }
-void AdLog::CloseAdVideo() { Send(SensorsEnums::REWARD_AD_CLOSE, DataPointEnum::VIDEO_SHOW_SUCCESS); }
-void AdLog::EarnRewardedAd() { Send(SensorsEnums::REWARD_AD_EARNED, DataPointEnum::FINISH_WATCH_VIDEO); }
+void AdLog::PlayAdBegin() {
+    Send(SensorsEnums::REWARD_AD_BEGIN, DataPointEnum::START_WATCH_VIDEO);
+}
+void AdLog::CloseAdVideo() {
+    Send(SensorsEnums::REWARD_AD_CLOSE, DataPointEnum::VIDEO_SHOW_SUCCESS);
+}
+void AdLog::EarnRewardedAd() {
+    Send(SensorsEnums::REWARD_AD_EARNED, DataPointEnum::FINISH_WATCH_VIDEO);
+}

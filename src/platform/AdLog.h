@@ -2,9 +2,8 @@
 // Analytics of rewarded ads. Each step goes to product analytics and, for
 // the steps that have one, then to marketing, with one property object built
 // from the scene of the last offer.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/AdData.h"
 

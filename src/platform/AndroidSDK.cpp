@@ -56,12 +56,24 @@ std::optional<CommonParams> AndroidSDK::GetCommonParams() {
     return params;
 }
 
-void AndroidSDK::RegisterPushNotifications() { Call("registerPushNotifications"); }
-void AndroidSDK::RequestBuy(const std::string& productId) { Call("pay", {productId}); }
-void AndroidSDK::SubscriptionBuild(const std::string& productId) { Call("subscriptionBuild", {productId}); }
-void AndroidSDK::Subscribe(const std::string& productId) { Call("subscribe", {productId}); }
-void AndroidSDK::RestoreSubscribe(const std::string& productId) { Call("restoreSubscribe", {productId}); }
-void AndroidSDK::QuerySubscriptionState(const std::string& productId) { Call("querySubscriptionState", {productId}); }
+void AndroidSDK::RegisterPushNotifications() {
+    Call("registerPushNotifications");
+}
+void AndroidSDK::RequestBuy(const std::string& productId) {
+    Call("pay", {productId});
+}
+void AndroidSDK::SubscriptionBuild(const std::string& productId) {
+    Call("subscriptionBuild", {productId});
+}
+void AndroidSDK::Subscribe(const std::string& productId) {
+    Call("subscribe", {productId});
+}
+void AndroidSDK::RestoreSubscribe(const std::string& productId) {
+    Call("restoreSubscribe", {productId});
+}
+void AndroidSDK::QuerySubscriptionState(const std::string& productId) {
+    Call("querySubscriptionState", {productId});
+}
 
 void AndroidSDK::TrackAppsFlyerEvent(const std::string& name, const Json& param) {
     TrackEvent("trackAppsFlyerEvent", name, param);
@@ -92,8 +104,12 @@ void AndroidSDK::SendEmail(const std::string& to, const std::string& cc, const s
     Call("launchEmail", {mail.dump()});
 }
 
-void AndroidSDK::ProfileSet() { Call("profileSet"); }
-void AndroidSDK::Track(const std::string& param) { Call("track", {param}); }
+void AndroidSDK::ProfileSet() {
+    Call("profileSet");
+}
+void AndroidSDK::Track(const std::string& param) {
+    Call("track", {param});
+}
 
 void AndroidSDK::Share(const std::string& text, const std::string& subject) {
     Json share = Json::object();
@@ -102,9 +118,15 @@ void AndroidSDK::Share(const std::string& text, const std::string& subject) {
     Call("share", {share.dump()});
 }
 
-void AndroidSDK::OpenWithStore(const std::string& appId) { Call("openWithStore", {appId}); }
-void AndroidSDK::OpenUrl(const std::string& url) { Call("openUrl", {url}); }
-void AndroidSDK::Copy(const std::string& content) { Call("copy", {content}); }
+void AndroidSDK::OpenWithStore(const std::string& appId) {
+    Call("openWithStore", {appId});
+}
+void AndroidSDK::OpenUrl(const std::string& url) {
+    Call("openUrl", {url});
+}
+void AndroidSDK::Copy(const std::string& content) {
+    Call("copy", {content});
+}
 
 void AndroidSDK::InitRewardAd(AdType adType, const std::string& adId) {
     Call("initRewardAd", {static_cast<int32_t>(adType), adId});
@@ -121,13 +143,18 @@ void AndroidSDK::ShowToast(const std::string& msg) {
     Call("showToast", {toast.dump()});
 }
 
-void AndroidSDK::ReportException(const std::string& json) { Call("reportException", {json}); }
-
-std::string AndroidSDK::GetCocosPlatformData() {
-    return androidMethodChannel ? androidMethodChannel->CallString("getCocosPlatformData", {}) : std::string();
+void AndroidSDK::ReportException(const std::string& json) {
+    Call("reportException", {json});
 }
 
-void AndroidSDK::Login(AccountType accountType) { Call("login", {static_cast<int32_t>(accountType)}); }
+std::string AndroidSDK::GetCocosPlatformData() {
+    return androidMethodChannel ? androidMethodChannel->CallString("getCocosPlatformData", {})
+                                : std::string();
+}
+
+void AndroidSDK::Login(AccountType accountType) {
+    Call("login", {static_cast<int32_t>(accountType)});
+}
 
 std::string AndroidSDK::GetAllLocalData() {
     return androidMethodChannel ? androidMethodChannel->CallString("getAllLocalData", {}) : std::string();
@@ -149,8 +176,12 @@ int64_t AndroidSDK::GetDeviceTotalRam() {
     return deviceTotalRam;
 }
 
-void AndroidSDK::Vibrate(int64_t milliseconds) { Call("vibrate", {milliseconds}); }
+void AndroidSDK::Vibrate(int64_t milliseconds) {
+    Call("vibrate", {milliseconds});
+}
 
 void AndroidSDK::RequestAttPermission() {}
 
-std::string AndroidSDK::GetShareText() { return SHARE_TEXT_PREFIX + AndroidStoreLink(); }
+std::string AndroidSDK::GetShareText() {
+    return SHARE_TEXT_PREFIX + AndroidStoreLink();
+}

@@ -38,7 +38,7 @@ std::string BaseInfo::FeedbackMailSubject() {
 
 void BaseInfo::ResetForTests() {
     _appShowName = "Quillmoor";
-    for (std::string* s : {&_appVersion, &_uid, &_model, &_sysVersion, &_sdkVersion, &_sysLang, &_os, &_referrer,
-                           &_country, &_zone, &_brand, &_channel, &_device, &_pkg})
+    for (std::string* s : {&_appVersion, &_uid, &_model, &_sysVersion, &_sdkVersion, &_sysLang, &_os,
+                           &_referrer, &_country, &_zone, &_brand, &_channel, &_device, &_pkg})
         s->clear();
 }

@@ -16,7 +16,8 @@ public:
     static void Init();
     // The same steps for a given platform name ("ANDROID", "IOS", ...) and
     // params source; Init() uses the running platform and SDKMgr.
-    static void Init(const std::string& platformName, const std::function<std::optional<CommonParams>()>& params);
+    static void Init(const std::string& platformName,
+                     const std::function<std::optional<CommonParams>()>& params);
 
     static const std::string& AppName() { return _appShowName; }
     static const std::string& AppVersion() { return _appVersion; }

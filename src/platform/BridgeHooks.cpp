@@ -1,7 +1,10 @@
 #include "platform/BridgeHooks.h"
 
+#include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "net/NetMgr.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 
 #if __has_include("ui/CommonWinMgr.h")
 #include "ui/CommonWinMgr.h"
@@ -27,10 +30,6 @@
 #include "account/Player.h"
 #define QM_HAVE_PLAYER 1
 #endif
-#if __has_include("net/NetMgr.h")
-#include "net/NetMgr.h"
-#define QM_HAVE_NET 1
-#endif
 
 namespace {
 
@@ -41,11 +40,15 @@ BridgeHooks::Observer& ObserverSlot() {
 
 bool g_audioPaused = false;
 
-void Missing(std::string_view what) { engine::LogWarning("FIXME: " + std::string(what) + " is not built yet"); }
+void Missing(std::string_view what) {
+    engine::LogWarning("FIXME: " + std::string(what) + " is not built yet");
+}
 
 }  // namespace
 
-void BridgeHooks::SetObserver(Observer observer) { ObserverSlot() = std::move(observer); }
+void BridgeHooks::SetObserver(Observer observer) {
+    ObserverSlot() = std::move(observer);
+}
 
 void BridgeHooks::Notify(std::string_view hook, std::string_view arg) {
     if (auto& o = ObserverSlot()) o(hook, arg);
@@ -54,7 +57,7 @@ void BridgeHooks::Notify(std::string_view hook, std::string_view arg) {
 void BridgeHooks::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
     Notify("OpenLoadingWait", tipTxt);
 #ifdef QM_HAVE_COMMON_WIN
-    CommonWinMgr::OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
+    CommonWinMgr::Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
 #else
     Missing("CommonWinMgr::OpenLoadingWait");
 #endif
@@ -63,7 +66,7 @@ void BridgeHooks::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int 
 void BridgeHooks::CloseLoadingWait() {
     Notify("CloseLoadingWait", "");
 #ifdef QM_HAVE_COMMON_WIN
-    CommonWinMgr::CloseLoadingWait();
+    CommonWinMgr::Inst().CloseLoadingWait();
 #else
     Missing("CommonWinMgr::CloseLoadingWait");
 #endif
@@ -72,7 +75,7 @@ void BridgeHooks::CloseLoadingWait() {
 void BridgeHooks::OpenTextToast(const std::string& msg, float seconds) {
     Notify("OpenTextToast", msg);
 #ifdef QM_HAVE_COMMON_WIN
-    CommonWinMgr::OpenTextToast(msg, seconds);
+    CommonWinMgr::Inst().OpenTextToast(msg, seconds);
 #else
     engine::LogInfo("[Toast] " + msg);
 #endif
@@ -89,7 +92,9 @@ void BridgeHooks::ResumeAudio() {
     g_audioPaused = false;
 }
 
-bool BridgeHooks::AudioPaused() { return g_audioPaused; }
+bool BridgeHooks::AudioPaused() {
+    return g_audioPaused;
+}
 
 void BridgeHooks::OnSubscriptionResult(const std::string& info) {
     Notify("OnSubscriptionResult", info);
@@ -121,41 +126,61 @@ void BridgeHooks::HandlerSDKLoginResult(const std::optional<std::string>& data) 
 
 void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
     Notify("ReportPushDeviceToken", token);
-#ifdef QM_HAVE_NET
-    NetMgr::Inst().ReportPushDeviceToken(token);
-#else
-    Missing("NetMgr::ReportPushDeviceToken");
-#endif
+    NetMgr::ReportPushDeviceToken(token);
 }
 
 void BridgeHooks::DesktopGuestLogin(int accountType) {
     Notify("DesktopGuestLogin", std::to_string(accountType));
 #ifdef QM_HAVE_GAME_DATA
     auto account = GameDataMgr::GetAccountData(accountType);
-    auto& current = GameData::accountData;
+    auto& current = GameData::Inst().accountData;
     if (account && current && account->type != current->type) GameDataMgr::UpdateUserData(std::nullopt, 1);
     current = account;
-    LocalStorage::SetInt("last_login_channel", accountType);
+    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
     engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
 #else
     Missing("GameDataMgr guest sign-in");
-    LocalStorage::SetInt("last_login_channel", accountType);
+    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
 #endif
 }
 
 #ifdef QM_HAVE_PLAYER
-int BridgeHooks::PlayerNovelId() { return Player::Inst().GetNovelId(); }
-std::string BridgeHooks::PlayerNovelTitle() { return Player::Inst().GetNovelTitle(); }
-int BridgeHooks::PlayerNovelVersion() { return Player::Inst().GetNovelVersion(); }
-int BridgeHooks::PlayerChapterIndex() { return Player::Inst().GetChapterIndex(); }
-std::string BridgeHooks::PlayerChatId() { return Player::Inst().GetChatId(); }
-int BridgeHooks::PlayerDiamonds() { return Player::Inst().DiamondCnt(); }
+int BridgeHooks::PlayerNovelId() {
+    return Player::Inst().GetNovelId();
+}
+std::string BridgeHooks::PlayerNovelTitle() {
+    return Player::Inst().GetNovelTitle();
+}
+int BridgeHooks::PlayerNovelVersion() {
+    return Player::Inst().GetNovelVersion();
+}
+int BridgeHooks::PlayerChapterIndex() {
+    return Player::Inst().GetChapterIndex();
+}
+std::string BridgeHooks::PlayerChatId() {
+    return Player::Inst().GetChatId();
+}
+int BridgeHooks::PlayerDiamonds() {
+    return Player::Inst().DiamondCnt();
+}
 #else
 // FIXME: Player is not built yet; its defaults stand in (no story read, the starting balance).
-int BridgeHooks::PlayerNovelId() { return LocalStorage::GetInt("novel_last_reading_novel_id", -1); }
-std::string BridgeHooks::PlayerNovelTitle() { return LocalStorage::GetString("novel_last_reading_novel_name"); }
-int BridgeHooks::PlayerNovelVersion() { return LocalStorage::GetInt("novel_last_reading_novel_version", -1); }
-int BridgeHooks::PlayerChapterIndex() { return 0; }
-std::string BridgeHooks::PlayerChatId() { return ""; }
-int BridgeHooks::PlayerDiamonds() { return LocalStorage::GetInt("currentDiamondsCount", 30); }
+int BridgeHooks::PlayerNovelId() {
+    return LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID, -1);
+}
+std::string BridgeHooks::PlayerNovelTitle() {
+    return LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_NAME);
+}
+int BridgeHooks::PlayerNovelVersion() {
+    return LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_VERSION, -1);
+}
+int BridgeHooks::PlayerChapterIndex() {
+    return 0;
+}
+std::string BridgeHooks::PlayerChatId() {
+    return "";
+}
+int BridgeHooks::PlayerDiamonds() {
+    return LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, 30);
+}
 #endif

@@ -1,10 +1,9 @@
 #pragma once
 // Device and app facts as the native module reports them ("getCommonParams").
 // Every field is text; a field the answer lacks keeps its default.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 struct CommonParams {
     std::string app_version;

@@ -2,9 +2,8 @@
 // Marketing events for the attribution and app-analytics SDKs. Logged with
 // "[DataPointMgr Track] ", then handed to both; debug builds send nothing.
 // Created on first use, never initialised, without state.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/BaseMgr.h"
 #include "engine/Singleton.h"

@@ -15,8 +15,8 @@ public:
     void TrackFirebaseEvent(const std::string& name, const nlohmann::ordered_json& param) override;
     void TrackInAppPurchase(const std::string& revenue, const std::string& content_type,
                             const std::string& content_id, const std::string& order_id) override;
-    void SendEmail(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject,
-                   const std::string& body) override;
+    void SendEmail(const std::string& to, const std::string& cc, const std::string& bcc,
+                   const std::string& subject, const std::string& body) override;
     void RegisterPushNotifications() override;
     void ProfileSet() override;
     void Track(const std::string& param) override;

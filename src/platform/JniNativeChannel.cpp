@@ -86,9 +86,10 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 
 // The native module's way back: a callback of SDKMgr by method name with its
 // text payload, from any Java thread; it runs on the main thread.
-extern "C" JNIEXPORT void JNICALL Java_quillmoorapp_plugin_AndroidMethodChannel_sendMessage(JNIEnv* env, jclass,
-                                                                                           jstring method,
-                                                                                           jstring payload) {
+extern "C" JNIEXPORT void JNICALL Java_quillmoorapp_plugin_AndroidMethodChannel_sendMessage(JNIEnv* env,
+                                                                                            jclass,
+                                                                                            jstring method,
+                                                                                            jstring payload) {
     SDKMgr::PostNativeCallback(FromJString(env, method), FromJString(env, payload));
 }
 

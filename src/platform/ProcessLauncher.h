@@ -2,8 +2,9 @@
 // Starts a helper program (the system URL opener, the clipboard tool) by
 // exec, never through a shell: each argument reaches the program as given.
 // Finished children are reaped on later calls; nothing waits for them.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 class ProcessLauncher {

@@ -16,7 +16,8 @@ int64_t RecordingNativeChannel::CallLong(const std::string& method, const Native
     return it == longs_.end() ? 0 : it->second;
 }
 
-std::vector<RecordingNativeChannel::CallRecord> RecordingNativeChannel::CallsOf(const std::string& method) const {
+std::vector<RecordingNativeChannel::CallRecord> RecordingNativeChannel::CallsOf(
+    const std::string& method) const {
     std::vector<CallRecord> out;
     for (const auto& c : calls_)
         if (c.method == method) out.push_back(c);

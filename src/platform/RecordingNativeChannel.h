@@ -21,7 +21,9 @@ public:
     std::string CallString(const std::string& method, const NativeArgs& args) override;
     int64_t CallLong(const std::string& method, const NativeArgs& args) override;
 
-    void SetStringResult(const std::string& method, std::string value) { strings_[method] = std::move(value); }
+    void SetStringResult(const std::string& method, std::string value) {
+        strings_[method] = std::move(value);
+    }
     void SetLongResult(const std::string& method, int64_t value) { longs_[method] = value; }
 
     const std::string& ClassName() const { return className_; }

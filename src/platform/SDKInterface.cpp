@@ -1,9 +1,11 @@
 #include "platform/SDKInterface.h"
 
-#include <cctype>
 #include <fcntl.h>
-#include <sstream>
 #include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
 
 #include "engine/DelayedCall.h"
 #include "engine/Hash.h"
@@ -13,6 +15,7 @@
 #include "platform/BridgeHooks.h"
 #include "platform/ProcessLauncher.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 
 const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor!Check it out! ";
 
@@ -56,14 +59,20 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 }  // namespace
 
-SDKInterface::~SDKInterface() { engine::DelayedCalls::CancelAll(this); }
+SDKInterface::~SDKInterface() {
+    engine::DelayedCalls::CancelAll(this);
+}
 
-std::string SDKInterface::SensorsEventsPath() { return engine::DataDir() + "/sensors_events.jsonl"; }
-std::string SDKInterface::MarketingEventsPath() { return engine::DataDir() + "/marketing_events.jsonl"; }
+std::string SDKInterface::SensorsEventsPath() {
+    return engine::DataDir() + "/sensors_events.jsonl";
+}
+std::string SDKInterface::MarketingEventsPath() {
+    return engine::DataDir() + "/marketing_events.jsonl";
+}
 
 std::string SDKInterface::AndroidStoreLink() {
-    return engine::Settings::Inst().GetString("store.link.android",
-                                              "https://play.google.com/store/apps/details?id=com.quillmoor.app");
+    return engine::Settings::Inst().GetString(
+        "store.link.android", "https://play.google.com/store/apps/details?id=com.quillmoor.app");
 }
 
 std::string SDKInterface::IosStoreLink() {
@@ -75,11 +84,11 @@ void SDKInterface::Init() {}
 std::optional<CommonParams> SDKInterface::GetCommonParams() {
     CommonParams p;
     p.app_version = engine::Settings::Inst().GetString("app.version");
-    std::string code = LocalStorage::GetString("deviceCode");
+    std::string code = LocalStorage::GetString(LocalStorageKeys::DEVICE_CODE);
     if (code.empty()) {
         // A full random GUID: the id must not repeat across devices.
         code = engine::NewGuid();
-        LocalStorage::SetString("deviceCode", code);
+        LocalStorage::SetString(LocalStorageKeys::DEVICE_CODE, code);
     }
     p.uuid = code;
     return p;
@@ -88,34 +97,43 @@ std::optional<CommonParams> SDKInterface::GetCommonParams() {
 void SDKInterface::RequestBuy(const std::string&) {}
 
 void SDKInterface::SubscriptionBuild(const std::string&) {
-    BridgeHooks::OnSubscriptionResult(LocalStorage::GetBool("local_vip_test_tag", false) ? R"({"state":1})"
-                                                                                         : R"({"state":-1})");
+    BridgeHooks::OnSubscriptionResult(LocalStorage::GetBool(LocalStorageKeys::LOCAL_VIP_TEST_TAG, false)
+                                          ? R"({"state":1})"
+                                          : R"({"state":-1})");
 }
 
-void SDKInterface::QuerySubscriptionState(const std::string& productId) { SubscriptionBuild(productId); }
+void SDKInterface::QuerySubscriptionState(const std::string& productId) {
+    SubscriptionBuild(productId);
+}
 
-void SDKInterface::Subscribe(const std::string&) { AnswerSubscriptionLater(2); }
+void SDKInterface::Subscribe(const std::string&) {
+    AnswerSubscriptionLater(2);
+}
 
-void SDKInterface::RestoreSubscribe(const std::string&) { AnswerSubscriptionLater(3); }
+void SDKInterface::RestoreSubscribe(const std::string&) {
+    AnswerSubscriptionLater(3);
+}
 
 void SDKInterface::AnswerSubscriptionLater(int state) {
     engine::DelayedCalls::Call(this, SUBSCRIPTION_TEST_DELAY, [state] {
-        LocalStorage::SetBool("local_vip_test_tag", true);
+        LocalStorage::SetBool(LocalStorageKeys::LOCAL_VIP_TEST_TAG, true);
         BridgeHooks::OnSubscriptionResult(nlohmann::ordered_json{{"state", state}}.dump());
     });
 }
 
 void SDKInterface::TrackAppsFlyerEvent(const std::string& name, const nlohmann::ordered_json& param) {
-    nlohmann::ordered_json line = {{"sdk", "appsflyer"},
-                                   {"eventName", name},
-                                   {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
+    nlohmann::ordered_json line = {
+        {"sdk", "appsflyer"},
+        {"eventName", name},
+        {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
     AppendLine(MarketingEventsPath(), line.dump());
 }
 
 void SDKInterface::TrackFirebaseEvent(const std::string& name, const nlohmann::ordered_json& param) {
-    nlohmann::ordered_json line = {{"sdk", "firebase"},
-                                   {"eventName", name},
-                                   {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
+    nlohmann::ordered_json line = {
+        {"sdk", "firebase"},
+        {"eventName", name},
+        {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
     AppendLine(MarketingEventsPath(), line.dump());
 }
 
@@ -129,7 +147,9 @@ void SDKInterface::RegisterPushNotifications() {}
 
 void SDKInterface::ProfileSet() {}
 
-void SDKInterface::Track(const std::string& param) { AppendLine(SensorsEventsPath(), param); }
+void SDKInterface::Track(const std::string& param) {
+    AppendLine(SensorsEventsPath(), param);
+}
 
 void SDKInterface::Share(const std::string&, const std::string&) {}
 
@@ -140,7 +160,17 @@ void SDKInterface::OpenUrl(const std::string& url) {
         engine::LogWarning("OpenUrl refused (only http and https open): " + url.substr(0, 200));
         return;
     }
-    std::vector<std::string> argv = SplitWords(engine::Settings::Inst().GetString("platform.url_opener", "xdg-open"));
+    std::string opener = engine::Settings::Inst().GetString("platform.url_opener");
+    if (opener.empty()) {
+        // Without a desktop session the system opener may fall back to an
+        // interactive text browser on our terminal; nothing is opened then.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            engine::LogWarning("OpenUrl: no desktop session, not opened: " + url);
+            return;
+        }
+        opener = "xdg-open";
+    }
+    std::vector<std::string> argv = SplitWords(opener);
     if (argv.empty()) return;
     argv.push_back(url);
     ProcessLauncher::Spawn(argv);
@@ -163,24 +193,38 @@ void SDKInterface::ShowRewardAd(RewardCallback cb, AdType) {
     if (cb) engine::MainQueue::Post([cb = std::move(cb)] { cb(true); });
 }
 
-void SDKInterface::ShowToast(const std::string& msg) { BridgeHooks::OpenTextToast(msg, 1.5f); }
+void SDKInterface::ShowToast(const std::string& msg) {
+    BridgeHooks::OpenTextToast(msg, 1.5f);
+}
 
 void SDKInterface::ReportException(const std::string&) {}
 
-std::string SDKInterface::GetCocosPlatformData() { return "[]"; }
+std::string SDKInterface::GetCocosPlatformData() {
+    return "[]";
+}
 
-void SDKInterface::Login(AccountType accountType) { BridgeHooks::DesktopGuestLogin(static_cast<int>(accountType)); }
+void SDKInterface::Login(AccountType accountType) {
+    BridgeHooks::DesktopGuestLogin(static_cast<int>(accountType));
+}
 
-std::string SDKInterface::GetAllLocalData() { return ""; }
+std::string SDKInterface::GetAllLocalData() {
+    return "";
+}
 
 void SDKInterface::SetSensorsCommonProperties(const nlohmann::ordered_json&) {}
 
-int64_t SDKInterface::GetFreeMemory() { return 1073741824; }
+int64_t SDKInterface::GetFreeMemory() {
+    return 1073741824;
+}
 
-int64_t SDKInterface::GetDeviceTotalRam() { return -1; }
+int64_t SDKInterface::GetDeviceTotalRam() {
+    return -1;
+}
 
 void SDKInterface::Vibrate(int64_t) {}
 
 void SDKInterface::RequestAttPermission() {}
 
-std::string SDKInterface::GetShareText() { return IosStoreLink(); }
+std::string SDKInterface::GetShareText() {
+    return IosStoreLink();
+}

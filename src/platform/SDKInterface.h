@@ -6,10 +6,9 @@
 // IOSSDK has empty operations. Subclasses keep this order of operations.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/AccountType.h"
 #include "platform/AdData.h"

@@ -14,6 +14,7 @@
 #include "platform/SensorsEnums.h"
 #include "platform/SensorsService.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 
 using Json = nlohmann::json;
@@ -137,25 +138,51 @@ void SDKMgr::UseInterface(std::unique_ptr<SDKInterface> implementation) {
 
 // ---- Forwarding ----
 
-std::optional<CommonParams> SDKMgr::GetCommonParams() { return sdkInterface->GetCommonParams(); }
-void SDKMgr::RequestBuy(const std::string& productId) { sdkInterface->RequestBuy(productId); }
-void SDKMgr::SubscriptionBuild(const std::string& productId) { sdkInterface->SubscriptionBuild(productId); }
-void SDKMgr::Subscribe(const std::string& productId) { sdkInterface->Subscribe(productId); }
-void SDKMgr::RestoreSubscribe(const std::string& productId) { sdkInterface->RestoreSubscribe(productId); }
-void SDKMgr::QuerySubscriptionState(const std::string& productId) { sdkInterface->QuerySubscriptionState(productId); }
+std::optional<CommonParams> SDKMgr::GetCommonParams() {
+    return sdkInterface->GetCommonParams();
+}
+void SDKMgr::RequestBuy(const std::string& productId) {
+    sdkInterface->RequestBuy(productId);
+}
+void SDKMgr::SubscriptionBuild(const std::string& productId) {
+    sdkInterface->SubscriptionBuild(productId);
+}
+void SDKMgr::Subscribe(const std::string& productId) {
+    sdkInterface->Subscribe(productId);
+}
+void SDKMgr::RestoreSubscribe(const std::string& productId) {
+    sdkInterface->RestoreSubscribe(productId);
+}
+void SDKMgr::QuerySubscriptionState(const std::string& productId) {
+    sdkInterface->QuerySubscriptionState(productId);
+}
 
 void SDKMgr::SendEmail(const std::string& to, const std::string& cc, const std::string& bcc,
                        const std::string& subject, const std::string& body) {
     sdkInterface->SendEmail(to, cc, bcc, subject, body);
 }
 
-void SDKMgr::RegisterPushNotifications() { sdkInterface->RegisterPushNotifications(); }
-void SDKMgr::ProfileSet() { sdkInterface->ProfileSet(); }
-void SDKMgr::Track(const std::string& param) { sdkInterface->Track(param); }
-void SDKMgr::Share(const std::string& text, const std::string& subject) { sdkInterface->Share(text, subject); }
-void SDKMgr::OpenWithStore(const std::string& appId) { sdkInterface->OpenWithStore(appId); }
-void SDKMgr::OpenUrl(const std::string& url) { sdkInterface->OpenUrl(url); }
-void SDKMgr::Copy(const std::string& content) { sdkInterface->Copy(content); }
+void SDKMgr::RegisterPushNotifications() {
+    sdkInterface->RegisterPushNotifications();
+}
+void SDKMgr::ProfileSet() {
+    sdkInterface->ProfileSet();
+}
+void SDKMgr::Track(const std::string& param) {
+    sdkInterface->Track(param);
+}
+void SDKMgr::Share(const std::string& text, const std::string& subject) {
+    sdkInterface->Share(text, subject);
+}
+void SDKMgr::OpenWithStore(const std::string& appId) {
+    sdkInterface->OpenWithStore(appId);
+}
+void SDKMgr::OpenUrl(const std::string& url) {
+    sdkInterface->OpenUrl(url);
+}
+void SDKMgr::Copy(const std::string& content) {
+    sdkInterface->Copy(content);
+}
 
 void SDKMgr::ShowRewardAd(RewardCallback cb, AdType adType) {
     // One request, one reward at most, and only a true one: the held callback
@@ -173,21 +200,41 @@ void SDKMgr::ShowRewardAd(RewardCallback cb, AdType adType) {
     sdkInterface->ShowRewardAd(std::move(once), adType);
 }
 
-void SDKMgr::ShowToast(const std::string& msg) { sdkInterface->ShowToast(msg); }
-void SDKMgr::ReportException(const std::string& json) { sdkInterface->ReportException(json); }
-void SDKMgr::Login(AccountType accountType) { sdkInterface->Login(accountType); }
-std::string SDKMgr::GetCocosPlatformData() { return sdkInterface->GetCocosPlatformData(); }
-std::string SDKMgr::GetAllLocalData() { return sdkInterface->GetAllLocalData(); }
-int64_t SDKMgr::GetFreeMemory() { return sdkInterface->GetFreeMemory(); }
-int64_t SDKMgr::GetDeviceTotalRam() { return sdkInterface->GetDeviceTotalRam(); }
-void SDKMgr::Vibrate(int64_t milliseconds) { sdkInterface->Vibrate(milliseconds); }
-void SDKMgr::RequestAttPermission() { sdkInterface->RequestAttPermission(); }
+void SDKMgr::ShowToast(const std::string& msg) {
+    sdkInterface->ShowToast(msg);
+}
+void SDKMgr::ReportException(const std::string& json) {
+    sdkInterface->ReportException(json);
+}
+void SDKMgr::Login(AccountType accountType) {
+    sdkInterface->Login(accountType);
+}
+std::string SDKMgr::GetCocosPlatformData() {
+    return sdkInterface->GetCocosPlatformData();
+}
+std::string SDKMgr::GetAllLocalData() {
+    return sdkInterface->GetAllLocalData();
+}
+int64_t SDKMgr::GetFreeMemory() {
+    return sdkInterface->GetFreeMemory();
+}
+int64_t SDKMgr::GetDeviceTotalRam() {
+    return sdkInterface->GetDeviceTotalRam();
+}
+void SDKMgr::Vibrate(int64_t milliseconds) {
+    sdkInterface->Vibrate(milliseconds);
+}
+void SDKMgr::RequestAttPermission() {
+    sdkInterface->RequestAttPermission();
+}
 
 void SDKMgr::SetSensorsCommonProperties(const nlohmann::ordered_json& jsonData) {
     sdkInterface->SetSensorsCommonProperties(jsonData);
 }
 
-std::string SDKMgr::GetShareText() { return sdkInterface->GetShareText(); }
+std::string SDKMgr::GetShareText() {
+    return sdkInterface->GetShareText();
+}
 
 // ---- Own logic ----
 
@@ -290,16 +337,20 @@ void SDKMgr::ReceivedPushMsg(const std::string& payload) {
     engine::LogInfo("接收到推送消息: " + LogMask::MaskJsonText(payload));
     std::optional<Json> j = ParseObject("ReceivedPushMsg", payload);
     if (!j) return;
-    if (auto novelId = ReadText(*j, "novel_id")) LocalStorage::SetString("push_novel_id", *novelId);
-    if (auto tickets = ReadCount(*j, "ticket_cnt")) LocalStorage::SetInt("push_ticket_cnt", *tickets);
-    if (auto diamonds = ReadCount(*j, "diamond_cnt")) LocalStorage::SetInt("push_diamond_cnt", *diamonds);
+    if (auto novelId = ReadText(*j, "novel_id"))
+        LocalStorage::SetString(LocalStorageKeys::PUSH_NOVEL_ID, *novelId);
+    if (auto tickets = ReadCount(*j, "ticket_cnt"))
+        LocalStorage::SetInt(LocalStorageKeys::PUSH_TICKET_CNT, *tickets);
+    if (auto diamonds = ReadCount(*j, "diamond_cnt"))
+        LocalStorage::SetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, *diamonds);
 }
 
 void SDKMgr::ReceivedAppsFlyerMsg(const std::string& payload) {
     engine::LogInfo("接收到appsFlyer的参数: " + LogMask::MaskJsonText(payload));
     std::optional<Json> j = ParseObject("ReceivedAppsFlyerMsg", payload);
     if (!j) return;
-    if (auto novelId = ReadText(*j, "novel_id")) LocalStorage::SetString("af_recommend_novel_id", *novelId);
+    if (auto novelId = ReadText(*j, "novel_id"))
+        LocalStorage::SetString(LocalStorageKeys::AF_RECOMMEND_NOVEL_ID, *novelId);
 }
 
 void SDKMgr::OnLoginSuccess(const std::string& payload) {
@@ -315,10 +366,12 @@ void SDKMgr::OnLoginFail() {
 bool SDKMgr::DeliverNativeCallback(const std::string& method, const std::string& payload) {
     using Handler = void (SDKMgr::*)(const std::string&);
     static const std::pair<const char*, Handler> handlers[] = {
-        {"OnRewardAdResult", &SDKMgr::OnRewardAdResult},   {"OnBuyResult", &SDKMgr::OnBuyResult},
+        {"OnRewardAdResult", &SDKMgr::OnRewardAdResult},
+        {"OnBuyResult", &SDKMgr::OnBuyResult},
         {"OnSubscriptionResult", &SDKMgr::OnSubscriptionResult},
         {"ReceivedDeviceToken", &SDKMgr::ReceivedDeviceToken},
-        {"ReceivedPushMsg", &SDKMgr::ReceivedPushMsg},     {"ReceivedAppsFlyerMsg", &SDKMgr::ReceivedAppsFlyerMsg},
+        {"ReceivedPushMsg", &SDKMgr::ReceivedPushMsg},
+        {"ReceivedAppsFlyerMsg", &SDKMgr::ReceivedAppsFlyerMsg},
         {"OnLoginSuccess", &SDKMgr::OnLoginSuccess},
     };
     if (method == "OnLoginFail") {

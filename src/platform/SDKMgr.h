@@ -11,10 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
 #include "platform/AccountType.h"
@@ -50,8 +49,8 @@ public:
     void Subscribe(const std::string& productId);
     void RestoreSubscribe(const std::string& productId);
     void QuerySubscriptionState(const std::string& productId);
-    void SendEmail(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject,
-                   const std::string& body);
+    void SendEmail(const std::string& to, const std::string& cc, const std::string& bcc,
+                   const std::string& subject, const std::string& body);
     void RegisterPushNotifications();
     void ProfileSet();
     void Track(const std::string& param);

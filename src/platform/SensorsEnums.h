@@ -43,7 +43,8 @@ struct SensorsEnums {
     static constexpr const char* MISSION_CLICK = "mission_click";
     static constexpr const char* MISSION_STATUS = "mission_status";
     static constexpr const char* MISSION_CHECKIN_DIALOG_SHOWN = "mission_checkin_dialog_shown";
-    static constexpr const char* MISSION_CHECKIN_DIALOG_CLICK_RECEIVED = "mission_checkin_dialog_click_received";
+    static constexpr const char* MISSION_CHECKIN_DIALOG_CLICK_RECEIVED =
+        "mission_checkin_dialog_click_received";
     static constexpr const char* MISSION_CHECKIN_DIALOG_CLICK_CLOSE = "mission_checkin_dialog_click_close";
     static constexpr const char* READING_CHANGE_NAME = "reading_change_name";
     static constexpr const char* READING_OPTION_TAP = "reading_option_tap";
@@ -107,7 +108,8 @@ struct SensorsEnums {
     static constexpr const char* NOVEL_PRELOAD_NEXT_CHAPTER_SUCCESS = "novel_preload_next_chapter_success";
     static constexpr const char* NOVEL_PRELOAD_NEXT_CHAPTER_FAIL = "novel_preload_next_chapter_fail";
     static constexpr const char* NOVEL_WAIT_LOAD_NEXT_CHAPTER_START = "novel_wait_load_next_chapter_start";
-    static constexpr const char* NOVEL_WAIT_LOAD_NEXT_CHAPTER_SUCCESS = "novel_wait_load_next_chapter_success";
+    static constexpr const char* NOVEL_WAIT_LOAD_NEXT_CHAPTER_SUCCESS =
+        "novel_wait_load_next_chapter_success";
     static constexpr const char* NOVEL_WAIT_LOAD_NEXT_CHAPTER_FAIL = "novel_wait_load_next_chapter_fail";
     static constexpr const char* NOVEL_WAIT_LOAD_NEXT_CHAPTER_RETRY = "novel_wait_load_next_chapter_retry";
     static constexpr const char* HOME_MYLOGIN_LOADLINGTIME = "home_mylogin_loadlingtime";

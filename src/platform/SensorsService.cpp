@@ -41,7 +41,9 @@ void SensorsService::TrackCount(const std::string& eventName, float count) {
     Send(eventName, event);
 }
 
-void SensorsService::ProfileSet() { SDKMgr::Inst().ProfileSet(); }
+void SensorsService::ProfileSet() {
+    SDKMgr::Inst().ProfileSet();
+}
 
 void SensorsService::Send(const std::string& eventName, const Json& event) {
     const std::string text = event.dump();

@@ -3,9 +3,8 @@
 // properties plus "eventName". Each is logged with the "[Sensors Log] "
 // prefix and handed to the platform's Track; debug builds send them too.
 // On the desktop they also land in a local file, one object a line.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class SensorsService {
 public:
