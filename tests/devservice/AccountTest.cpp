@@ -8,145 +8,158 @@ namespace {
 using nlohmann::json;
 
 class AccountTest : public ServiceTest {
- protected:
-  json Login(const std::string& device, const std::string& proof, long long dataVersion = 1,
-             const std::string& guestId = "g1234567", const std::string& channel = "facebook") {
-    httplib::Headers headers;
-    if (!proof.empty()) headers.emplace("X-Account-Proof", proof);
-    return GetJson("/brindle/passport/login?dataVersion=" + std::to_string(dataVersion) + "&thirdId=" + guestId +
-                       "&thirdType=" + channel + "&name=guestg12345&portrait=&email=&" + BaseQuery(device),
-                   headers);
-  }
-  json Upload(const std::string& device, const std::string& token, long long version, const json& data) {
-    json body = {{"dataVersion", version}, {"uuid", device}, {"token", token}, {"data", Base64Encode(data.dump())}};
-    return PostJson("/brindle/passport/userst?" + BaseQuery(device), body.dump());
-  }
-  static json Decode(const json& userData) { return json::parse(*Base64Decode(userData.get<std::string>())); }
+protected:
+    json Login(const std::string& device, const std::string& proof, long long dataVersion = 1,
+               const std::string& guestId = "g1234567", const std::string& channel = "facebook") {
+        httplib::Headers headers;
+        if (!proof.empty()) headers.emplace("X-Account-Proof", proof);
+        return GetJson("/brindle/passport/login?dataVersion=" + std::to_string(dataVersion) +
+                           "&thirdId=" + guestId + "&thirdType=" + channel +
+                           "&name=guestg12345&portrait=&email=&" + BaseQuery(device),
+                       headers);
+    }
+    json Upload(const std::string& device, const std::string& token, long long version, const json& data) {
+        json body = {{"dataVersion", version},
+                     {"uuid", device},
+                     {"token", token},
+                     {"data", Base64Encode(data.dump())}};
+        return PostJson("/brindle/passport/userst?" + BaseQuery(device), body.dump());
+    }
+    static json Decode(const json& userData) {
+        return json::parse(*Base64Decode(userData.get<std::string>()));
+    }
 
-  const std::string secret = "guest 4f1c2a7be0d94c38a1f2";
+    const std::string secret = "guest 4f1c2a7be0d94c38a1f2";
 };
 
 TEST_F(AccountTest, SignInIsCheckedAgainstTheGuestSecret) {
-  struct Step {
-    std::string name;
-    std::string proof;
-    std::string guestId;
-    int errnum;
-  };
-  const std::vector<Step> steps = {
-      {"no proof", "", "g1", ERR_PROOF_MISSING},
-      {"first sign-in binds the secret", "guest first-secret-0001", "g1", ERR_NONE},
-      {"the same secret again", "guest first-secret-0001", "g1", ERR_NONE},
-      {"a wrong secret", "guest other-secret-0002", "g1", ERR_PROOF_REFUSED},
-      {"a provider this service cannot check", "facebook EAAtokenEAAtoken", "g1", ERR_PROOF_REFUSED},
-      {"a secret too short to guess-proof", "guest short", "g2", ERR_PROOF_REFUSED},
-      {"another guest has its own secret", "guest other-secret-0002", "g2", ERR_NONE},
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.name);
-    json answer = Login("dev-A", s.proof, 1, s.guestId);
-    EXPECT_EQ(answer["errno"], s.errnum) << answer.dump();
-    if (s.errnum != ERR_NONE) {
-      EXPECT_FALSE(answer["errmsg"].get<std::string>().empty());
-      EXPECT_TRUE(answer["data"].is_null()) << "no token for a refused sign-in";
+    struct Step {
+        std::string name;
+        std::string proof;
+        std::string guestId;
+        int errnum;
+    };
+    const std::vector<Step> steps = {
+        {"no proof", "", "g1", ERR_PROOF_MISSING},
+        {"first sign-in binds the secret", "guest first-secret-0001", "g1", ERR_NONE},
+        {"the same secret again", "guest first-secret-0001", "g1", ERR_NONE},
+        {"a wrong secret", "guest other-secret-0002", "g1", ERR_PROOF_REFUSED},
+        {"a provider this service cannot check", "facebook EAAtokenEAAtoken", "g1", ERR_PROOF_REFUSED},
+        {"a secret too short to guess-proof", "guest short", "g2", ERR_PROOF_REFUSED},
+        {"another guest has its own secret", "guest other-secret-0002", "g2", ERR_NONE},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        json answer = Login("dev-A", s.proof, 1, s.guestId);
+        EXPECT_EQ(answer["errno"], s.errnum) << answer.dump();
+        if (s.errnum != ERR_NONE) {
+            EXPECT_FALSE(answer["errmsg"].get<std::string>().empty());
+            EXPECT_TRUE(answer["data"].is_null()) << "no token for a refused sign-in";
+        }
     }
-  }
-  // The binding is kept across a restart of the service.
-  StartService();
-  EXPECT_EQ(Login("dev-A", "guest other-secret-0002", 1, "g1")["errno"], ERR_PROOF_REFUSED);
-  EXPECT_EQ(Login("dev-A", "guest first-secret-0001", 1, "g1")["errno"], ERR_NONE);
+    // The binding is kept across a restart of the service.
+    StartService();
+    EXPECT_EQ(Login("dev-A", "guest other-secret-0002", 1, "g1")["errno"], ERR_PROOF_REFUSED);
+    EXPECT_EQ(Login("dev-A", "guest first-secret-0001", 1, "g1")["errno"], ERR_NONE);
 }
 
 TEST_F(AccountTest, SignInReportsNewAccountsAndTheirCloudCopy) {
-  json first = Login("dev-A", secret)["data"];
-  EXPECT_EQ(first["isNewUser"], 1);
-  EXPECT_EQ(first["code"], LOGIN_NO_CLOUD_DATA) << "nothing saved yet: the device uploads all";
-  ASSERT_EQ(Upload("dev-A", first["token"], 2, {{"currentDiamondsCount", "30"}})["data"]["code"], UPLOAD_STORED);
+    json first = Login("dev-A", secret)["data"];
+    EXPECT_EQ(first["isNewUser"], 1);
+    EXPECT_EQ(first["code"], LOGIN_NO_CLOUD_DATA) << "nothing saved yet: the device uploads all";
+    ASSERT_EQ(Upload("dev-A", first["token"], 2, {{"currentDiamondsCount", "30"}})["data"]["code"],
+              UPLOAD_STORED);
 
-  struct Case {
-    std::string name;
-    long long deviceVersion;
-    bool getsData;
-  };
-  for (const Case& c : std::vector<Case>{{"an older device gets the saved data", 1, true},
-                                         {"a device at the saved version gets none", 2, false},
-                                         {"a newer device gets none", 5, false}}) {
-    SCOPED_TRACE(c.name);
-    json again = Login("dev-A", secret, c.deviceVersion)["data"];
-    EXPECT_EQ(again["isNewUser"], 0);
-    EXPECT_EQ(again["code"], UPLOAD_STORED);
-    EXPECT_EQ(again["dataVersion"], 2);
-    if (c.getsData) {
-      EXPECT_EQ(Decode(again["userData"])["currentDiamondsCount"], "30");
+    struct Case {
+        std::string name;
+        long long deviceVersion;
+        bool getsData;
+    };
+    for (const Case& c : std::vector<Case>{{"an older device gets the saved data", 1, true},
+                                           {"a device at the saved version gets none", 2, false},
+                                           {"a newer device gets none", 5, false}}) {
+        SCOPED_TRACE(c.name);
+        json again = Login("dev-A", secret, c.deviceVersion)["data"];
+        EXPECT_EQ(again["isNewUser"], 0);
+        EXPECT_EQ(again["code"], UPLOAD_STORED);
+        EXPECT_EQ(again["dataVersion"], 2);
+        if (c.getsData) {
+            EXPECT_EQ(Decode(again["userData"])["currentDiamondsCount"], "30");
+        } else {
+            EXPECT_EQ(again["userData"], "");
+        }
     }
-    else {
-      EXPECT_EQ(again["userData"], "");
-    }
-  }
 }
 
 TEST_F(AccountTest, UploadCodesFollowVersionsAndDevices) {
-  const std::string tokenA = Login("dev-A", secret)["data"]["token"];
-  json stored = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "40"}, {"tickets", "2"}});
-  ASSERT_EQ(stored["errno"], 0) << stored.dump();
-  EXPECT_EQ(stored["data"]["code"], UPLOAD_STORED);
+    const std::string tokenA = Login("dev-A", secret)["data"]["token"];
+    json stored = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "40"}, {"tickets", "2"}});
+    ASSERT_EQ(stored["errno"], 0) << stored.dump();
+    EXPECT_EQ(stored["data"]["code"], UPLOAD_STORED);
 
-  json stale = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "1"}});
-  EXPECT_EQ(stale["data"]["code"], UPLOAD_NEWER_ON_SERVICE);
-  EXPECT_EQ(stale["data"]["dataVersion"], 2);
-  EXPECT_EQ(Decode(stale["data"]["userData"])["currentDiamondsCount"], "40") << "the refused change is not stored";
+    json stale = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "1"}});
+    EXPECT_EQ(stale["data"]["code"], UPLOAD_NEWER_ON_SERVICE);
+    EXPECT_EQ(stale["data"]["dataVersion"], 2);
+    EXPECT_EQ(Decode(stale["data"]["userData"])["currentDiamondsCount"], "40")
+        << "the refused change is not stored";
 
-  // A second device signs in to the same account: it gets the data and becomes the active device.
-  json second = Login("dev-B", secret, 1)["data"];
-  EXPECT_EQ(Decode(second["userData"])["tickets"], "2");
-  const std::string tokenB = second["token"];
+    // A second device signs in to the same account: it gets the data and becomes the active device.
+    json second = Login("dev-B", secret, 1)["data"];
+    EXPECT_EQ(Decode(second["userData"])["tickets"], "2");
+    const std::string tokenB = second["token"];
 
-  json fromA = Upload("dev-A", tokenA, 3, {{"currentDiamondsCount", "99"}});
-  EXPECT_EQ(fromA["errno"], 0);
-  EXPECT_EQ(fromA["data"]["code"], UPLOAD_OTHER_DEVICE);
-  json probeA = Upload("dev-A", tokenA, 4, json::object());
-  EXPECT_EQ(probeA["data"]["code"], UPLOAD_OTHER_DEVICE) << "the empty probe sees it too";
-  json tokenOnOtherDevice = Upload("dev-C", tokenB, 3, json::object());
-  EXPECT_EQ(tokenOnOtherDevice["data"]["code"], UPLOAD_OTHER_DEVICE) << "a token is bound to its device";
+    json fromA = Upload("dev-A", tokenA, 3, {{"currentDiamondsCount", "99"}});
+    EXPECT_EQ(fromA["errno"], 0);
+    EXPECT_EQ(fromA["data"]["code"], UPLOAD_OTHER_DEVICE);
+    json probeA = Upload("dev-A", tokenA, 4, json::object());
+    EXPECT_EQ(probeA["data"]["code"], UPLOAD_OTHER_DEVICE) << "the empty probe sees it too";
+    json tokenOnOtherDevice = Upload("dev-C", tokenB, 3, json::object());
+    EXPECT_EQ(tokenOnOtherDevice["data"]["code"], UPLOAD_OTHER_DEVICE) << "a token is bound to its device";
 
-  json fromB = Upload("dev-B", tokenB, 3, {{"tickets", "5"}});
-  EXPECT_EQ(fromB["data"]["code"], UPLOAD_STORED);
-  // Changes are merged: keys not sent stay as stored.
-  json merged = Login("dev-B", secret, 0)["data"];
-  EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "40"}, {"tickets", "5"}}));
+    json fromB = Upload("dev-B", tokenB, 3, {{"tickets", "5"}});
+    EXPECT_EQ(fromB["data"]["code"], UPLOAD_STORED);
+    // Changes are merged: keys not sent stay as stored.
+    json merged = Login("dev-B", secret, 0)["data"];
+    EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "40"}, {"tickets", "5"}}));
 }
 
 TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {
-  const std::string token = Login("dev-A", secret)["data"]["token"];
-  struct Case {
-    std::string name;
-    std::string body;
-    int errnum;
-  };
-  const std::vector<Case> cases = {
-      {"not JSON", "dataVersion=2", ERR_BAD_BODY},
-      {"version as text", json{{"dataVersion", "2"}, {"uuid", "dev-A"}, {"token", token}, {"data", "e30="}}.dump(), ERR_BAD_BODY},
-      {"data not Base64", json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", token}, {"data", "%%%"}}.dump(), ERR_BAD_BODY},
-      {"data not an object", json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", token}, {"data", Base64Encode("[1]")}}.dump(),
-       ERR_BAD_BODY},
-      {"unknown token", json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", "feed"}, {"data", "e30="}}.dump(), ERR_NOT_SIGNED_IN},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    json answer = PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"), c.body);
-    EXPECT_EQ(answer["errno"], c.errnum) << answer.dump();
-  }
-  EXPECT_EQ(Login("dev-A", secret)["data"]["code"], LOGIN_NO_CLOUD_DATA) << "no cloud copy was made";
+    const std::string token = Login("dev-A", secret)["data"]["token"];
+    struct Case {
+        std::string name;
+        std::string body;
+        int errnum;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "dataVersion=2", ERR_BAD_BODY},
+        {"version as text",
+         json{{"dataVersion", "2"}, {"uuid", "dev-A"}, {"token", token}, {"data", "e30="}}.dump(),
+         ERR_BAD_BODY},
+        {"data not Base64",
+         json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", token}, {"data", "%%%"}}.dump(), ERR_BAD_BODY},
+        {"data not an object",
+         json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", token}, {"data", Base64Encode("[1]")}}.dump(),
+         ERR_BAD_BODY},
+        {"unknown token",
+         json{{"dataVersion", 2}, {"uuid", "dev-A"}, {"token", "feed"}, {"data", "e30="}}.dump(),
+         ERR_NOT_SIGNED_IN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json answer = PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"), c.body);
+        EXPECT_EQ(answer["errno"], c.errnum) << answer.dump();
+    }
+    EXPECT_EQ(Login("dev-A", secret)["data"]["code"], LOGIN_NO_CLOUD_DATA) << "no cloud copy was made";
 }
 
 TEST_F(AccountTest, CloudCopySurvivesARestart) {
-  const std::string token = Login("dev-A", secret)["data"]["token"];
-  ASSERT_EQ(Upload("dev-A", token, 7, {{"k", "v"}})["data"]["code"], UPLOAD_STORED);
-  StartService();
-  EXPECT_EQ(Upload("dev-A", token, 8, {{"k", "w"}})["data"]["code"], UPLOAD_STORED) << "sessions are kept";
-  json again = Login("dev-A", secret, 1)["data"];
-  EXPECT_EQ(again["dataVersion"], 8);
-  EXPECT_EQ(Decode(again["userData"])["k"], "w");
+    const std::string token = Login("dev-A", secret)["data"]["token"];
+    ASSERT_EQ(Upload("dev-A", token, 7, {{"k", "v"}})["data"]["code"], UPLOAD_STORED);
+    StartService();
+    EXPECT_EQ(Upload("dev-A", token, 8, {{"k", "w"}})["data"]["code"], UPLOAD_STORED) << "sessions are kept";
+    json again = Login("dev-A", secret, 1)["data"];
+    EXPECT_EQ(again["dataVersion"], 8);
+    EXPECT_EQ(Decode(again["userData"])["k"], "w");
 }
 
 }  // namespace

@@ -16,206 +16,218 @@ using nlohmann::json;
 using Files = std::map<std::string, std::string>;
 
 Files ReadZip(const std::filesystem::path& path) {
-  Files files;
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!archive) return files;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
-    zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    std::string bytes(st.size, '\0');
-    zip_fread(f, bytes.data(), st.size);
-    zip_fclose(f);
-    files[st.name] = bytes;
-  }
-  zip_close(archive);
-  return files;
+    Files files;
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive) return files;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+        zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        std::string bytes(st.size, '\0');
+        zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        files[st.name] = bytes;
+    }
+    zip_close(archive);
+    return files;
 }
 
 // Text form of a chat member as the readers read it: strings as they are, integers as decimal text.
 std::string Text(const json& chat, const char* member) {
-  if (!chat.contains(member)) return "";
-  const json& v = chat[member];
-  return v.is_string() ? v.get<std::string>() : (v.is_number_integer() ? std::to_string(v.get<long long>()) : "?");
+    if (!chat.contains(member)) return "";
+    const json& v = chat[member];
+    return v.is_string() ? v.get<std::string>()
+                         : (v.is_number_integer() ? std::to_string(v.get<long long>()) : "?");
 }
 
 bool IsInteger(const json& chat, const char* member) {
-  if (!chat.contains(member)) return false;
-  const std::string t = Text(chat, member);
-  return !t.empty() && t.find_first_not_of("-0123456789") == std::string::npos;
+    if (!chat.contains(member)) return false;
+    const std::string t = Text(chat, member);
+    return !t.empty() && t.find_first_not_of("-0123456789") == std::string::npos;
 }
 
 class SampleContentTest : public ServiceTest {
- protected:
-  void SetUp() override {}  // no service needed: the files are read directly
-  void TearDown() override {}
-  json Catalogue() const { return json::parse(ReadFile(ContentDir() / "catalogue.json")); }
-  std::filesystem::path Package(const std::string& name) const { return ContentDir() / "files/packages" / name; }
+protected:
+    void SetUp() override {}  // no service needed: the files are read directly
+    void TearDown() override {}
+    json Catalogue() const { return json::parse(ReadFile(ContentDir() / "catalogue.json")); }
+    std::filesystem::path Package(const std::string& name) const {
+        return ContentDir() / "files/packages" / name;
+    }
 };
 
 TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShips) {
-  Files files = ReadZip(Package("story_101_config.zip"));
-  ASSERT_FALSE(files.empty());
-  const json roles = json::parse(files.at("config/story_cfg_role.json"));
-  const json bgm = json::parse(files.at("config/bgm_config.json"));
-  const json sounds = json::parse(files.at("config/sound_config.json"));
-  for (const auto& [id, file] : bgm.items()) EXPECT_TRUE(files.count("audio/bgm/" + file.get<std::string>())) << id;
-  for (const auto& [id, file] : sounds.items()) EXPECT_TRUE(files.count("audio/sound/" + file.get<std::string>())) << id;
+    Files files = ReadZip(Package("story_101_config.zip"));
+    ASSERT_FALSE(files.empty());
+    const json roles = json::parse(files.at("config/story_cfg_role.json"));
+    const json bgm = json::parse(files.at("config/bgm_config.json"));
+    const json sounds = json::parse(files.at("config/sound_config.json"));
+    for (const auto& [id, file] : bgm.items())
+        EXPECT_TRUE(files.count("audio/bgm/" + file.get<std::string>())) << id;
+    for (const auto& [id, file] : sounds.items())
+        EXPECT_TRUE(files.count("audio/sound/" + file.get<std::string>())) << id;
 
-  std::set<int> types;
-  std::set<std::string> efffects, distances, shocks, prices, lookPrices, goodsTypes;
-  bool thought = false, timed = false, scored = false, gated = false, outfit = false, named = false;
-  for (int chapter = 0; chapter < 3; ++chapter) {
-    SCOPED_TRACE("chapter " + std::to_string(chapter));
-    Files pkg = ReadZip(Package("story_101_chapter_" + std::to_string(chapter) + ".zip"));
-    files.insert(pkg.begin(), pkg.end());  // a chapter may use backgrounds of earlier ones
-    const std::string nn = "0" + std::to_string(chapter);
-    const json chats = json::parse(files.at("data/cp_chat_" + nn + ".json"));
-    const json selects = json::parse(files.at("data/cp_select_" + nn + ".json"));
-    ASSERT_FALSE(chats.empty());
-    for (const auto& [id, chat] : chats.items()) {
-      SCOPED_TRACE("chat " + id);
-      for (const char* required : {"chat_type", "select_id", "scene_bg_around", "scene_bg_motion"})
-        EXPECT_TRUE(IsInteger(chat, required)) << required;
-      const int type = std::stoi(Text(chat, "chat_type"));
-      types.insert(type);
-      const std::string next = Text(chat, "next_id");
-      if (!next.empty()) {
-        EXPECT_TRUE(chats.contains(next)) << "next_id " << next;
-      }
-      const std::string select = Text(chat, "select_id");
-      if (select != "0") {
-        ASSERT_TRUE(selects.contains(select)) << "select_id " << select;
-        for (const auto& [key, option] : selects[select].items()) {
-          const std::string optionNext = Text(option, "next_id");
-          if (!optionNext.empty()) {
-            EXPECT_TRUE(chats.contains(optionNext)) << "option " << key;
-          }
-          (type == 3 ? lookPrices : prices).insert(Text(option, "price"));
-          if (type == 3) goodsTypes.insert(Text(option, "goodstype"));
-          if (!Text(option, "sound_id").empty()) {
-            EXPECT_TRUE(sounds.contains(Text(option, "sound_id")));
-          }
+    std::set<int> types;
+    std::set<std::string> efffects, distances, shocks, prices, lookPrices, goodsTypes;
+    bool thought = false, timed = false, scored = false, gated = false, outfit = false, named = false;
+    for (int chapter = 0; chapter < 3; ++chapter) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        Files pkg = ReadZip(Package("story_101_chapter_" + std::to_string(chapter) + ".zip"));
+        files.insert(pkg.begin(), pkg.end());  // a chapter may use backgrounds of earlier ones
+        const std::string nn = "0" + std::to_string(chapter);
+        const json chats = json::parse(files.at("data/cp_chat_" + nn + ".json"));
+        const json selects = json::parse(files.at("data/cp_select_" + nn + ".json"));
+        ASSERT_FALSE(chats.empty());
+        for (const auto& [id, chat] : chats.items()) {
+            SCOPED_TRACE("chat " + id);
+            for (const char* required : {"chat_type", "select_id", "scene_bg_around", "scene_bg_motion"})
+                EXPECT_TRUE(IsInteger(chat, required)) << required;
+            const int type = std::stoi(Text(chat, "chat_type"));
+            types.insert(type);
+            const std::string next = Text(chat, "next_id");
+            if (!next.empty()) {
+                EXPECT_TRUE(chats.contains(next)) << "next_id " << next;
+            }
+            const std::string select = Text(chat, "select_id");
+            if (select != "0") {
+                ASSERT_TRUE(selects.contains(select)) << "select_id " << select;
+                for (const auto& [key, option] : selects[select].items()) {
+                    const std::string optionNext = Text(option, "next_id");
+                    if (!optionNext.empty()) {
+                        EXPECT_TRUE(chats.contains(optionNext)) << "option " << key;
+                    }
+                    (type == 3 ? lookPrices : prices).insert(Text(option, "price"));
+                    if (type == 3) goodsTypes.insert(Text(option, "goodstype"));
+                    if (!Text(option, "sound_id").empty()) {
+                        EXPECT_TRUE(sounds.contains(Text(option, "sound_id")));
+                    }
+                }
+            }
+            const std::string bg = Text(chat, "scene_bg_id");
+            if (!bg.empty()) {
+                EXPECT_TRUE(files.count("images/bg/" + bg + ".jpg")) << bg;
+            }
+            if (!Text(chat, "bgm_id").empty()) {
+                EXPECT_TRUE(bgm.contains(Text(chat, "bgm_id")));
+            }
+            if (!Text(chat, "sound_id").empty()) {
+                EXPECT_TRUE(sounds.contains(Text(chat, "sound_id")));
+            }
+            const std::string role = Text(chat, "role_id");
+            if (!role.empty()) {
+                ASSERT_TRUE(roles.contains(role)) << role;
+                const json& r = roles[role];
+                const bool many = r["multiple_skin"] == "1";
+                const std::vector<std::string> skins =
+                    many ? std::vector<std::string>{"1", "2", "3"}
+                         : std::vector<std::string>{r["body"].get<std::string>().substr(
+                               r["body"].get<std::string>().rfind('_') + 1)};
+                const std::string face = Text(chat, "face_id").empty() ? "neutral" : Text(chat, "face_id");
+                const std::string dir = "images/role/" + role + "/";
+                for (const std::string& skin : skins)
+                    EXPECT_TRUE(files.count(dir + "face/" + face + "_" + skin + ".png")) << face;
+                if (!many) {
+                    EXPECT_TRUE(files.count(dir + "body/" + r["body"].get<std::string>() + ".png"));
+                    EXPECT_TRUE(files.count(dir + "hair/" + r["hair"].get<std::string>() + ".png"));
+                    EXPECT_TRUE(files.count(dir + "cloth/" + r["cloth"].get<std::string>() + ".png"));
+                }
+                const std::string cloth = Text(chat, "cloth_id");
+                if (!cloth.empty()) {
+                    outfit = true;
+                    // Three "_" fields name the image in full; otherwise the skin is appended.
+                    const bool full = std::count(cloth.begin(), cloth.end(), '_') >= 2;
+                    EXPECT_TRUE(
+                        files.count(dir + "cloth/" + (full ? cloth : cloth + "_" + skins[0]) + ".png"))
+                        << cloth;
+                }
+            }
+            thought |= Text(chat, "mind") == "1";
+            timed |= Text(chat, "limit_time_chat") == "True" || Text(chat, "limit_time_chat") == "true";
+            scored |= !Text(chat, "score").empty();
+            gated |= !Text(chat, "score_range").empty();
+            named |= Text(chat, "content").find("[1110001]") != std::string::npos;
+            efffects.insert(Text(chat, "scene_effect").empty() ? "0" : Text(chat, "scene_effect"));
+            distances.insert(Text(chat, "scene_chat_distance").empty() ? "0"
+                                                                       : Text(chat, "scene_chat_distance"));
+            if (!Text(chat, "shock_duration").empty()) shocks.insert(Text(chat, "shock_duration"));
         }
-      }
-      const std::string bg = Text(chat, "scene_bg_id");
-      if (!bg.empty()) {
-        EXPECT_TRUE(files.count("images/bg/" + bg + ".jpg")) << bg;
-      }
-      if (!Text(chat, "bgm_id").empty()) {
-        EXPECT_TRUE(bgm.contains(Text(chat, "bgm_id")));
-      }
-      if (!Text(chat, "sound_id").empty()) {
-        EXPECT_TRUE(sounds.contains(Text(chat, "sound_id")));
-      }
-      const std::string role = Text(chat, "role_id");
-      if (!role.empty()) {
-        ASSERT_TRUE(roles.contains(role)) << role;
-        const json& r = roles[role];
-        const bool many = r["multiple_skin"] == "1";
-        const std::vector<std::string> skins =
-            many ? std::vector<std::string>{"1", "2", "3"}
-                 : std::vector<std::string>{r["body"].get<std::string>().substr(r["body"].get<std::string>().rfind('_') + 1)};
-        const std::string face = Text(chat, "face_id").empty() ? "neutral" : Text(chat, "face_id");
-        const std::string dir = "images/role/" + role + "/";
-        for (const std::string& skin : skins) EXPECT_TRUE(files.count(dir + "face/" + face + "_" + skin + ".png")) << face;
-        if (!many) {
-          EXPECT_TRUE(files.count(dir + "body/" + r["body"].get<std::string>() + ".png"));
-          EXPECT_TRUE(files.count(dir + "hair/" + r["hair"].get<std::string>() + ".png"));
-          EXPECT_TRUE(files.count(dir + "cloth/" + r["cloth"].get<std::string>() + ".png"));
-        }
-        const std::string cloth = Text(chat, "cloth_id");
-        if (!cloth.empty()) {
-          outfit = true;
-          // Three "_" fields name the image in full; otherwise the skin is appended.
-          const bool full = std::count(cloth.begin(), cloth.end(), '_') >= 2;
-          EXPECT_TRUE(files.count(dir + "cloth/" + (full ? cloth : cloth + "_" + skins[0]) + ".png")) << cloth;
-        }
-      }
-      thought |= Text(chat, "mind") == "1";
-      timed |= Text(chat, "limit_time_chat") == "True" || Text(chat, "limit_time_chat") == "true";
-      scored |= !Text(chat, "score").empty();
-      gated |= !Text(chat, "score_range").empty();
-      named |= Text(chat, "content").find("[1110001]") != std::string::npos;
-      efffects.insert(Text(chat, "scene_effect").empty() ? "0" : Text(chat, "scene_effect"));
-      distances.insert(Text(chat, "scene_chat_distance").empty() ? "0" : Text(chat, "scene_chat_distance"));
-      if (!Text(chat, "shock_duration").empty()) shocks.insert(Text(chat, "shock_duration"));
     }
-  }
-  EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 6, 7}));
-  EXPECT_EQ(efffects, (std::set<std::string>{"0", "1", "2", "3", "4"}));
-  EXPECT_EQ(distances, (std::set<std::string>{"0", "1"}));
-  EXPECT_TRUE(shocks.count("1") && shocks.count("2") && shocks.count("3"));
-  EXPECT_TRUE(prices.count("")) << "a free choice";
-  EXPECT_GT(prices.size(), 1u) << "a paid choice";
-  EXPECT_TRUE(lookPrices.count("") && lookPrices.count("0") && lookPrices.size() > 2) << "free, ad and paid looks";
-  EXPECT_EQ(goodsTypes, (std::set<std::string>{"body", "hair", "cloth"}));
-  EXPECT_TRUE(thought && timed && scored && gated && outfit && named);
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 6, 7}));
+    EXPECT_EQ(efffects, (std::set<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(distances, (std::set<std::string>{"0", "1"}));
+    EXPECT_TRUE(shocks.count("1") && shocks.count("2") && shocks.count("3"));
+    EXPECT_TRUE(prices.count("")) << "a free choice";
+    EXPECT_GT(prices.size(), 1u) << "a paid choice";
+    EXPECT_TRUE(lookPrices.count("") && lookPrices.count("0") && lookPrices.size() > 2)
+        << "free, ad and paid looks";
+    EXPECT_EQ(goodsTypes, (std::set<std::string>{"body", "hair", "cloth"}));
+    EXPECT_TRUE(thought && timed && scored && gated && outfit && named);
 
-  // Every look and wardrobe offer of the leading role exists for every skin.
-  const json cloak = json::parse(files.at("config/cloakroom_config.json"));
-  std::set<std::string> cloakPrices;
-  for (const auto& [chapter, offers] : cloak.items()) {
-    for (const auto& offer : offers) {
-      if (offer["role_id"] != "1110001") continue;
-      cloakPrices.insert(offer["price"]);
-      for (const char* skin : {"1", "2", "3"})
-        EXPECT_TRUE(files.count("images/role/1110001/" + offer["goodstype"].get<std::string>() + "/" +
-                                offer["goodsid"].get<std::string>() + "_" + skin + ".png"));
+    // Every look and wardrobe offer of the leading role exists for every skin.
+    const json cloak = json::parse(files.at("config/cloakroom_config.json"));
+    std::set<std::string> cloakPrices;
+    for (const auto& [chapter, offers] : cloak.items()) {
+        for (const auto& offer : offers) {
+            if (offer["role_id"] != "1110001") continue;
+            cloakPrices.insert(offer["price"]);
+            for (const char* skin : {"1", "2", "3"})
+                EXPECT_TRUE(files.count("images/role/1110001/" + offer["goodstype"].get<std::string>() + "/" +
+                                        offer["goodsid"].get<std::string>() + "_" + skin + ".png"));
+        }
     }
-  }
-  EXPECT_TRUE(cloakPrices.count("") && cloakPrices.count("0") && cloakPrices.size() > 2) << "free, ad and diamond offers";
-  for (const auto& [name, bytes] : files) {
-    if (name.ends_with(".png")) {
-      EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
+    EXPECT_TRUE(cloakPrices.count("") && cloakPrices.count("0") && cloakPrices.size() > 2)
+        << "free, ad and diamond offers";
+    for (const auto& [name, bytes] : files) {
+        if (name.ends_with(".png")) {
+            EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
+        }
+        if (name.ends_with(".jpg")) {
+            EXPECT_EQ(bytes.substr(0, 2), "\xff\xd8") << name;
+        }
+        if (name.ends_with(".wav")) {
+            EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 4), "RIFFWAVE") << name;
+        }
     }
-    if (name.ends_with(".jpg")) {
-      EXPECT_EQ(bytes.substr(0, 2), "\xff\xd8") << name;
-    }
-    if (name.ends_with(".wav")) {
-      EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 4), "RIFFWAVE") << name;
-    }
-  }
 }
 
 TEST_F(SampleContentTest, ChatStoryHasTwoChaptersWithItsRolesAndSounds) {
-  Files files = ReadZip(Package("chat_201.zip"));
-  const json roles = json::parse(files.at("config/story_cfg_role.json"));
-  for (const char* nn : {"00", "01"}) {
-    SCOPED_TRACE(nn);
-    const json chats = json::parse(files.at(std::string("data/cp_chat_") + nn + ".json"));
-    const json selects = json::parse(files.at(std::string("data/cp_select_") + nn + ".json"));
-    EXPECT_FALSE(selects.empty()) << "each chapter has a choice";
-    for (const auto& [id, chat] : chats.items()) {
-      const std::string role = Text(chat, "role_id");
-      if (!role.empty()) {
-        EXPECT_TRUE(roles.contains(role)) << id;
-      }
+    Files files = ReadZip(Package("chat_201.zip"));
+    const json roles = json::parse(files.at("config/story_cfg_role.json"));
+    for (const char* nn : {"00", "01"}) {
+        SCOPED_TRACE(nn);
+        const json chats = json::parse(files.at(std::string("data/cp_chat_") + nn + ".json"));
+        const json selects = json::parse(files.at(std::string("data/cp_select_") + nn + ".json"));
+        EXPECT_FALSE(selects.empty()) << "each chapter has a choice";
+        for (const auto& [id, chat] : chats.items()) {
+            const std::string role = Text(chat, "role_id");
+            if (!role.empty()) {
+                EXPECT_TRUE(roles.contains(role)) << id;
+            }
+        }
     }
-  }
-  EXPECT_FALSE(files.count("data/cp_chat_02.json"));
-  EXPECT_TRUE(files.count("audio/bgm/night.wav"));
+    EXPECT_FALSE(files.count("data/cp_chat_02.json"));
+    EXPECT_TRUE(files.count("audio/bgm/night.wav"));
 }
 
 TEST_F(SampleContentTest, TextStoryHasThreeListPagesAndSomeLockedChapters) {
-  const json catalogue = Catalogue();
-  const json& chapters = catalogue["textChapters"]["301"];
-  EXPECT_GT(chapters.size(), 100u);
-  EXPECT_LE(chapters.size(), 150u) << "three pages of 50";
-  int locked = 0;
-  for (const auto& c : chapters) {
-    locked += c["vip"].get<int>() != 0;
-    const std::string url = c["contentUrl"];
-    EXPECT_TRUE(std::filesystem::exists(ContentDir() / url.substr(1))) << url;
-  }
-  EXPECT_GT(locked, 0);
-  EXPECT_LT(locked, 10);
-  for (const auto& s : catalogue["stories"]) {
-    if (s["novelType"] == 1) {
-      EXPECT_EQ(s["latestChapter"], chapters.size()) << s["id"];
+    const json catalogue = Catalogue();
+    const json& chapters = catalogue["textChapters"]["301"];
+    EXPECT_GT(chapters.size(), 100u);
+    EXPECT_LE(chapters.size(), 150u) << "three pages of 50";
+    int locked = 0;
+    for (const auto& c : chapters) {
+        locked += c["vip"].get<int>() != 0;
+        const std::string url = c["contentUrl"];
+        EXPECT_TRUE(std::filesystem::exists(ContentDir() / url.substr(1))) << url;
     }
-  }
+    EXPECT_GT(locked, 0);
+    EXPECT_LT(locked, 10);
+    for (const auto& s : catalogue["stories"]) {
+        if (s["novelType"] == 1) {
+            EXPECT_EQ(s["latestChapter"], chapters.size()) << s["id"];
+        }
+    }
 }
 
 }  // namespace

@@ -21,18 +21,23 @@ namespace devservice {
 
 constexpr const char* PROOF_HEADER = "X-Account-Proof";
 
-enum UploadCode { UPLOAD_STORED = 0, LOGIN_NO_CLOUD_DATA = 5001, UPLOAD_OTHER_DEVICE = 5003, UPLOAD_NEWER_ON_SERVICE = 5005 };
+enum UploadCode {
+    UPLOAD_STORED = 0,
+    LOGIN_NO_CLOUD_DATA = 5001,
+    UPLOAD_OTHER_DEVICE = 5003,
+    UPLOAD_NEWER_ON_SERVICE = 5005
+};
 
 class AccountApi {
- public:
-  explicit AccountApi(ServiceStore& store) : store(store) {}
+public:
+    explicit AccountApi(ServiceStore& store) : store(store) {}
 
-  ApiAnswer Login(const Params& p, const std::string& proofHeader);
-  ApiAnswer Upload(const std::string& body);
-  ApiAnswer RegisterPushToken(const Params& p);
+    ApiAnswer Login(const Params& p, const std::string& proofHeader);
+    ApiAnswer Upload(const std::string& body);
+    ApiAnswer RegisterPushToken(const Params& p);
 
- private:
-  ServiceStore& store;
+private:
+    ServiceStore& store;
 };
 
 }  // namespace devservice

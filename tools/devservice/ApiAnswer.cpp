@@ -5,13 +5,13 @@
 namespace devservice {
 
 std::optional<long long> IntParam(const Params& params, const std::string& key) {
-  auto text = Param(params, key);
-  if (!text || text->empty()) return std::nullopt;
-  long long value = 0;
-  const char* end = text->data() + text->size();
-  auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+    auto text = Param(params, key);
+    if (!text || text->empty()) return std::nullopt;
+    long long value = 0;
+    const char* end = text->data() + text->size();
+    auto [ptr, ec] = std::from_chars(text->data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace devservice

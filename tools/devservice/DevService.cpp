@@ -27,267 +27,292 @@ constexpr const char* JSON_TYPE = "application/json";
 constexpr size_t MAX_BODY = 16 * 1024 * 1024;
 
 long long NowUnix() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-bool IsLoopback(const std::string& addr) {
-  return addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string ContentType(const std::string& path) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".zip", "application/zip"}, {".png", "image/png"},  {".jpg", "image/jpeg"},
-      {".wav", "audio/wav"},       {".json", JSON_TYPE},   {".txt", "text/plain;charset=utf-8"},
-      {".html", "text/html;charset=utf-8"}};
-  for (const auto& [ext, type] : types)
-    if (path.ends_with(ext)) return type;
-  return "application/octet-stream";
+    static const std::pair<const char*, const char*> types[] = {{".zip", "application/zip"},
+                                                                {".png", "image/png"},
+                                                                {".jpg", "image/jpeg"},
+                                                                {".wav", "audio/wav"},
+                                                                {".json", JSON_TYPE},
+                                                                {".txt", "text/plain;charset=utf-8"},
+                                                                {".html", "text/html;charset=utf-8"}};
+    for (const auto& [ext, type] : types)
+        if (path.ends_with(ext)) return type;
+    return "application/octet-stream";
 }
 
 // Sends body through a provider that stops after cutAfter bytes, leaving the
 // client with a connection closed before the announced length.
 void SendCut(httplib::Response& res, std::string body, const std::string& type, long long cutAfter) {
-  auto data = std::make_shared<std::string>(std::move(body));
-  const size_t size = data->size();
-  res.set_content_provider(size, type, [data, cutAfter](size_t offset, size_t length, httplib::DataSink& sink) {
-    if (static_cast<long long>(offset) >= cutAfter) return false;
-    size_t n = std::min(length, static_cast<size_t>(cutAfter - static_cast<long long>(offset)));
-    sink.write(data->data() + offset, n);
-    return true;
-  });
+    auto data = std::make_shared<std::string>(std::move(body));
+    const size_t size = data->size();
+    res.set_content_provider(
+        size, type, [data, cutAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (static_cast<long long>(offset) >= cutAfter) return false;
+            size_t n = std::min(length, static_cast<size_t>(cutAfter - static_cast<long long>(offset)));
+            sink.write(data->data() + offset, n);
+            return true;
+        });
 }
 
 }  // namespace
 
 DevService::DevService(ServiceOptions opts) : options(std::move(opts)) {
-  for (const FaultRule& f : options.faults) faults.Set(f);
-  faults.SetForceUpdate(options.forceUpdate);
+    for (const FaultRule& f : options.faults) faults.Set(f);
+    faults.SetForceUpdate(options.forceUpdate);
 }
 
-DevService::~DevService() { Stop(); }
+DevService::~DevService() {
+    Stop();
+}
 
 void DevService::Log(const std::string& line) const {
-  if (!options.quiet) std::fprintf(stderr, "devservice: %s\n", line.c_str());
+    if (!options.quiet) std::fprintf(stderr, "devservice: %s\n", line.c_str());
 }
 
 bool DevService::Start(std::string* error) {
-  auto fail = [error](const std::string& m) {
-    if (error) *error = m;
-    return false;
-  };
-  if (options.contentDir.empty()) return fail("no content folder given");
-  std::error_code ec;
-  if (options.generateIfEmpty && !fs::exists(fs::path(options.contentDir) / samplegen::CATALOGUE_FILE, ec)) {
-    Log("generating sample content into " + options.contentDir);
-    std::string genError;
-    if (!samplegen::GenerateSampleContent(options.contentDir, &genError)) return fail("content generation failed: " + genError);
-  }
-  catalogue = std::make_unique<ContentCatalogue>();
-  std::string loadError;
-  if (!catalogue->Load(options.contentDir, &loadError)) return fail(loadError);
+    auto fail = [error](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    if (options.contentDir.empty()) return fail("no content folder given");
+    std::error_code ec;
+    if (options.generateIfEmpty &&
+        !fs::exists(fs::path(options.contentDir) / samplegen::CATALOGUE_FILE, ec)) {
+        Log("generating sample content into " + options.contentDir);
+        std::string genError;
+        if (!samplegen::GenerateSampleContent(options.contentDir, &genError))
+            return fail("content generation failed: " + genError);
+    }
+    catalogue = std::make_unique<ContentCatalogue>();
+    std::string loadError;
+    if (!catalogue->Load(options.contentDir, &loadError)) return fail(loadError);
 
-  std::string stateDir = options.stateDir.empty() ? options.contentDir + "-state" : options.stateDir;
-  fs::create_directories(stateDir, ec);
-  if (ec) return fail("cannot create state folder " + stateDir + ": " + ec.message());
-  store = std::make_unique<ServiceStore>();
-  std::string storeError;
-  if (!store->Open((fs::path(stateDir) / "devservice.sqlite").string(), &storeError)) return fail(storeError);
+    std::string stateDir = options.stateDir.empty() ? options.contentDir + "-state" : options.stateDir;
+    fs::create_directories(stateDir, ec);
+    if (ec) return fail("cannot create state folder " + stateDir + ": " + ec.message());
+    store = std::make_unique<ServiceStore>();
+    std::string storeError;
+    if (!store->Open((fs::path(stateDir) / "devservice.sqlite").string(), &storeError))
+        return fail(storeError);
 
-  catalogueApi = std::make_unique<CatalogueApi>(*catalogue, *store, faults, NowUnix(), NowUnix);
-  accountApi = std::make_unique<AccountApi>(*store);
-  server = std::make_unique<httplib::Server>();
-  server->set_payload_max_length(MAX_BODY);
-  Routes();
+    catalogueApi = std::make_unique<CatalogueApi>(*catalogue, *store, faults, NowUnix(), NowUnix);
+    accountApi = std::make_unique<AccountApi>(*store);
+    server = std::make_unique<httplib::Server>();
+    server->set_payload_max_length(MAX_BODY);
+    Routes();
 
-  if (options.port == 0) {
-    port = server->bind_to_any_port(options.host);
-    if (port <= 0) return fail("cannot bind " + options.host);
-  } else {
-    if (!server->bind_to_port(options.host, options.port)) return fail("cannot bind " + options.host + ":" + std::to_string(options.port));
-    port = options.port;
-  }
-  if (!options.publicUrl.empty()) {
-    origin = options.publicUrl;
-    while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  } else {
-    std::string host = options.host == "0.0.0.0" ? "127.0.0.1" : options.host;
-    if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    origin = "http://" + host + ":" + std::to_string(port);
-  }
-  if (!IsLoopback(options.host) && options.host != "localhost")
-    Log("warning: listening on " + options.host + "; the control route still answers loopback peers only");
-  catalogueApi->SetOrigin(origin);
-  thread = std::thread([this] { server->listen_after_bind(); });
-  Log("serving " + options.contentDir + " at " + origin);
-  return true;
+    if (options.port == 0) {
+        port = server->bind_to_any_port(options.host);
+        if (port <= 0) return fail("cannot bind " + options.host);
+    } else {
+        if (!server->bind_to_port(options.host, options.port))
+            return fail("cannot bind " + options.host + ":" + std::to_string(options.port));
+        port = options.port;
+    }
+    if (!options.publicUrl.empty()) {
+        origin = options.publicUrl;
+        while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    } else {
+        std::string host = options.host == "0.0.0.0" ? "127.0.0.1" : options.host;
+        if (host.find(':') != std::string::npos) host = "[" + host + "]";
+        origin = "http://" + host + ":" + std::to_string(port);
+    }
+    if (!FaultTable::IsLoopbackPeer(options.host) && options.host != "localhost")
+        Log("warning: listening on " + options.host +
+            "; the control route still answers loopback peers only");
+    catalogueApi->SetOrigin(origin);
+    thread = std::thread([this] { server->listen_after_bind(); });
+    Log("serving " + options.contentDir + " at " + origin);
+    return true;
 }
 
 void DevService::Stop() {
-  if (!server) return;
-  if (thread.joinable()) {
-    // stop() only takes effect once the accept loop runs; it starts right after Start().
-    for (int i = 0; i < 2000 && !server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server->stop();
-    thread.join();
-  }
-  server.reset();
+    if (!server) return;
+    if (thread.joinable()) {
+        // stop() only takes effect once the accept loop runs; it starts right after Start().
+        for (int i = 0; i < 2000 && !server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server->stop();
+        thread.join();
+    }
+    server.reset();
 }
 
 void DevService::Wait() {
-  if (thread.joinable()) thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 void DevService::Routes() {
-  using Handler = std::function<ApiAnswer(const httplib::Request&)>;
-  httplib::Server& s = *server;
+    using Handler = std::function<ApiAnswer(const httplib::Request&)>;
+    httplib::Server& s = *server;
 
-  // Every API route goes through the fault table first; the answer is the JSON envelope.
-  auto api = [this](Handler handler) {
-    return [this, handler](const httplib::Request& req, httplib::Response& res) {
-      auto fault = faults.Take(req.path);
-      if (fault && fault->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-      if (fault && fault->status != 0) {
-        res.status = fault->status;
-        res.set_content(ApiAnswer::Fail(fault->status, "injected status").Envelope(), JSON_TYPE);
-      } else if (fault && fault->body == "garbage") {
-        res.set_content("<html>\x01 not json {{", JSON_TYPE);
-      } else if (fault && fault->body == "wrongType") {
-        res.set_content(R"({"errno":"zero","errmsg":17,"data":[true,"x"]})", JSON_TYPE);
-      } else if (fault && fault->body == "empty") {
-        res.set_content("", JSON_TYPE);
-      } else {
-        ApiAnswer answer = handler(req);
-        if (fault && fault->cutAfterBytes >= 0) SendCut(res, answer.Envelope(), JSON_TYPE, fault->cutAfterBytes);
-        else res.set_content(answer.Envelope(), JSON_TYPE);
-        Log(req.method + " " + req.path + " errno " + std::to_string(answer.errnum));
-        return;
-      }
-      Log(req.method + " " + req.path + " (injected fault)");
+    // Every API route goes through the fault table first; the answer is the JSON envelope.
+    auto api = [this](Handler handler) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            auto fault = faults.Take(req.path);
+            if (fault && fault->delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+            if (fault && fault->status != 0) {
+                res.status = fault->status;
+                res.set_content(ApiAnswer::Fail(fault->status, "injected status").Envelope(), JSON_TYPE);
+            } else if (fault && fault->body == "garbage") {
+                res.set_content("<html>\x01 not json {{", JSON_TYPE);
+            } else if (fault && fault->body == "wrongType") {
+                res.set_content(R"({"errno":"zero","errmsg":17,"data":[true,"x"]})", JSON_TYPE);
+            } else if (fault && fault->body == "empty") {
+                res.set_content("", JSON_TYPE);
+            } else {
+                ApiAnswer answer = handler(req);
+                if (fault && fault->cutAfterBytes >= 0)
+                    SendCut(res, answer.Envelope(), JSON_TYPE, fault->cutAfterBytes);
+                else
+                    res.set_content(answer.Envelope(), JSON_TYPE);
+                Log(req.method + " " + req.path + " errno " + std::to_string(answer.errnum));
+                return;
+            }
+            Log(req.method + " " + req.path + " (injected fault)");
+        };
     };
-  };
-  CatalogueApi& c = *catalogueApi;
-  AccountApi& a = *accountApi;
-  auto get = [&](const char* path, Handler h) { s.Get(path, api(std::move(h))); };
-  get("/brindle/novel/v2/homepage", [&c](const httplib::Request& r) { return c.Homepage(r.params); });
-  get("/brindle/textnovel/list", [&c](const httplib::Request& r) { return c.TextNovelList(r.params); });
-  get("/brindle/novel/listbanner", [&c](const httplib::Request& r) { return c.Banners(r.params); });
-  get("/brindle/novel/getids", [&c](const httplib::Request& r) { return c.NovelsByIds(r.params); });
-  get("/brindle/category/listcategory", [&c](const httplib::Request& r) { return c.Categories(r.params); });
-  get("/brindle/category/listcategorynovel", [&c](const httplib::Request& r) { return c.CategoryNovels(r.params); });
-  get("/brindle/textnovel/chapter", [&c](const httplib::Request& r) { return c.TextChapterList(r.params); });
-  get("/brindle/textnovel/content", [&c](const httplib::Request& r) { return c.TextContent(r.params); });
-  get("/brindle/mission/list", [&c](const httplib::Request& r) { return c.Missions(r.params); });
-  get("/brindle/novel/updateshare", [&c](const httplib::Request& r) { return c.Share(r.params, false); });
-  get("/brindle/chatnovel/updateshare", [&c](const httplib::Request& r) { return c.Share(r.params, true); });
-  get("/brindle/novel/updatevote", [&c](const httplib::Request& r) { return c.Vote(r.params, false); });
-  get("/brindle/chatnovel/updatevote", [&c](const httplib::Request& r) { return c.Vote(r.params, true); });
-  get("/brindle/novel/getdetail", [&c](const httplib::Request& r) { return c.Detail(r.params); });
-  get("/brindle/novel/achievement", [&c](const httplib::Request& r) { return c.Achievements(r.params); });
-  get("/brindle/forceupdate", [&c](const httplib::Request& r) { return c.ForceUpdate(r.params); });
-  get("/brindle/passport/login", [&a](const httplib::Request& r) {
-    return a.Login(r.params, r.get_header_value(PROOF_HEADER));
-  });
-  s.Post("/brindle/passport/userst", api([&a](const httplib::Request& r) { return a.Upload(r.body); }));
-  get("/subscription/push/updatedevice", [&a](const httplib::Request& r) { return a.RegisterPushToken(r.params); });
+    CatalogueApi& c = *catalogueApi;
+    AccountApi& a = *accountApi;
+    auto get = [&](const char* path, Handler h) { s.Get(path, api(std::move(h))); };
+    get("/brindle/novel/v2/homepage", [&c](const httplib::Request& r) { return c.Homepage(r.params); });
+    get("/brindle/textnovel/list", [&c](const httplib::Request& r) { return c.TextNovelList(r.params); });
+    get("/brindle/novel/listbanner", [&c](const httplib::Request& r) { return c.Banners(r.params); });
+    get("/brindle/novel/getids", [&c](const httplib::Request& r) { return c.NovelsByIds(r.params); });
+    get("/brindle/category/listcategory", [&c](const httplib::Request& r) { return c.Categories(r.params); });
+    get("/brindle/category/listcategorynovel",
+        [&c](const httplib::Request& r) { return c.CategoryNovels(r.params); });
+    get("/brindle/textnovel/chapter",
+        [&c](const httplib::Request& r) { return c.TextChapterList(r.params); });
+    get("/brindle/textnovel/content", [&c](const httplib::Request& r) { return c.TextContent(r.params); });
+    get("/brindle/mission/list", [&c](const httplib::Request& r) { return c.Missions(r.params); });
+    get("/brindle/novel/updateshare", [&c](const httplib::Request& r) { return c.Share(r.params, false); });
+    get("/brindle/chatnovel/updateshare",
+        [&c](const httplib::Request& r) { return c.Share(r.params, true); });
+    get("/brindle/novel/updatevote", [&c](const httplib::Request& r) { return c.Vote(r.params, false); });
+    get("/brindle/chatnovel/updatevote", [&c](const httplib::Request& r) { return c.Vote(r.params, true); });
+    get("/brindle/novel/getdetail", [&c](const httplib::Request& r) { return c.Detail(r.params); });
+    get("/brindle/novel/achievement", [&c](const httplib::Request& r) { return c.Achievements(r.params); });
+    get("/brindle/forceupdate", [&c](const httplib::Request& r) { return c.ForceUpdate(r.params); });
+    get("/brindle/passport/login",
+        [&a](const httplib::Request& r) { return a.Login(r.params, r.get_header_value(PROOF_HEADER)); });
+    s.Post("/brindle/passport/userst", api([&a](const httplib::Request& r) { return a.Upload(r.body); }));
+    get("/subscription/push/updatedevice",
+        [&a](const httplib::Request& r) { return a.RegisterPushToken(r.params); });
 
-  // Content files, with "Range" answered by 206 and the rest of the file.
-  s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-    auto fault = faults.Take(req.path);
-    if (fault && fault->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-    if (fault && fault->status != 0) {
-      res.status = fault->status;
-      res.set_content("injected status", "text/plain");
-      return;
-    }
-    auto path = catalogue->FilePath(req.path);
-    std::error_code ec;
-    if (!path || !fs::is_regular_file(*path, ec)) {
-      res.status = 404;
-      res.set_content("no such file", "text/plain");
-      Log("GET " + req.path + " -> 404");
-      return;
-    }
-    const auto size = static_cast<size_t>(fs::file_size(*path, ec));
-    if (req.ranges.size() == 1 && req.ranges[0].first >= 0 && static_cast<size_t>(req.ranges[0].first) >= size) {
-      res.status = 416;
-      res.set_header("Content-Range", "bytes */" + std::to_string(size));
-      return;
-    }
-    auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
-    auto sent = std::make_shared<long long>(0);
-    const long long cut = fault ? fault->cutAfterBytes : -1;
-    res.set_header("Accept-Ranges", "bytes");
-    res.set_content_provider(size, ContentType(*path), [file, sent, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-      size_t chunk = std::min<size_t>(length, 64 * 1024);
-      if (cut >= 0) {
-        if (*sent >= cut) return false;
-        chunk = std::min<size_t>(chunk, static_cast<size_t>(cut - *sent));
-      }
-      std::vector<char> buffer(chunk);
-      file->seekg(static_cast<std::streamoff>(offset));
-      file->read(buffer.data(), static_cast<std::streamsize>(chunk));
-      if (file->gcount() <= 0) return false;
-      sink.write(buffer.data(), static_cast<size_t>(file->gcount()));
-      *sent += file->gcount();
-      return true;
+    // Content files, with "Range" answered by 206 and the rest of the file.
+    s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        auto fault = faults.Take(req.path);
+        if (fault && fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault && fault->status != 0) {
+            res.status = fault->status;
+            res.set_content("injected status", "text/plain");
+            return;
+        }
+        auto path = catalogue->FilePath(req.path);
+        std::error_code ec;
+        if (!path || !fs::is_regular_file(*path, ec)) {
+            res.status = 404;
+            res.set_content("no such file", "text/plain");
+            Log("GET " + req.path + " -> 404");
+            return;
+        }
+        const auto size = static_cast<size_t>(fs::file_size(*path, ec));
+        if (req.ranges.size() == 1 && req.ranges[0].first >= 0 &&
+            static_cast<size_t>(req.ranges[0].first) >= size) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
+        auto sent = std::make_shared<long long>(0);
+        const long long cut = fault ? fault->cutAfterBytes : -1;
+        res.set_header("Accept-Ranges", "bytes");
+        res.set_content_provider(size, ContentType(*path),
+                                 [file, sent, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     size_t chunk = std::min<size_t>(length, 64 * 1024);
+                                     if (cut >= 0) {
+                                         if (*sent >= cut) return false;
+                                         chunk = std::min<size_t>(chunk, static_cast<size_t>(cut - *sent));
+                                     }
+                                     std::vector<char> buffer(chunk);
+                                     file->seekg(static_cast<std::streamoff>(offset));
+                                     file->read(buffer.data(), static_cast<std::streamsize>(chunk));
+                                     if (file->gcount() <= 0) return false;
+                                     sink.write(buffer.data(), static_cast<size_t>(file->gcount()));
+                                     *sent += file->gcount();
+                                     return true;
+                                 });
+        Log("GET " + req.path + (req.ranges.empty() ? "" : " (range)"));
     });
-    Log("GET " + req.path + (req.ranges.empty() ? "" : " (range)"));
-  });
 
-  // The control route answers loopback peers only.
-  auto control = [](std::function<ApiAnswer(const httplib::Request&)> h) {
-    return [h](const httplib::Request& req, httplib::Response& res) {
-      if (!IsLoopback(req.remote_addr)) {
-        res.status = 403;
-        res.set_content(ApiAnswer::Fail(403, "the control route answers loopback peers only").Envelope(), JSON_TYPE);
-        return;
-      }
-      res.set_content(h(req).Envelope(), JSON_TYPE);
+    // The control route answers loopback peers only.
+    auto control = [](std::function<ApiAnswer(const httplib::Request&)> h) {
+        return [h](const httplib::Request& req, httplib::Response& res) {
+            if (!FaultTable::IsLoopbackPeer(req.remote_addr)) {
+                res.status = 403;
+                res.set_content(
+                    ApiAnswer::Fail(403, "the control route answers loopback peers only").Envelope(),
+                    JSON_TYPE);
+                return;
+            }
+            res.set_content(h(req).Envelope(), JSON_TYPE);
+        };
     };
-  };
-  s.Get("/__control/faults", control([this](const httplib::Request&) { return ApiAnswer::Ok(faults.List()); }));
-  s.Post("/__control/faults", control([this](const httplib::Request& req) {
-    json body;
-    try {
-      body = json::parse(req.body);
-    } catch (const json::exception&) {
-      return ApiAnswer::Fail(ERR_BAD_BODY, "a fault is a JSON object (or a list of them)");
-    }
-    std::vector<FaultRule> rules;
-    for (const json& item : body.is_array() ? body : json::array({body})) {
-      std::string problem;
-      auto rule = FaultTable::FromJson(item, &problem);
-      if (!rule) return ApiAnswer::Fail(ERR_BAD_PARAMETER, problem);
-      rules.push_back(*rule);
-    }
-    for (const FaultRule& r : rules) faults.Set(r);
-    return ApiAnswer::Ok(faults.List());
-  }));
-  s.Delete("/__control/faults", control([this](const httplib::Request& req) {
-    faults.Clear(req.get_param_value("path"));
-    return ApiAnswer::Ok(faults.List());
-  }));
-  s.Post("/__control/forceupdate", control([this](const httplib::Request& req) {
-    json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("forceUpdate") || !body["forceUpdate"].is_number_integer())
-      return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"forceUpdate\": 0 or 1}");
-    faults.SetForceUpdate(body["forceUpdate"].get<int>() != 0);
-    return ApiAnswer::Ok(faults.List());
-  }));
-  s.Post("/__control/checkin", control([this](const httplib::Request& req) {
-    json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object() || !body.contains("missionUpdateTime") || !body["missionUpdateTime"].is_number_integer())
-      return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"missionUpdateTime\": number}");
-    if (!store->SetSetting("missionUpdateTime", std::to_string(body["missionUpdateTime"].get<long long>())))
-      return ApiAnswer::Fail(ERR_STORE, "could not store the setting");
-    return ApiAnswer::Ok({{"missionUpdateTime", body["missionUpdateTime"]}});
-  }));
+    s.Get("/__control/faults",
+          control([this](const httplib::Request&) { return ApiAnswer::Ok(faults.List()); }));
+    s.Post("/__control/faults", control([this](const httplib::Request& req) {
+               json body;
+               try {
+                   body = json::parse(req.body);
+               } catch (const json::exception&) {
+                   return ApiAnswer::Fail(ERR_BAD_BODY, "a fault is a JSON object (or a list of them)");
+               }
+               std::vector<FaultRule> rules;
+               for (const json& item : body.is_array() ? body : json::array({body})) {
+                   std::string problem;
+                   auto rule = FaultTable::FromJson(item, &problem);
+                   if (!rule) return ApiAnswer::Fail(ERR_BAD_PARAMETER, problem);
+                   rules.push_back(*rule);
+               }
+               for (const FaultRule& r : rules) faults.Set(r);
+               return ApiAnswer::Ok(faults.List());
+           }));
+    s.Delete("/__control/faults", control([this](const httplib::Request& req) {
+                 faults.Clear(req.get_param_value("path"));
+                 return ApiAnswer::Ok(faults.List());
+             }));
+    s.Post("/__control/forceupdate", control([this](const httplib::Request& req) {
+               json body = json::parse(req.body, nullptr, false);
+               if (!body.is_object() || !body.contains("forceUpdate") ||
+                   !body["forceUpdate"].is_number_integer())
+                   return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"forceUpdate\": 0 or 1}");
+               faults.SetForceUpdate(body["forceUpdate"].get<int>() != 0);
+               return ApiAnswer::Ok(faults.List());
+           }));
+    s.Post("/__control/checkin", control([this](const httplib::Request& req) {
+               json body = json::parse(req.body, nullptr, false);
+               if (!body.is_object() || !body.contains("missionUpdateTime") ||
+                   !body["missionUpdateTime"].is_number_integer())
+                   return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"missionUpdateTime\": number}");
+               if (!store->SetSetting("missionUpdateTime",
+                                      std::to_string(body["missionUpdateTime"].get<long long>())))
+                   return ApiAnswer::Fail(ERR_STORE, "could not store the setting");
+               return ApiAnswer::Ok({{"missionUpdateTime", body["missionUpdateTime"]}});
+           }));
 
-  // Unknown paths get the envelope too, so a client reads a clear failure.
-  s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.body.empty() && !res.content_length_ && res.status == 404)
-      res.set_content(ApiAnswer::Fail(404, "no such endpoint: " + req.path).Envelope(), JSON_TYPE);
-  });
+    // Unknown paths get the envelope too, so a client reads a clear failure.
+    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (res.body.empty() && !res.content_length_ && res.status == 404)
+            res.set_content(ApiAnswer::Fail(404, "no such endpoint: " + req.path).Envelope(), JSON_TYPE);
+    });
 }
 
 }  // namespace devservice

@@ -20,15 +20,15 @@ class Server;
 namespace devservice {
 
 struct ServiceOptions {
-  std::string host = "127.0.0.1";
-  int port = 8068;  // 0: any free port
-  std::string contentDir;
-  std::string stateDir;   // empty: "<contentDir>-state"
-  std::string publicUrl;  // empty: "http://<host>:<port>"
-  bool generateIfEmpty = true;
-  bool quiet = false;
-  bool forceUpdate = false;
-  std::vector<FaultRule> faults;
+    std::string host = "127.0.0.1";
+    int port = 8068;  // 0: any free port
+    std::string contentDir;
+    std::string stateDir;   // empty: "<contentDir>-state"
+    std::string publicUrl;  // empty: "http://<host>:<port>"
+    bool generateIfEmpty = true;
+    bool quiet = false;
+    bool forceUpdate = false;
+    std::vector<FaultRule> faults;
 };
 
 class ContentCatalogue;
@@ -37,35 +37,35 @@ class CatalogueApi;
 class AccountApi;
 
 class DevService {
- public:
-  explicit DevService(ServiceOptions options);
-  ~DevService();
-  DevService(const DevService&) = delete;
-  DevService& operator=(const DevService&) = delete;
+public:
+    explicit DevService(ServiceOptions options);
+    ~DevService();
+    DevService(const DevService&) = delete;
+    DevService& operator=(const DevService&) = delete;
 
-  bool Start(std::string* error);
-  void Stop();
-  // Blocks until the server stops (used by the executable).
-  void Wait();
+    bool Start(std::string* error);
+    void Stop();
+    // Blocks until the server stops (used by the executable).
+    void Wait();
 
-  int Port() const { return port; }
-  const std::string& Origin() const { return origin; }
-  FaultTable& Faults() { return faults; }
+    int Port() const { return port; }
+    const std::string& Origin() const { return origin; }
+    FaultTable& Faults() { return faults; }
 
- private:
-  void Routes();
-  void Log(const std::string& line) const;
+private:
+    void Routes();
+    void Log(const std::string& line) const;
 
-  ServiceOptions options;
-  FaultTable faults;
-  std::unique_ptr<httplib::Server> server;
-  std::unique_ptr<ContentCatalogue> catalogue;
-  std::unique_ptr<ServiceStore> store;
-  std::unique_ptr<CatalogueApi> catalogueApi;
-  std::unique_ptr<AccountApi> accountApi;
-  std::thread thread;
-  int port = 0;
-  std::string origin;
+    ServiceOptions options;
+    FaultTable faults;
+    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<ContentCatalogue> catalogue;
+    std::unique_ptr<ServiceStore> store;
+    std::unique_ptr<CatalogueApi> catalogueApi;
+    std::unique_ptr<AccountApi> accountApi;
+    std::thread thread;
+    int port = 0;
+    std::string origin;
 };
 
 }  // namespace devservice

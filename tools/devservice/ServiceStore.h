@@ -14,69 +14,70 @@
 namespace devservice {
 
 struct Account {
-  long long id = 0;
-  std::string channel;
-  std::string thirdId;
-  std::string name;
-  std::string portrait;
-  std::string email;
-  std::string activeDevice;  // the device of the latest sign-in
+    long long id = 0;
+    std::string channel;
+    std::string thirdId;
+    std::string name;
+    std::string portrait;
+    std::string email;
+    std::string activeDevice;  // the device of the latest sign-in
 };
 
 struct Session {
-  long long accountId = 0;
-  std::string device;
+    long long accountId = 0;
+    std::string device;
 };
 
 struct CloudCopy {
-  bool exists = false;
-  long long version = 0;
-  std::string data;  // JSON object text of key: value texts
-  std::string lastDevice;
+    bool exists = false;
+    long long version = 0;
+    std::string data;  // JSON object text of key: value texts
+    std::string lastDevice;
 };
 
 enum class GuestProof { Bound, Matched, Mismatch };
 
 class ServiceStore {
- public:
-  ServiceStore() = default;
-  ~ServiceStore();
-  ServiceStore(const ServiceStore&) = delete;
-  ServiceStore& operator=(const ServiceStore&) = delete;
+public:
+    ServiceStore() = default;
+    ~ServiceStore();
+    ServiceStore(const ServiceStore&) = delete;
+    ServiceStore& operator=(const ServiceStore&) = delete;
 
-  bool Open(const std::string& dbPath, std::string* error);
-  std::unique_lock<std::recursive_mutex> Guard() { return std::unique_lock<std::recursive_mutex>(mutex); }
+    bool Open(const std::string& dbPath, std::string* error);
+    std::unique_lock<std::recursive_mutex> Guard() { return std::unique_lock<std::recursive_mutex>(mutex); }
 
-  // The first proof for a guest id binds it; later ones must match it.
-  GuestProof CheckGuest(const std::string& guestId, const std::string& secret);
+    // The first proof for a guest id binds it; later ones must match it.
+    GuestProof CheckGuest(const std::string& guestId, const std::string& secret);
 
-  // Finds or creates the account of (channel, thirdId) and updates its profile; created tells which.
-  std::optional<Account> UpsertAccount(const std::string& channel, const std::string& thirdId, const std::string& name,
-                                       const std::string& portrait, const std::string& email, bool* created);
-  std::optional<Account> GetAccount(long long accountId);
-  // A new session token for the account on that device; the device becomes the account's active one.
-  std::string StartSession(long long accountId, const std::string& device);
-  std::optional<Session> FindSession(const std::string& token);
+    // Finds or creates the account of (channel, thirdId) and updates its profile; created tells which.
+    std::optional<Account> UpsertAccount(const std::string& channel, const std::string& thirdId,
+                                         const std::string& name, const std::string& portrait,
+                                         const std::string& email, bool* created);
+    std::optional<Account> GetAccount(long long accountId);
+    // A new session token for the account on that device; the device becomes the account's active one.
+    std::string StartSession(long long accountId, const std::string& device);
+    std::optional<Session> FindSession(const std::string& token);
 
-  CloudCopy GetCloud(long long accountId);
-  bool PutCloud(long long accountId, long long version, const std::string& data, const std::string& device);
+    CloudCopy GetCloud(long long accountId);
+    bool PutCloud(long long accountId, long long version, const std::string& data, const std::string& device);
 
-  // Votes are one per device and story; both return the story's new count.
-  int SetVote(int storyId, const std::string& device, bool like);
-  int VoteCount(int storyId);
-  int AddShare(int storyId, const std::string& device);
-  int ShareCount(int storyId);
+    // Votes are one per device and story; both return the story's new count.
+    int SetVote(int storyId, const std::string& device, bool like);
+    int VoteCount(int storyId);
+    int AddShare(int storyId, const std::string& device);
+    int ShareCount(int storyId);
 
-  bool SavePushToken(const std::string& token, int deviceType, const std::string& device);
-  int PushTokenCount();
+    bool SavePushToken(const std::string& token, int deviceType, const std::string& device);
+    int PushTokenCount();
 
-  std::optional<std::string> GetSetting(const std::string& key);
-  bool SetSetting(const std::string& key, const std::string& value);
+    std::optional<std::string> GetSetting(const std::string& key);
+    bool SetSetting(const std::string& key, const std::string& value);
 
- private:
-  bool Exec(const char* sql);
-  std::recursive_mutex mutex;
-  sqlite3* db = nullptr;
+private:
+    bool Exec(const char* sql);
+    std::recursive_mutex mutex;
+    sqlite3* db = nullptr;
 };
 
 }  // namespace devservice

@@ -12,7 +12,7 @@ constexpr int ROLE_WIDTH = 480;
 constexpr int ROLE_HEIGHT = 960;
 
 struct Palette {
-  Rgba top, bottom, accent;
+    Rgba top, bottom, accent;
 };
 
 // A palette that varies with the seed (a story id), so reused entries differ.
@@ -21,20 +21,20 @@ Palette PaletteFor(int seed);
 enum class Emblem { Lighthouse, Bubbles, Book };
 
 class Art {
- public:
-  static std::string Cover(const std::string& title, const std::string& tag, Emblem emblem, int seed);
-  static std::string Banner(const std::string& title, const std::string& subtitle, Emblem emblem, int seed);
-  // Full-screen picture behind the loading screen and the details dialog.
-  static std::string Backdrop(const std::string& title, Emblem emblem, int seed);
-  // Reader backgrounds by scene name; JPEG as the reader expects.
-  static std::string Scene(const std::string& scene);
-  // Character layers. skin is "1", "2" or "3".
-  static std::string Body(const std::string& skin, int build);
-  static std::string Face(const std::string& expression, const std::string& skin);
-  static std::string Hair(const std::string& style, const std::string& skin);
-  static std::string Cloth(const std::string& style, const std::string& skin);
-  static std::string Icon(const std::string& label, int seed);
-  static std::string Page(const std::string& title, const std::string& body);
+public:
+    static std::string Cover(const std::string& title, const std::string& tag, Emblem emblem, int seed);
+    static std::string Banner(const std::string& title, const std::string& subtitle, Emblem emblem, int seed);
+    // Full-screen picture behind the loading screen and the details dialog.
+    static std::string Backdrop(const std::string& title, Emblem emblem, int seed);
+    // Reader backgrounds by scene name; JPEG as the reader expects.
+    static std::string Scene(const std::string& scene);
+    // Character layers. skin is "1", "2" or "3".
+    static std::string Body(const std::string& skin, int build);
+    static std::string Face(const std::string& expression, const std::string& skin);
+    static std::string Hair(const std::string& style, const std::string& skin);
+    static std::string Cloth(const std::string& style, const std::string& skin);
+    static std::string Icon(const std::string& label, int seed);
+    static std::string Page(const std::string& title, const std::string& body);
 };
 
 }  // namespace samplegen

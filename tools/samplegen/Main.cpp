@@ -6,24 +6,24 @@
 #include "SampleGenerator.h"
 
 int main(int argc, char** argv) {
-  std::string dir;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) {
-      dir = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: %s --content DIR\n", argv[0]);
-      return 2;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) {
+            dir = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s --content DIR\n", argv[0]);
+            return 2;
+        }
     }
-  }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: %s --content DIR\n", argv[0]);
-    return 2;
-  }
-  std::string error;
-  if (!samplegen::GenerateSampleContent(dir, &error)) {
-    std::fprintf(stderr, "samplegen: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("samplegen: content written to %s\n", dir.c_str());
-  return 0;
+    if (dir.empty()) {
+        std::fprintf(stderr, "usage: %s --content DIR\n", argv[0]);
+        return 2;
+    }
+    std::string error;
+    if (!samplegen::GenerateSampleContent(dir, &error)) {
+        std::fprintf(stderr, "samplegen: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("samplegen: content written to %s\n", dir.c_str());
+    return 0;
 }

@@ -9,14 +9,14 @@
 namespace samplegen {
 
 class ZipWriter {
- public:
-  void Add(std::string name, std::string bytes) { entries.emplace_back(std::move(name), std::move(bytes)); }
-  size_t Count() const { return entries.size(); }
-  // Writes the archive to path (through a temporary file renamed into place).
-  bool Write(const std::string& path, std::string* error) const;
+public:
+    void Add(std::string name, std::string bytes) { entries.emplace_back(std::move(name), std::move(bytes)); }
+    size_t Count() const { return entries.size(); }
+    // Writes the archive to path (through a temporary file renamed into place).
+    bool Write(const std::string& path, std::string* error) const;
 
- private:
-  std::vector<std::pair<std::string, std::string>> entries;
+private:
+    std::vector<std::pair<std::string, std::string>> entries;
 };
 
 }  // namespace samplegen
