@@ -52,14 +52,15 @@ public:
     }
     void EndInstall(const std::shared_ptr<InstallState>& state) { installs.erase(state->id); }
 
-    // Runs `start` now when no install holds `temp`, else once the holder lets go.
-    void Acquire(const std::string& temp, std::function<void()> start) {
+    // Runs `start` now when no install holds `temp`, else once the holder lets go;
+    // it is told whether it had to wait.
+    void Acquire(const std::string& temp, std::function<void(bool waited)> start) {
         auto it = busy.find(temp);
         if (it == busy.end()) {
             busy[temp];
-            start();
+            start(false);
         } else {
-            it->second.push_back(std::move(start));
+            it->second.push_back([start = std::move(start)] { start(true); });
         }
     }
     void Release(const std::string& temp) {
@@ -136,14 +137,15 @@ public:
     // Always ends on a later frame than the call.
     void Start() {
         auto self = shared_from_this();
-        engine::MainQueue::Post([self] { LoaderState::Inst().Acquire(self->temp_, [self] { self->Begin(); }); });
+        engine::MainQueue::Post(
+            [self] { LoaderState::Inst().Acquire(self->temp_, [self](bool waited) { self->Begin(waited); }); });
     }
 
 private:
-    void Begin() {
+    void Begin(bool waited) {
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
-        // Another install of the same package may have finished while this one waited.
-        if (alreadyInstalled_ && alreadyInstalled_()) return Succeed();
+        // The install this one waited for may have put the same package in place.
+        if (waited && alreadyInstalled_ && alreadyInstalled_()) return Succeed();
         startMillis_ = NowMillis();
         auto self = shared_from_this();
         if (FileUtil::HasFile(localZip_)) {

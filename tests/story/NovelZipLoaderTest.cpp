@@ -209,6 +209,20 @@ TEST_F(NovelZipLoaderTest, InstallsEveryPackageAndRemembersItsMd5) {
     EXPECT_EQ(server.Hits().size(), hits);
 }
 
+TEST_F(NovelZipLoaderTest, ADeletedStoryDirectoryIsInstalledAgainWhateverTheMetaKeysSay) {
+    const int id = 13;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    ASSERT_EQ(Load(id, chapters, 2, config)->successes, 1);
+    fs::remove_all(Books() + "/novel_13");
+    auto again = Load(id, chapters, 2, config);
+    ASSERT_EQ(again->successes, 1);
+    for (auto num : {"config", "0", "1", "2"}) {
+        EXPECT_EQ(server.HitsOf("/13_" + std::string(num) + ".zip").size(), 2u) << num;
+        EXPECT_TRUE(fs::exists(Books() + "/novel_13/chapter_" + num + "/file0.json")) << num;
+    }
+}
+
 TEST_F(NovelZipLoaderTest, ProgressSplitsEachPackageIntoDownloadAndExtraction) {
     const int id = 12;
     std::vector<ChapterResItem> chapters{Package(id, "0"), Package(id, "1", 2), Package(id, "2")};
