@@ -103,24 +103,32 @@ TEST_F(AccountTest, UploadCodesFollowVersionsAndDevices) {
     EXPECT_EQ(Decode(stale["data"]["userData"])["currentDiamondsCount"], "40")
         << "the refused change is not stored";
 
-    // A second device signs in to the same account: it gets the data and becomes the active device.
+    // A second device signs in to the same account and gets its data.
     json second = Login("dev-B", secret, 1)["data"];
     EXPECT_EQ(Decode(second["userData"])["tickets"], "2");
     const std::string tokenB = second["token"];
 
-    json fromA = Upload("dev-A", tokenA, 3, {{"currentDiamondsCount", "99"}});
-    EXPECT_EQ(fromA["errno"], 0);
-    EXPECT_EQ(fromA["data"]["code"], UPLOAD_OTHER_DEVICE);
-    json probeA = Upload("dev-A", tokenA, 4, json::object());
-    EXPECT_EQ(probeA["data"]["code"], UPLOAD_OTHER_DEVICE) << "the empty probe sees it too";
-    json tokenOnOtherDevice = Upload("dev-C", tokenB, 3, json::object());
-    EXPECT_EQ(tokenOnOtherDevice["data"]["code"], UPLOAD_OTHER_DEVICE) << "a token is bound to its device";
+    // The first device goes on writing; the second then learns the account is in use elsewhere.
+    EXPECT_EQ(Upload("dev-A", tokenA, 3, {{"currentDiamondsCount", "45"}})["data"]["code"], UPLOAD_STORED);
+    EXPECT_EQ(Upload("dev-B", tokenB, 3, {{"tickets", "9"}})["data"]["code"], UPLOAD_OTHER_DEVICE);
+    EXPECT_EQ(Upload("dev-B", tokenB, 4, json::object())["data"]["code"], UPLOAD_OTHER_DEVICE)
+        << "the empty probe sees it too";
+    EXPECT_EQ(Upload("dev-C", tokenA, 9, json::object())["data"]["code"], UPLOAD_OTHER_DEVICE)
+        << "a token is bound to its device";
 
-    json fromB = Upload("dev-B", tokenB, 3, {{"tickets", "5"}});
-    EXPECT_EQ(fromB["data"]["code"], UPLOAD_STORED);
-    // Changes are merged: keys not sent stay as stored.
+    // Signing in again takes the account over: now the first device is the one behind, whatever its
+    // version says (the app raises it on every attempt, failed ones too).
+    json again = Login("dev-B", secret, 1)["data"];
+    EXPECT_EQ(Decode(again["userData"])["currentDiamondsCount"], "45");
+    const std::string tokenB2 = again["token"];
+    EXPECT_EQ(Upload("dev-B", tokenB2, 4, {{"tickets", "5"}})["data"]["code"], UPLOAD_STORED);
+    EXPECT_EQ(Upload("dev-A", tokenA, 50, {{"currentDiamondsCount", "99"}})["data"]["code"],
+              UPLOAD_OTHER_DEVICE);
+
+    // Changes are merged: keys not sent stay as stored; refused changes are not there.
     json merged = Login("dev-B", secret, 0)["data"];
-    EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "40"}, {"tickets", "5"}}));
+    EXPECT_EQ(merged["dataVersion"], 4);
+    EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "45"}, {"tickets", "5"}}));
 }
 
 TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {

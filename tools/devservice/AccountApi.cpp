@@ -71,10 +71,11 @@ ApiAnswer AccountApi::Login(const Params& p, const std::string& proofHeader) {
     auto account = store.UpsertAccount(channel, thirdId, Param(p, "name").value_or(""), portrait,
                                        Param(p, "email").value_or(""), &created);
     if (!account) return ApiAnswer::Fail(ERR_STORE, "Sign-in failed: the account could not be stored.");
-    const std::string token = store.StartSession(account->id, device);
+    CloudCopy cloud = store.GetCloud(account->id);
+    // After this answer the device holds the cloud copy: it restores it, or it already has a newer one.
+    const std::string token = store.StartSession(account->id, device, cloud.version);
     if (token.empty()) return ApiAnswer::Fail(ERR_STORE, "Sign-in failed: no session could be made.");
 
-    CloudCopy cloud = store.GetCloud(account->id);
     int code = LOGIN_NO_CLOUD_DATA;
     std::string userData;
     if (cloud.exists) {
@@ -113,9 +114,11 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     auto account = store.GetAccount(session->accountId);
     if (!account) return ApiAnswer::Fail(ERR_NOT_SIGNED_IN, "not signed in: sign in again");
     CloudCopy cloud = store.GetCloud(account->id);
-    if (account->activeDevice != session->device || device != session->device)
-        return ApiAnswer::Ok(
-            {{"code", UPLOAD_OTHER_DEVICE}, {"userData", ""}, {"dataVersion", cloud.version}});
+    const json otherDevice = {
+        {"code", UPLOAD_OTHER_DEVICE}, {"userData", ""}, {"dataVersion", cloud.version}};
+    if (device != session->device) return ApiAnswer::Ok(otherDevice);
+    if (cloud.exists && cloud.lastDevice != device && session->seenVersion < cloud.version)
+        return ApiAnswer::Ok(otherDevice);
 
     auto decoded = Base64Decode(request["data"].get<std::string>());
     json changes;
@@ -127,10 +130,14 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     }
     if (!changes.is_object()) return ApiAnswer::Fail(ERR_BAD_BODY, "data must be Base64 of a JSON object");
 
-    if (cloud.exists && version <= cloud.version)
+    const std::string& token = request["token"].get_ref<const std::string&>();
+    if (cloud.exists && version <= cloud.version) {
+        // The app restores the data of this answer after an upload of changes, not after the empty probe.
+        if (!changes.empty()) store.MarkSeen(token, cloud.version);
         return ApiAnswer::Ok({{"code", UPLOAD_NEWER_ON_SERVICE},
                               {"userData", Base64Encode(cloud.data)},
                               {"dataVersion", cloud.version}});
+    }
 
     json merged = json::object();
     if (cloud.exists) {
@@ -143,6 +150,7 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     for (auto it = changes.begin(); it != changes.end(); ++it) merged[it.key()] = it.value();
     if (!store.PutCloud(account->id, version, AsTextObject(merged).dump(), device))
         return ApiAnswer::Fail(ERR_STORE, "the upload could not be stored");
+    store.MarkSeen(token, version);
     return ApiAnswer::Ok({{"code", UPLOAD_STORED}, {"userData", ""}, {"dataVersion", version}});
 }
 

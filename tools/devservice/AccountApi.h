@@ -8,10 +8,13 @@
 // be checked by this local service and are refused.
 //
 // The cloud copy of an account has a version and the device that last
-// wrote it. A sign-in makes its device the account's active device; an
-// upload from any other device (or with another device's token) answers
-// code 5003. An upload whose version is not above the stored one answers
-// 5005 with the stored data; otherwise its keys are merged in (code 0).
+// wrote it; each session remembers the version its device last had (from
+// the sign-in answer or its own upload). An upload answers code 5003 when
+// another device wrote the copy after that (the account is in use on another
+// device), or when a token comes from a device other than its own; 5005 with
+// the stored data when its version is not above the stored one; otherwise
+// its keys are merged in (code 0). Versions alone cannot tell devices apart:
+// the app raises its version on every attempt, also on failed ones.
 #include <string>
 
 #include "ApiAnswer.h"

@@ -52,7 +52,8 @@ CREATE TABLE IF NOT EXISTS guests (guest_id TEXT PRIMARY KEY, salt TEXT NOT NULL
 CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL, third_id TEXT NOT NULL,
   name TEXT NOT NULL, portrait TEXT NOT NULL, email TEXT NOT NULL, active_device TEXT NOT NULL DEFAULT '',
   created INTEGER NOT NULL, UNIQUE(channel, third_id));
-CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT NOT NULL,
+  seen_version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS cloud (account_id INTEGER PRIMARY KEY, version INTEGER NOT NULL, data TEXT NOT NULL,
   last_device TEXT NOT NULL, updated INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS votes (story_id INTEGER NOT NULL, device TEXT NOT NULL, PRIMARY KEY (story_id, device));
@@ -149,13 +150,15 @@ std::optional<Account> ServiceStore::GetAccount(long long accountId) {
     return Account{s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Text(6)};
 }
 
-std::string ServiceStore::StartSession(long long accountId, const std::string& device) {
+std::string ServiceStore::StartSession(long long accountId, const std::string& device,
+                                       long long seenVersion) {
     auto guard = Guard();
     const std::string token = RandomHex(24);
     if (token.empty()) return {};
     Statement insert(db,
-                     "INSERT INTO sessions (token_hash, account_id, device, created) VALUES (?, ?, ?, ?)");
-    insert.Bind(1, Sha256Hex(token)).Bind(2, accountId).Bind(3, device).Bind(4, Now());
+                     "INSERT INTO sessions (token_hash, account_id, device, seen_version, created) "
+                     "VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(1, Sha256Hex(token)).Bind(2, accountId).Bind(3, device).Bind(4, seenVersion).Bind(5, Now());
     Statement active(db, "UPDATE accounts SET active_device = ? WHERE id = ?");
     active.Bind(1, device).Bind(2, accountId);
     if (!insert.Run() || !active.Run()) return {};
@@ -165,10 +168,17 @@ std::string ServiceStore::StartSession(long long accountId, const std::string& d
 std::optional<Session> ServiceStore::FindSession(const std::string& token) {
     if (token.empty()) return std::nullopt;
     auto guard = Guard();
-    Statement s(db, "SELECT account_id, device FROM sessions WHERE token_hash = ?");
+    Statement s(db, "SELECT account_id, device, seen_version FROM sessions WHERE token_hash = ?");
     s.Bind(1, Sha256Hex(token));
     if (!s.Step()) return std::nullopt;
-    return Session{s.Int(0), s.Text(1)};
+    return Session{s.Int(0), s.Text(1), s.Int(2)};
+}
+
+bool ServiceStore::MarkSeen(const std::string& token, long long version) {
+    auto guard = Guard();
+    Statement s(db, "UPDATE sessions SET seen_version = ? WHERE token_hash = ?");
+    s.Bind(1, version).Bind(2, Sha256Hex(token));
+    return s.Run();
 }
 
 CloudCopy ServiceStore::GetCloud(long long accountId) {

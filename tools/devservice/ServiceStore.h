@@ -26,6 +26,7 @@ struct Account {
 struct Session {
     long long accountId = 0;
     std::string device;
+    long long seenVersion = 0;  // the cloud version this session's device last had
 };
 
 struct CloudCopy {
@@ -55,8 +56,10 @@ public:
                                          const std::string& name, const std::string& portrait,
                                          const std::string& email, bool* created);
     std::optional<Account> GetAccount(long long accountId);
-    // A new session token for the account on that device; the device becomes the account's active one.
-    std::string StartSession(long long accountId, const std::string& device);
+    // A new session token for the account on that device, which has the cloud copy up to seenVersion;
+    // the device becomes the account's active one.
+    std::string StartSession(long long accountId, const std::string& device, long long seenVersion);
+    bool MarkSeen(const std::string& token, long long version);
     std::optional<Session> FindSession(const std::string& token);
 
     CloudCopy GetCloud(long long accountId);
