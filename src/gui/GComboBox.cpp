@@ -1,0 +1,136 @@
+#include "gui/GComboBox.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "gui/GList.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
+
+namespace gui {
+
+void GComboBox::SetItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    if (selectedIndex_ >= static_cast<int>(items_.size())) selectedIndex_ = items_.empty() ? -1 : 0;
+    UpdateTitle();
+}
+
+void GComboBox::SetValues(std::vector<std::string> values) { values_ = std::move(values); }
+
+void GComboBox::SetSelectedIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
+    selectedIndex_ = index;
+    UpdateTitle();
+}
+
+std::string GComboBox::Value() const {
+    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(values_.size())) return {};
+    return values_[selectedIndex_];
+}
+
+void GComboBox::SetValue(const std::string& value) {
+    auto it = std::find(values_.begin(), values_.end(), value);
+    SetSelectedIndex(it == values_.end() ? -1 : static_cast<int>(it - values_.begin()));
+}
+
+std::string GComboBox::Text() const {
+    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(items_.size())) return titleObject_ ? titleObject_->Text() : "";
+    return items_[selectedIndex_];
+}
+
+void GComboBox::SetText(const std::string& text) {
+    if (titleObject_) titleObject_->SetText(text);
+}
+
+void GComboBox::UpdateTitle() {
+    if (!titleObject_) return;
+    titleObject_->SetText(selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size()) ? items_[selectedIndex_]
+                                                                                                   : std::string());
+}
+
+GList* GComboBox::DropdownList() {
+    if (!dropdown_) {
+        if (dropdownUrl_.empty()) return nullptr;
+        dropdown_ = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObjectFromURL(dropdownUrl_));
+        if (!dropdown_) return nullptr;
+        list_ = dropdown_->GetChild<GList>("list");
+        if (list_) list_->onClickItem.Add([this](EventContext& e) {
+            if (GObject* item = e.DataObject()) OnItemClicked(list_->GetChildIndex(item));
+        });
+    }
+    return list_;
+}
+
+void GComboBox::ShowDropdown() {
+    GList* list = DropdownList();
+    if (!list) {
+        engine::LogError("UI: combo box '" + Name() + "' has no dropdown with a list 'list'");
+        return;
+    }
+    list->RemoveChildrenToPool();
+    for (const std::string& item : items_) {
+        if (GObject* cell = list->AddItemFromPool()) cell->SetText(item);
+    }
+    list->SetSelectedIndex(selectedIndex_);
+    const float chromeHeight = dropdown_->Height() - list->Height();
+    list->SetWidth(Width());
+    list->ResizeToFit(std::min(visibleItemCount_, static_cast<int>(items_.size())));
+    dropdown_->SetSize(Width(), list->Height() + std::max(0.0f, chromeHeight));
+    GRoot::Inst().ShowPopup(dropdown_, this);
+}
+
+void GComboBox::HideDropdown() {
+    if (dropdown_ && dropdown_->Parent()) GRoot::Inst().HidePopup(dropdown_.get());
+}
+
+bool GComboBox::DropdownShown() const { return dropdown_ && dropdown_->Parent(); }
+
+void GComboBox::OnItemClicked(int index) {
+    HideDropdown();
+    if (index < 0 || index == selectedIndex_) return;
+    selectedIndex_ = index;
+    UpdateTitle();
+    onChanged.Call(this);
+}
+
+void GComboBox::ConstructFromDesc(const nlohmann::json& desc) {
+    opaque_ = true;
+    GComponent::ConstructFromDesc(desc);
+    titleObject_ = GetChild("title");
+    if (desc.is_object()) {
+        if (auto it = desc.find("comboBox"); it != desc.end() && it->is_object()) {
+            dropdownUrl_ = it->value("dropdown", std::string());
+            visibleItemCount_ = it->value("visibleItemCount", visibleItemCount_);
+        }
+    }
+    // A tap on the box opens or closes the list.
+    onClick.Add([this] {
+        if (DropdownShown())
+            HideDropdown();
+        else
+            ShowDropdown();
+    }, this);
+}
+
+void GComboBox::SetupAfterAdd(const nlohmann::json& desc) {
+    GComponent::SetupAfterAdd(desc);
+    if (!desc.is_object()) return;
+    if (auto it = desc.find("items"); it != desc.end() && it->is_array()) {
+        std::vector<std::string> items, values;
+        for (auto& i : *it) {
+            if (i.is_string()) {
+                items.push_back(i.get<std::string>());
+                values.push_back(i.get<std::string>());
+            } else if (i.is_object()) {
+                items.push_back(i.value("title", std::string()));
+                values.push_back(i.value("value", items.back()));
+            }
+        }
+        SetItems(items);
+        SetValues(values);
+        SetSelectedIndex(desc.value("selected", items.empty() ? -1 : 0));
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,33 @@
+#pragma once
+// A picture: a file with its pixel size (read from the file's header, so the
+// headless core knows sizes without decoding). The renderer keeps its own
+// decoded copy in `rendererData`.
+#include <memory>
+#include <string>
+
+#include "gui/GuiTypes.h"
+
+namespace gui {
+
+class NTexture {
+public:
+    NTexture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
+    // nullptr (and a warning) when the file is missing or is no PNG or JPEG.
+    static std::shared_ptr<NTexture> FromFile(const std::string& path);
+    // Reads the pixel size of a PNG or JPEG file; false when unreadable.
+    static bool ReadImageSize(const std::string& path, int& width, int& height);
+
+    const std::string& Path() const { return path_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Vec2 Size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
+    mutable std::shared_ptr<void> rendererData;
+
+private:
+    std::string path_;
+    int width_;
+    int height_;
+};
+
+}  // namespace gui
