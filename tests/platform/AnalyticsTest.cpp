@@ -42,10 +42,14 @@ TEST_F(AnalyticsTest, EventsAreOneObjectWithTheirName) {
         {"no properties", [] { SensorsService::Track(SensorsEnums::HOME_PAGE_SHOW); },
          R"({"eventName":"home_page_show"})"},
         {"properties in the sender's order",
-         [] { SensorsService::Track("click_banner", Json{{"banner_id", 17}, {"novelId", 9001}}); },
+         [] {
+             SensorsService::Track("click_banner", Json{{"banner_id", 17}, {"novelId", 9001}});
+         },
          R"({"banner_id":17,"novelId":9001,"eventName":"click_banner"})"},
         {"an earlier eventName is replaced",
-         [] { SensorsService::Track("home_tap_tab", Json{{"eventName", "stale"}, {"type", 2}}); },
+         [] {
+             SensorsService::Track("home_tap_tab", Json{{"eventName", "stale"}, {"type", 2}});
+         },
          R"({"eventName":"home_tap_tab","type":2})"},
         {"duration", [] { SensorsService::TrackDuration(SensorsEnums::APP_USE_TIME, 12.5); },
          R"({"eventName":"app_use_time","duration":12.5})"},
@@ -81,19 +85,22 @@ TEST_F(AnalyticsTest, TheReadingPositionIsAddedInItsOrder) {
 TEST_F(AnalyticsTest, OnTheDesktopEventsGoToTheLogAndTheEventsFile) {
     SensorsService::Track(SensorsEnums::STARTUP_LOADING_PAGE_SHOW);
     SensorsService::Track("home_myloginsource_click", Json{{SensorsAttrs::SOURCE, "google"}});
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info,
-                                   R"([Sensors Log] startup_loading_page_show  {"eventName":"startup_loading_page_show"})"));
+    EXPECT_TRUE(env.Log().Contains(
+        engine::LogLevel::Info,
+        R"([Sensors Log] startup_loading_page_show  {"eventName":"startup_loading_page_show"})"));
     EXPECT_EQ(Lines(SDKInterface::SensorsEventsPath()),
               (std::vector<std::string>{R"({"eventName":"startup_loading_page_show"})",
                                         R"({"source":"google","eventName":"home_myloginsource_click"})"}));
 
     DataPointMgr::Inst().Track("user_login", Json{{"source", "google"}});
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info,
-                                   R"([DataPointMgr Track] user_login  {"source":"google","eventName":"user_login"})"));
-    EXPECT_EQ(Lines(SDKInterface::MarketingEventsPath()),
-              (std::vector<std::string>{
-                  R"({"sdk":"appsflyer","eventName":"user_login","eventValues":{"source":"google","eventName":"user_login"}})",
-                  R"({"sdk":"firebase","eventName":"user_login","eventValues":{"source":"google","eventName":"user_login"}})"}));
+    EXPECT_TRUE(env.Log().Contains(
+        engine::LogLevel::Info,
+        R"([DataPointMgr Track] user_login  {"source":"google","eventName":"user_login"})"));
+    EXPECT_EQ(
+        Lines(SDKInterface::MarketingEventsPath()),
+        (std::vector<std::string>{
+            R"({"sdk":"appsflyer","eventName":"user_login","eventValues":{"source":"google","eventName":"user_login"}})",
+            R"({"sdk":"firebase","eventName":"user_login","eventValues":{"source":"google","eventName":"user_login"}})"}));
 }
 
 TEST_F(AnalyticsTest, SecretPropertiesAreMaskedInTheLog) {

@@ -17,10 +17,11 @@ CommonParams SampleParams() {
 TEST_F(BaseInfoTest, OnTheDesktopEveryTextButTheNameStaysEmpty) {
     BaseInfo::Init();
     EXPECT_EQ(BaseInfo::AppName(), "Quillmoor");
-    for (const std::string* text : {&BaseInfo::AppVersion(), &BaseInfo::Uid(), &BaseInfo::Model(), &BaseInfo::Os(),
-                                    &BaseInfo::SysVersion(), &BaseInfo::SdkVersion(), &BaseInfo::SysLang(),
-                                    &BaseInfo::Referrer(), &BaseInfo::Country(), &BaseInfo::Zone(),
-                                    &BaseInfo::Brand(), &BaseInfo::Channel(), &BaseInfo::Device(), &BaseInfo::Pkg()})
+    for (const std::string* text :
+         {&BaseInfo::AppVersion(), &BaseInfo::Uid(), &BaseInfo::Model(), &BaseInfo::Os(),
+          &BaseInfo::SysVersion(), &BaseInfo::SdkVersion(), &BaseInfo::SysLang(), &BaseInfo::Referrer(),
+          &BaseInfo::Country(), &BaseInfo::Zone(), &BaseInfo::Brand(), &BaseInfo::Channel(),
+          &BaseInfo::Device(), &BaseInfo::Pkg()})
         EXPECT_EQ(*text, "");
 }
 

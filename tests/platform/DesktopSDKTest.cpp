@@ -18,7 +18,9 @@ class DesktopSDKTest : public PlatformTest {
 protected:
     // A stand-in opener that writes each argument it gets on its own line.
     std::string RecordingTool(const std::string& out) {
-        const std::string script = env.Dir().Write("bin/record-args", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n");
+        const std::string script =
+            env.Dir().Write("bin/record-args",
+                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n");
         chmod(script.c_str(), 0700);
         return script;
     }
@@ -55,7 +57,8 @@ TEST_F(DesktopSDKTest, TestMembershipAnswersAtOnceThenAfterOneSecond) {
     env.RunSeconds(0.9);
     EXPECT_EQ(HookArgs("OnSubscriptionResult").size(), 1u);
     env.RunSeconds(0.2);
-    EXPECT_EQ(HookArgs("OnSubscriptionResult"), (std::vector<std::string>{R"({"state":-1})", R"({"state":2})"}));
+    EXPECT_EQ(HookArgs("OnSubscriptionResult"),
+              (std::vector<std::string>{R"({"state":-1})", R"({"state":2})"}));
     EXPECT_TRUE(LocalStorage::GetBool("local_vip_test_tag", false));
     m.SubscriptionBuild("vip_month");
     EXPECT_EQ(HookArgs("OnSubscriptionResult").back(), R"({"state":1})");
@@ -70,10 +73,11 @@ TEST_F(DesktopSDKTest, RestoringATestMembershipAnswersThree) {
 
 TEST_F(DesktopSDKTest, ARewardedAdPaysOnceRightAfterTheRequest) {
     int rewards = 0;
-    SDKMgr::Inst().TryPlayAdVideo([&](bool earned) { rewards += earned ? 1 : 100; }, AdSC::TASK, AdType::Other);
+    SDKMgr::Inst().TryPlayAdVideo([&](bool earned) { rewards += earned ? 1 : 100; }, AdSC::TASK,
+                                  AdType::Other);
     EXPECT_EQ(rewards, 0) << "never inside the caller's own request";
-    EXPECT_EQ(HookNames(), (std::vector<std::string>{"OpenLoadingWait", "PauseAudio", "CloseLoadingWait",
-                                                     "ResumeAudio"}));
+    EXPECT_EQ(HookNames(),
+              (std::vector<std::string>{"OpenLoadingWait", "PauseAudio", "CloseLoadingWait", "ResumeAudio"}));
     env.RunFrames(1);
     EXPECT_EQ(rewards, 1);
     // A stray result afterwards must not pay a second time.
@@ -145,7 +149,7 @@ TEST_F(DesktopSDKTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {
         else
             EXPECT_EQ(TempDir::Read(out), "");
     }
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat("/tmp/qm-pwned", &st), 0) << "the address was run by a shell";
 }
 

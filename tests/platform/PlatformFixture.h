@@ -3,11 +3,10 @@
 // the bridge on the Android implementation over a recording channel.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/AdLog.h"
 #include "platform/AndroidSDK.h"
@@ -73,7 +72,8 @@ protected:
         return names;
     }
     // The "eventName" of each call of a marketing method, in order.
-    static std::vector<std::string> MarketingEvents(const RecordingNativeChannel& channel, const std::string& method) {
+    static std::vector<std::string> MarketingEvents(const RecordingNativeChannel& channel,
+                                                    const std::string& method) {
         std::vector<std::string> names;
         for (const auto& c : channel.CallsOf(method))
             names.push_back(nlohmann::json::parse(std::get<std::string>(c.args.at(0)))["eventName"]);

@@ -11,8 +11,8 @@ class RewardedAdTest : public PlatformTest {};
 struct ResultCase {
     const char* name;
     const char* payload;
-    int rewards;          // calls of the caller's callback
-    bool stillHeld;       // the callback is kept for a later result
+    int rewards;                                 // calls of the caller's callback
+    bool stillHeld;                              // the callback is kept for a later result
     std::vector<std::string> eventsAfterResult;  // product-analytics events the result adds
     std::vector<std::string> marketingAfterResult;
     bool notReadyToast;
@@ -20,14 +20,35 @@ struct ResultCase {
 
 TEST_F(RewardedAdTest, ResultFlagsDecideRewardAndEvents) {
     const std::vector<ResultCase> cases = {
-        {"closed after the reward", R"({"isClickClose":true,"isSuccess":true})", 1, false,
-         {"reward_ad_close", "reward_ad_earned"}, {"video_show_success", "finish_watch_video"}, false},
-        {"closed before the reward", R"({"isClickClose":true,"isSuccess":false})", 0, true, {"reward_ad_close"},
-         {"video_show_success"}, false},
+        {"closed after the reward",
+         R"({"isClickClose":true,"isSuccess":true})",
+         1,
+         false,
+         {"reward_ad_close", "reward_ad_earned"},
+         {"video_show_success", "finish_watch_video"},
+         false},
+        {"closed before the reward",
+         R"({"isClickClose":true,"isSuccess":false})",
+         0,
+         true,
+         {"reward_ad_close"},
+         {"video_show_success"},
+         false},
         {"success without close", R"({"isClickClose":false,"isSuccess":true})", 0, true, {}, {}, false},
-        {"not ready", R"({"isClickClose":false,"isSuccess":false})", 0, true, {"reward_ad_not_ready"}, {}, true},
-        {"flags as 0/1", R"({"isClickClose":1,"isSuccess":1})", 1, false, {"reward_ad_close", "reward_ad_earned"},
-         {"video_show_success", "finish_watch_video"}, false},
+        {"not ready",
+         R"({"isClickClose":false,"isSuccess":false})",
+         0,
+         true,
+         {"reward_ad_not_ready"},
+         {},
+         true},
+        {"flags as 0/1",
+         R"({"isClickClose":1,"isSuccess":1})",
+         1,
+         false,
+         {"reward_ad_close", "reward_ad_earned"},
+         {"video_show_success", "finish_watch_video"},
+         false},
         {"flags missing", "{}", 0, true, {}, {}, false},
         {"one flag missing", R"({"isClickClose":true})", 0, true, {}, {}, false},
         {"flags of another kind", R"({"isClickClose":"yes","isSuccess":[1]})", 0, true, {}, {}, false},
@@ -50,7 +71,8 @@ TEST_F(RewardedAdTest, ResultFlagsDecideRewardAndEvents) {
         ASSERT_EQ(channel.CallsOf("showRewardAd").size(), 1u);
         EXPECT_EQ(channel.CallsOf("showRewardAd")[0].args, NativeArgs{int32_t{2}});
         EXPECT_EQ(TrackedEvents(channel), (std::vector<std::string>{"reward_ad_click", "reward_ad_begin"}));
-        EXPECT_EQ(MarketingEvents(channel, "trackAppsFlyerEvent"), std::vector<std::string>{"start_watch_video"});
+        EXPECT_EQ(MarketingEvents(channel, "trackAppsFlyerEvent"),
+                  std::vector<std::string>{"start_watch_video"});
         channel.ClearCalls();
 
         SDKMgr::DeliverNativeCallback("OnRewardAdResult", c.payload);
@@ -64,7 +86,8 @@ TEST_F(RewardedAdTest, ResultFlagsDecideRewardAndEvents) {
         const auto toasts = channel.CallsOf("showToast");
         if (c.notReadyToast) {
             ASSERT_EQ(toasts.size(), 1u);
-            EXPECT_EQ(toasts[0].args, NativeArgs{std::string(R"({"msg":"AD is not ready yet, please try again"})")});
+            EXPECT_EQ(toasts[0].args,
+                      NativeArgs{std::string(R"({"msg":"AD is not ready yet, please try again"})")});
         } else {
             EXPECT_TRUE(toasts.empty());
         }
@@ -108,7 +131,8 @@ TEST_F(RewardedAdTest, OfferPropertiesFollowTheScene) {
     auto cloth = nlohmann::ordered_json::parse(text(1));
     std::vector<std::string> keys;
     for (auto it = cloth.begin(); it != cloth.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"sc", "novelId", "novel_name", "novel_version", "goods_id", "eventName"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"sc", "novelId", "novel_name", "novel_version", "goods_id",
+                                              "eventName"}));
     EXPECT_EQ(cloth["sc"], "CLOTH");
     EXPECT_EQ(cloth["goods_id"], "");
     auto pay = nlohmann::json::parse(text(2));
@@ -121,7 +145,8 @@ TEST_F(RewardedAdTest, OfferPropertiesFollowTheScene) {
     AdLog::PlayAdBegin();
     auto begin = nlohmann::json::parse(std::get<std::string>(channel.CallsOf("track").back().args[0]));
     EXPECT_EQ(begin["sc"], "TASK");
-    auto marketing = nlohmann::json::parse(std::get<std::string>(channel.CallsOf("trackAppsFlyerEvent")[0].args[0]));
+    auto marketing =
+        nlohmann::json::parse(std::get<std::string>(channel.CallsOf("trackAppsFlyerEvent")[0].args[0]));
     EXPECT_EQ(marketing["eventValues"]["sc"], "TASK");
     EXPECT_EQ(marketing["eventValues"]["eventName"], "start_watch_video");
 }

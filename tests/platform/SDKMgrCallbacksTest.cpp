@@ -26,25 +26,28 @@ struct StoredKeysCase {
 
 TEST_F(SDKMgrCallbacksTest, PushAndAttributionPayloadsWriteOnlyTheirPresentFields) {
     const std::vector<StoredKeysCase> cases = {
-        {"push, all three", "ReceivedPushMsg", R"({"novel_id":"812","ticket_cnt":"2","diamond_cnt":"15"})", "812",
-         "2", "15", ""},
-        {"push, counts as numbers", "ReceivedPushMsg", R"({"ticket_cnt":3,"diamond_cnt":20})", "", "3", "20", ""},
+        {"push, all three", "ReceivedPushMsg", R"({"novel_id":"812","ticket_cnt":"2","diamond_cnt":"15"})",
+         "812", "2", "15", ""},
+        {"push, counts as numbers", "ReceivedPushMsg", R"({"ticket_cnt":3,"diamond_cnt":20})", "", "3", "20",
+         ""},
         {"push, only tickets", "ReceivedPushMsg", R"({"ticket_cnt":"1"})", "", "1", "", ""},
         {"push, empty novel id", "ReceivedPushMsg", R"({"novel_id":"","diamond_cnt":"5"})", "", "", "5", ""},
-        {"push, count that is no integer", "ReceivedPushMsg", R"({"ticket_cnt":"many","novel_id":"9"})", "9", "",
-         "", ""},
+        {"push, count that is no integer", "ReceivedPushMsg", R"({"ticket_cnt":"many","novel_id":"9"})", "9",
+         "", "", ""},
         {"push, empty object", "ReceivedPushMsg", "{}", "", "", "", ""},
         {"push, empty text", "ReceivedPushMsg", "", "", "", "", ""},
         {"push, no JSON", "ReceivedPushMsg", "novel_id=3", "", "", "", ""},
         {"push, JSON array", "ReceivedPushMsg", R"(["novel_id"])", "", "", "", ""},
-        {"attribution", "ReceivedAppsFlyerMsg", R"({"novel_id":"4411","media_source":"x"})", "", "", "", "4411"},
+        {"attribution", "ReceivedAppsFlyerMsg", R"({"novel_id":"4411","media_source":"x"})", "", "", "",
+         "4411"},
         {"attribution, numeric id", "ReceivedAppsFlyerMsg", R"({"novel_id":4412})", "", "", "", "4412"},
         {"attribution, empty id", "ReceivedAppsFlyerMsg", R"({"novel_id":""})", "", "", "", ""},
         {"attribution, truncated JSON", "ReceivedAppsFlyerMsg", R"({"novel_id":"44)", "", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* key : {"push_novel_id", "push_ticket_cnt", "push_diamond_cnt", "af_recommend_novel_id"})
+        for (const char* key :
+             {"push_novel_id", "push_ticket_cnt", "push_diamond_cnt", "af_recommend_novel_id"})
             LocalStorage::SetString(key, "seed");
         EXPECT_TRUE(SDKMgr::DeliverNativeCallback(c.callback, c.payload));
         auto expect = [](const char* key, const char* value) {
@@ -76,8 +79,10 @@ struct ForwardCase {
 
 TEST_F(SDKMgrCallbacksTest, OrderSubscriptionAndSignInPayloadsAreHandedOn) {
     const std::vector<ForwardCase> cases = {
-        {"OnBuyResult", R"({"content_id":"gem_pack_1","order_id":"GPA.77","revenue":"4.99","content_type":"USD"})",
-         "OnPayCallback", R"({"content_id":"gem_pack_1","order_id":"GPA.77","revenue":"4.99","content_type":"USD"})",
+        {"OnBuyResult",
+         R"({"content_id":"gem_pack_1","order_id":"GPA.77","revenue":"4.99","content_type":"USD"})",
+         "OnPayCallback",
+         R"({"content_id":"gem_pack_1","order_id":"GPA.77","revenue":"4.99","content_type":"USD"})",
          "内购结果:"},
         {"OnBuyResult", "", "OnPayCallback", "", "内购结果:"},
         {"OnBuyResult", "garbage{", "OnPayCallback", "garbage{", "内购结果:"},
