@@ -3,6 +3,7 @@
 # code and, for runs that start, the frame count it logs.
 set -u
 app=$1
+[ -x "$app" ] || { echo "FAIL: no executable at $app"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -51,6 +52,7 @@ grep -q "stopped after 2 frames" "$work/custom.log" || { echo "FAIL: --log file 
 pid=$!
 for _ in $(seq 1 200); do
   grep -q "start scene running" "$work/live/quillmoor.log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
 kill -TERM "$pid"
