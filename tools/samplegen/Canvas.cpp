@@ -43,9 +43,10 @@ namespace {
 // TTF_Init and the open fonts are shared by every canvas of the process.
 std::mutex fontMutex;
 
+std::map<std::pair<int, bool>, TTF_Font*> fonts;
+bool ttfReady = false;
+
 TTF_Font* FontFor(int pointSize, bool bold) {
-    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    static bool ttfReady = false;
     if (!ttfReady) {
         if (TTF_Init() != 0) return nullptr;
         ttfReady = true;
@@ -96,6 +97,15 @@ SDL_RWops* StringStream(std::string* out) {
 }
 
 }  // namespace
+
+void ReleaseFonts() {
+    std::lock_guard<std::mutex> lock(fontMutex);
+    for (auto& [key, font] : fonts)
+        if (font) TTF_CloseFont(font);
+    fonts.clear();
+    if (ttfReady) TTF_Quit();
+    ttfReady = false;
+}
 
 Canvas::Canvas(int w, int h) : width(w), height(h) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

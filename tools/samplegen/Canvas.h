@@ -55,5 +55,7 @@ private:
 
 // Path of the font used for titles, or empty when none is installed.
 std::string FindFont(bool bold);
+// Closes the fonts opened for Text(); the next Text() opens them again.
+void ReleaseFonts();
 
 }  // namespace samplegen

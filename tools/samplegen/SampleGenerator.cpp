@@ -124,6 +124,9 @@ Emblem EmblemFor(int novelType) {
 }  // namespace
 
 bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
+    struct FontRelease {
+        ~FontRelease() { ReleaseFonts(); }
+    } fontRelease;
     const fs::path root(contentDir);
     const fs::path files = root / "files";
     std::error_code ec;
