@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Main.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
@@ -26,4 +27,5 @@ void BuildStartScene() {
     engine::GameObject* scene = engine::Scene::Create("StartScene");
     scene->DontDestroyOnLoad();
     scene->AddComponent<LoopHeartbeat>();
+    Main::BuildStartScene();
 }

@@ -58,6 +58,7 @@ void BaseView::ApplySettings(const nlohmann::json& settings) {
 }
 
 void BaseView::Awake() {
+    awoken_ = true;
     if (!created_) OnViewCreated();
 }
 

@@ -72,6 +72,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
     bool Created() const { return created_; }
+    // Whether the engine has run this component's creation hook.
+    bool Awoken() const { return awoken_; }
 
     // A named child of `ui`, typed; nullptr with an error naming the view and the child.
     template <class T>
@@ -84,6 +86,7 @@ protected:
 
 private:
     bool created_ = false;
+    bool awoken_ = false;
     bool destroyed_ = false;
 };
 

@@ -8,13 +8,15 @@
 
 std::shared_ptr<ResLoader> ResLoader::Allocate() { return std::make_shared<ResLoader>(); }
 
+std::string ResLoader::Root() { return root.empty() ? engine::AssetsDir() : root; }
+
 std::string ResLoader::FileOf(const std::string& address) {
     const std::string scheme = RESOURCES_SCHEME;
     if (address.rfind(scheme, 0) != 0) return "";
     std::string path = address.substr(scheme.size());
     // Resources are packaged files: nothing may climb out of the assets directory.
     if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) return "";
-    return engine::AssetsDir() + "/" + path + ".json";
+    return Root() + "/" + path + ".json";
 }
 
 std::optional<nlohmann::json> ResLoader::LoadData(const std::string& address) {

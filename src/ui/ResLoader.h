@@ -26,10 +26,14 @@ public:
     bool Recycled() const { return recycled_; }
     size_t LoadedCount() const { return loaded_.size(); }
 
-    // "<assets>/<path>.json" for "resources://<path>"; empty for another scheme.
+    // "<root>/<path>.json" for "resources://<path>"; empty for another scheme.
     static std::string FileOf(const std::string& address);
+    // The folder resources are read from (default, or empty: the assets directory).
+    static void SetRoot(const std::string& dir) { root = dir; }
+    static std::string Root();
 
 private:
     std::map<std::string, nlohmann::json> loaded_;
     bool recycled_ = false;
+    static inline std::string root;
 };

@@ -49,10 +49,8 @@ gui::UIPanel* UIMgr::Instantiate(const std::string& viewName) {
         engine::Scene::Destroy(object);
         return nullptr;
     }
-    auto* panel = object->AddComponent<gui::UIPanel>(panelDesc["package"].get<std::string>(),
-                                                     panelDesc["component"].get<std::string>());
-    panel->CreateUI();
-    if (panel->container()) panel->container()->SetName(viewName);
+    // The view classes come before the panel, so that on destruction a view
+    // unregisters from its UI before the panel disposes it.
     if (tpl->contains("components") && (*tpl)["components"].is_array()) {
         for (const auto& entry : (*tpl)["components"]) {
             if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_string()) {
@@ -62,10 +60,22 @@ gui::UIPanel* UIMgr::Instantiate(const std::string& viewName) {
             ViewFactory::Create(entry["class"].get<std::string>(), *object, entry);
         }
     }
+    auto* panel = object->AddComponent<gui::UIPanel>(panelDesc["package"].get<std::string>(),
+                                                     panelDesc["component"].get<std::string>());
+    panel->CreateUI();
+    if (panel->container()) panel->container()->SetName(viewName);
     // The creation hooks run as part of the instantiation.
     for (const auto& component : object->Components())
         if (auto* view = dynamic_cast<BaseView*>(component.get()); view && !view->Created()) view->OnViewCreated();
     return panel;
+}
+
+void UIMgr::DestroyViewObject(engine::GameObject* object) {
+    // A view closed in the frame it was opened never got its engine creation
+    // hook, so the engine would skip its destruction hook: run it now.
+    for (const auto& component : object->Components())
+        if (auto* view = dynamic_cast<BaseView*>(component.get()); view && !view->Awoken()) view->OnDestroy();
+    engine::Scene::Destroy(object);
 }
 
 void UIMgr::Place(gui::UIPanel* panel, int sortingOrder) {
@@ -119,7 +129,7 @@ void UIMgr::CloseView(const std::string& viewName, std::any data) {
     if (it == m_uiPanels.end()) return;
     gui::UIPanel* panel = it->second;
     const std::string packageName = panel->packageName;
-    engine::Scene::Destroy(&panel->Owner());
+    DestroyViewObject(&panel->Owner());
     m_uiPanels.erase(it);
     // The stack is consistent before anyone hears of the close, so a listener
     // that opens a view stacks it above the right one.
@@ -144,7 +154,7 @@ void UIMgr::CloseAllView() {
     for (const auto& [name, panel] : m_uiPanels) {
         if (std::find(packages.begin(), packages.end(), panel->packageName) == packages.end())
             packages.push_back(panel->packageName);
-        engine::Scene::Destroy(&panel->Owner());
+        DestroyViewObject(&panel->Owner());
     }
     m_uiPanels.clear();
     m_curUiPanel = nullptr;
@@ -180,6 +190,6 @@ void UIMgr::CloseToast(engine::GameObject* toast) {
     auto* panel = toast->GetComponent<gui::UIPanel>();
     const std::string packageName = panel ? panel->packageName : std::string();
     toasts.erase(it);
-    engine::Scene::Destroy(toast);
+    DestroyViewObject(toast);
     if (!packageName.empty()) UnloadPackage(packageName);
 }

@@ -79,6 +79,7 @@ public:
 private:
     gui::UIPanel* Instantiate(const std::string& viewName);
     void Place(gui::UIPanel* panel, int sortingOrder);
+    static void DestroyViewObject(engine::GameObject* object);
     bool PackageInUse(const std::string& packageName) const;
     void UnloadPackage(const std::string& packageName);
 

@@ -1,0 +1,237 @@
+// The start-up sequence end to end, headless: the start scene's objects on the
+// virtual clock, a loopback service for the forced-update query and a desktop
+// bridge that records what the sequence asks of the native side.
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/AppEvents.h"
+#include "app/Main.h"
+#include "app/StartMgr.h"
+#include "app/TimeLog.h"
+#include "engine/EventBus.h"
+#include "engine/Loop.h"
+#include "engine/Preferences.h"
+#include "engine/Settings.h"
+#include "gui/GRoot.h"
+#include "gui/TestDriver.h"
+#include "gui/UIPackage.h"
+#include "net/NetConfig.h"
+#include "platform/SDKInterface.h"
+#include "platform/SDKMgr.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+#include "storage/Util.h"
+#include "support/TestEnv.h"
+#include "ui/UIMgr.h"
+
+namespace {
+
+struct BridgeRecord {
+    int pushRegistrations = 0;
+    std::vector<std::string> openedUrls;
+    int64_t freeMemory = 1073741824;
+};
+
+class RecordingBridge : public SDKInterface {
+public:
+    explicit RecordingBridge(BridgeRecord* record) : record_(record) {}
+    void RegisterPushNotifications() override { ++record_->pushRegistrations; }
+    void OpenUrl(const std::string& url) override { record_->openedUrls.push_back(url); }
+    int64_t GetFreeMemory() override { return record_->freeMemory; }
+
+private:
+    BridgeRecord* record_;
+};
+
+// Created after the start scene's objects: its creation hook runs after the
+// bridge made its implementation and before any start hook.
+class InstallRecordingBridge : public engine::Component {
+public:
+    explicit InstallRecordingBridge(BridgeRecord* record) : record_(record) {}
+    void Awake() override { SDKMgr::Inst().UseInterface(std::make_unique<RecordingBridge>(record_)); }
+
+private:
+    BridgeRecord* record_;
+};
+
+class StartSequenceTest : public qmtest::EngineTest {
+protected:
+    void SetUp() override {
+        LocalStorage::ClearUploadData();
+        TimeLog::ResetForTests();
+        NetConfig::ResetForTests();
+        gui::GRoot::Inst().Reset();
+        server.Get("/brindle/forceupdate", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            ++forceUpdateQueries;
+            res.status = answerStatus;
+            res.set_content(answer, "application/json");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        engine::Settings::Inst().Set("server.url.production", "http://127.0.0.1:" + std::to_string(port));
+        auto& bus = engine::EventBus::Inst();
+        bus.Register<UpdateBigLoadingProgressEvent>(this, [this](const UpdateBigLoadingProgressEvent& e) {
+            progress.push_back(e.progress);
+        });
+        bus.Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ++reEnters; });
+    }
+    void TearDown() override {
+        server.stop();
+        if (thread.joinable()) thread.join();
+        engine::Scene::Clear();
+        gui::GRoot::Inst().Reset();
+        gui::UIPackage::RemoveAllPackages();
+        NetConfig::ResetForTests();
+        TimeLog::ResetForTests();
+        LocalStorage::ClearUploadData();
+    }
+
+    void Answer(int status, const std::string& body) {
+        std::lock_guard lock(mutex);
+        answerStatus = status;
+        answer = body;
+    }
+    static std::string ForceUpdate(const std::string& value) {
+        return R"({"errno":0,"errmsg":"","data":{"forceUpdate":)" + value + "}}";
+    }
+    void StartApp() {
+        Main::BuildStartScene();
+        engine::Scene::Create("Bridge")->AddComponent<InstallRecordingBridge>(&bridge);
+    }
+    // Frames on the virtual clock until the condition holds; the service's
+    // answers take real time, so each frame also lets a millisecond pass.
+    bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine::RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    size_t Sent(const std::string& event) {
+        size_t n = 0;
+        for (const auto& line : env.Log().Lines())
+            if (line.text.find("[Sensors Log] " + event + " ") != std::string::npos) ++n;
+        return n;
+    }
+    bool ReachedHome() { return env.Log().Contains("StartMgr: the home window is not built yet") || UIMgr::Inst().CheckViewOpen("HomeView"); }
+
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::mutex mutex;
+    int answerStatus = 200;
+    std::string answer = ForceUpdate("0");
+    int forceUpdateQueries = 0;
+    BridgeRecord bridge;
+    std::vector<float> progress;
+    int reEnters = 0;
+};
+
+TEST_F(StartSequenceTest, FirstRunReachesHomeThenARestartRunsItAgainWithoutTheFirstRunSteps) {
+    const int64_t ticksAtStart = Util::LocalTicks();
+    StartApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+
+    EXPECT_EQ(forceUpdateQueries, 1);
+    EXPECT_EQ(bridge.pushRegistrations, 1);
+    EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::hasLegalDlgShowed, false));
+    // The activation time is the local time in 100-ns ticks, after the 0.8 s cover fade.
+    const int64_t activated = LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME);
+    EXPECT_GE(activated, ticksAtStart + 8 * DateTime::TICKS_PER_SECOND / 10);
+    EXPECT_LT(activated, ticksAtStart + 60 * DateTime::TICKS_PER_SECOND);
+    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 1}));
+    EXPECT_EQ(Sent("startup_loading_page_show"), 1u);
+    EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
+    EXPECT_TRUE(env.Log().Contains("\"startup_load_novel\":false"));
+    EXPECT_EQ(Sent("app_launch_time"), 1u);
+    EXPECT_EQ(UIMgr::Inst().GetViewCount(), UIMgr::Inst().CheckViewOpen("HomeView") ? 1 : 0);
+    EXPECT_FALSE(gui::GRoot::Inst().ModalWaiting());
+
+    progress.clear();
+    env.Log().Clear();
+    StartMgr::Inst().ReEnter();
+    EXPECT_EQ(reEnters, 1);
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+    EXPECT_EQ(forceUpdateQueries, 2);
+    EXPECT_EQ(bridge.pushRegistrations, 1) << "the first-run steps run once";
+    EXPECT_EQ(LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME), activated);
+    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 1}));
+    EXPECT_EQ(Sent("app_launch_time"), 0u) << "only the first launch of the process is reported";
+    EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
+}
+
+TEST_F(StartSequenceTest, OnlyAForcedUpdateStopsTheSequence) {
+    struct Case {
+        int status;
+        std::string body;
+        bool stops;
+    } cases[] = {
+        {200, ForceUpdate("0"), false},
+        {200, ForceUpdate("2"), false},
+        {200, ForceUpdate("\"1\""), false},  // not an integer: a failed query
+        {200, R"({"errno":0,"errmsg":"","data":{}})", false},
+        {200, R"({"errno":3,"errmsg":"busy","data":null})", false},
+        {500, "oops", false},
+        {200, ForceUpdate("1"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Answer(c.status, c.body);
+        const int queriesBefore = forceUpdateQueries;
+        env.Log().Clear();
+        if (!StartMgr::HasInst()) {
+            StartApp();
+        } else {
+            StartMgr::Inst().ReEnter();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return forceUpdateQueries > queriesBefore; }));
+        if (c.stops) {
+            ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); })) << env.Log().Dump();
+            engine::RunFrames(120);
+            EXPECT_EQ(Sent("startup_loading_page_show"), 0u);
+            EXPECT_FALSE(ReachedHome());
+            ASSERT_TRUE(gui::TestDriver::Tap("AlertMessageView/confirmBtn")) << gui::TestDriver::DumpTree();
+            engine::RunFrames(2);
+            ASSERT_EQ(bridge.openedUrls.size(), 1u);
+            EXPECT_EQ(bridge.openedUrls[0], engine::Settings::Inst().GetString("store.link"));
+            engine::RunFrames(120);
+            EXPECT_FALSE(ReachedHome()) << "nothing leads on from the update alert";
+        } else {
+            ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+            EXPECT_EQ(Sent("startup_loading_page_show"), 1u);
+        }
+    }
+}
+
+TEST_F(StartSequenceTest, LowStorageWaitsForTheAlertsButton) {
+    struct Case {
+        int64_t freeBytes;
+        bool alert;
+    } cases[] = {{524287999, true}, {524288000, false}, {0, false}, {-5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.freeBytes);
+        bridge.freeMemory = c.freeBytes;
+        env.Log().Clear();
+        if (!StartMgr::HasInst())
+            StartApp();
+        else
+            StartMgr::Inst().ReEnter();
+        engine::RunFrames(60);  // past the cover's fade
+        if (c.alert) {
+            ASSERT_TRUE(UIMgr::Inst().CheckViewOpen("AlertMessageView"));
+            engine::RunFrames(120);
+            EXPECT_EQ(Sent("startup_loading_page_show"), 0u) << "the sequence waits for the button";
+            ASSERT_TRUE(gui::TestDriver::Tap("AlertMessageView/confirmBtn")) << gui::TestDriver::DumpTree();
+        }
+        ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+    }
+}
+
+}  // namespace
