@@ -104,6 +104,8 @@ bool DevService::Start(std::string* error) {
     accountApi = std::make_unique<AccountApi>(*store);
     server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(MAX_BODY);
+    // Stop() waits for connections the client keeps open; a short idle time keeps that wait short.
+    server->set_keep_alive_timeout(1);
     Routes();
 
     if (options.port == 0) {
