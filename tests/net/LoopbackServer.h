@@ -15,11 +15,18 @@ namespace nettest {
 class LoopbackServer {
 public:
     httplib::Server server;
+    // Off by default: each answer closes its connection, so stopping the
+    // server does not wait for idle kept-alive connections of the client.
+    bool keepAlive = false;
 
     LoopbackServer() = default;
     ~LoopbackServer() { Stop(); }
 
     void Start() {
+        server.set_keep_alive_timeout(1);
+        server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            if (!keepAlive) res.set_header("Connection", "close");
+        });
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
     }

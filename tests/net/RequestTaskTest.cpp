@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -61,12 +65,17 @@ std::string Compress(const std::string& data, int windowBits) {
     return out;
 }
 
-// A port on which nothing listens.
+// A loopback port on which nothing listens: bound once to learn a free one, then closed.
 int ClosedPort() {
-    httplib::Server probe;
-    int port = probe.bind_to_any_port("127.0.0.1");
-    probe.stop();
-    return port;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
 }
 
 class RequestTaskTest : public qmtest::EngineTest {
@@ -208,7 +217,7 @@ TEST_F(RequestTaskTest, CompressedAnswersAreDecodedBeforeTheyAreHandedOver) {
 
 TEST_F(RequestTaskTest, TransportFailuresEndWithTheirErrorTexts) {
     http.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         res.set_content("late", "text/plain");
     });
     http.server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
@@ -255,6 +264,48 @@ TEST_F(RequestTaskTest, TransportFailuresEndWithTheirErrorTexts) {
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "Request Finished with Error! "));
 }
 
+// A listener that never accepts, its queue filled by a few connections, so a
+// further connection attempt is left unanswered.
+class UnansweredListener {
+public:
+    UnansweredListener() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(listener_, 0);
+        socklen_t len = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            fillers_.push_back(fd);
+        }
+    }
+    ~UnansweredListener() {
+        for (int fd : fillers_) close(fd);
+        close(listener_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST_F(RequestTaskTest, AConnectionThatCannotBeMadeInTimeEndsWithTheConnectTimeout) {
+    UnansweredListener listener;
+    engine::Settings::Inst().Set("net.timeout.connect", "0.3");
+    FinishSeen seen;
+    RequestMgr::Get("http://127.0.0.1:" + std::to_string(listener.Port()) + "/x", Record(seen));
+    ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
+    EXPECT_FALSE(seen.isDone);
+    EXPECT_EQ(seen.error, "链接超时");
+}
+
 TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     http.server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(4000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -279,24 +330,14 @@ TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') + std::string(1000, '3'));
 }
 
-// A file server that honours "bytes=N-" itself, so the test sees exactly what was asked.
+// A file server that records the "Range" each request asked for (the server
+// library answers a range with 206 and the asked-for tail).
 void ServeFile(httplib::Server& server, const std::string& path, const std::string& content,
                std::vector<std::string>* ranges, std::mutex* mutex) {
     server.Get(path, [=](const httplib::Request& req, httplib::Response& res) {
-        std::string range = req.get_header_value("Range");
         {
             std::lock_guard lock(*mutex);
-            ranges->push_back(range);
-        }
-        if (range.rfind("bytes=", 0) == 0) {
-            size_t from = std::stoul(range.substr(6));
-            res.status = 206;
-            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
-                                                std::to_string(content.size() - 1) + "/" +
-                                                std::to_string(content.size()));
-            res.body = content.substr(from);
-            res.set_header("Content-Type", "application/octet-stream");
-            return;
+            ranges->push_back(req.get_header_value("Range"));
         }
         res.set_content(content, "application/octet-stream");
     });
@@ -481,6 +522,7 @@ TEST_F(RequestTaskTest, AStreamCallbackThatThrowsIsLoggedAndTheTransferGoesOn) {
 }
 
 TEST_F(RequestTaskTest, SequentialRequestsReuseOneKeptAliveConnection) {
+    http.keepAlive = true;
     std::mutex mutex;
     std::vector<int> ports;
     http.server.Get("/k", [&](const httplib::Request& req, httplib::Response& res) {
