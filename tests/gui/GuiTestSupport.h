@@ -29,3 +29,20 @@ protected:
 };
 
 }  // namespace guitest
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace guitest {
+
+// Writes a package folder (file name -> text) under `root` and adds it.
+inline gui::UIPackage* AddPackageFiles(const std::string& root, const std::string& name,
+                                       const std::map<std::string, std::string>& files) {
+    const std::string dir = root + "/" + name;
+    std::filesystem::create_directories(dir);
+    for (auto& [file, text] : files) std::ofstream(dir + "/" + file, std::ios::binary) << text;
+    return gui::UIPackage::AddPackage(dir);
+}
+
+}  // namespace guitest
