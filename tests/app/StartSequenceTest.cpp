@@ -71,6 +71,8 @@ protected:
             res.status = answerStatus;
             res.set_content(answer, "application/json");
         });
+        // One request per connection, so stopping the server never waits on a kept-alive one.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         engine::Settings::Inst().Set("server.url.production", "http://127.0.0.1:" + std::to_string(port));
