@@ -355,7 +355,8 @@ void GComponent::ConstructFromDesc(const nlohmann::json& desc) {
     }
     if (auto it = desc.find("pivot"); it != desc.end() && it->is_array() && it->size() >= 2)
         SetPivot((*it)[0].get<float>(), (*it)[1].get<float>(), desc.value("anchor", false));
-    opaque_ = desc.value("opaque", opaque_);
+    // Authored components catch taps on their whole area unless they say otherwise.
+    opaque_ = desc.value("opaque", true);
     if (auto it = desc.find("margin"); it != desc.end() && it->is_array() && it->size() >= 4)
         margin_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
     const std::string overflow = desc.value("overflow", std::string("visible"));

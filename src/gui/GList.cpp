@@ -114,6 +114,17 @@ void GList::SetNumItems(int count) {
                 if (items_[i].obj) ReturnToPool(items_[i].obj);
         }
         items_.resize(total, VirtualItem{itemSize_, nullptr, false, false});
+        // Indexes may now stand for other rows: sizes are estimated again from each row's template.
+        const bool horizontal = Horizontal();
+        for (int i = 0; i < total; ++i) {
+            VirtualItem& item = items_[i];
+            if (item.obj) continue;  // cells in view are measured when rendered below
+            item.measured = false;
+            const Vec2 t = itemProvider ? TemplateSize(ItemUrl(loop_ ? i % std::max(1, numItems_) : i)) : itemSize_;
+            item.size = layout_ == ListLayoutType::FlowHorizontal ? itemSize_
+                        : horizontal                              ? Vec2{t.x, itemSize_.y}
+                                                                  : Vec2{itemSize_.x, t.y};
+        }
         if (loop_) LoopRecenter();
         RefreshVirtual(true);
         return;
@@ -160,6 +171,15 @@ void GList::SetVirtual() {
 void GList::SetVirtualAndLoop() {
     SetVirtual();
     if (virtual_) loop_ = true;
+}
+
+Vec2 GList::TemplateSize(const std::string& url) {
+    if (auto it = templateSizes_.find(url); it != templateSizes_.end()) return it->second;
+    Vec2 size = itemSize_;
+    if (const PackageItem* item = UIPackage::GetItemByURL(url); item && item->width > 0 && item->height > 0)
+        size = {static_cast<float>(item->width), static_cast<float>(item->height)};
+    templateSizes_[url] = size;
+    return size;
 }
 
 void GList::SetVirtualItemSize(Vec2 size) {
@@ -437,6 +457,7 @@ void GList::RefreshVirtual(bool forceRender) {
             if (layout_ != ListLayoutType::FlowHorizontal && (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
                 sizeChanged = true;
             item.size = size;
+            item.measured = true;
             if (loop_) {
                 // Every copy of an item has the same size.
                 for (int c = index; c < n; c += numItems_) items_[c].size = size;

@@ -115,8 +115,11 @@ private:
         Vec2 size;
         std::shared_ptr<GObject> obj;
         bool selected = false;
-        bool updateFlag = false;
+        bool measured = false;  // size read from a rendered cell, not estimated
     };
+    // The authored size of an item's template (the estimate for rows not rendered yet).
+    Vec2 TemplateSize(const std::string& url);
+    std::map<std::string, Vec2> templateSizes_;
     std::string ItemUrl(int index) const;
     void LayoutChildren();
     void RefreshVirtual(bool forceRender);
