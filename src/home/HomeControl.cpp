@@ -1,0 +1,347 @@
+#include "home/HomeControl.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "home/HomeData.h"
+#include "net/NetMgr.h"
+#include "storage/FileUtil.h"
+#include "story/NovelUtils.h"
+#include "story/NovelZipLoader.h"
+
+namespace {
+
+// The two palettes and what each word or story was given; set up on first use
+// and never cleared, so colours stay stable for the life of the process.
+struct Palettes {
+    std::array<gui::Color, 7> tagColors{{
+        {239, 106, 234, 255},
+        {255, 88, 121, 255},
+        {255, 130, 76, 255},
+        {255, 185, 48, 255},
+        {71, 178, 255, 255},
+        {99, 118, 255, 255},
+        {175, 125, 255, 255},
+    }};
+    std::array<gui::Color, 3> novelBgcolors{{
+        {245, 165, 72, 255},
+        {105, 193, 246, 255},
+        {248, 120, 173, 255},
+    }};
+    std::map<std::string, gui::Color> novelCategoryColorMaps;
+    std::map<int, gui::Color> novelBgColorMaps;
+    std::mt19937 random;
+    size_t ranInt = 0;
+    size_t ranInt1 = 0;
+
+    Palettes() : random(static_cast<uint32_t>(engine::Clock::Get().UnixMillis())) {
+        ranInt = std::uniform_int_distribution<size_t>(0, tagColors.size() - 1)(random);
+        ranInt1 = std::uniform_int_distribution<size_t>(0, novelBgcolors.size() - 1)(random);
+    }
+
+    static Palettes& Get() {
+        static Palettes palettes;
+        return palettes;
+    }
+};
+
+std::string TrimLower(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    std::string word = text.substr(begin, end - begin);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+template <typename T>
+std::shared_ptr<T> OrEmpty(std::shared_ptr<T> data) {
+    return data ? data : std::make_shared<T>();
+}
+
+// The routine's owner: the local scan belongs to no view.
+const int LOCAL_SCAN_OWNER = 0;
+
+engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
+                                      HomeControl::SilentFailure failCb) {
+    // The callback never runs inside the call that started the scan.
+    co_await engine::NextFrame{};
+
+    const std::string dir = NovelZipLoader::GetNovelsDir();
+    std::vector<std::string> ids;
+    std::map<std::string, LocalNovelDir> dirs;
+
+    std::vector<std::filesystem::path> subDirs;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+        for (auto it = std::filesystem::directory_iterator(dir, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            std::error_code typeEc;
+            if (it->is_directory(typeEc)) subDirs.push_back(it->path());
+        }
+        // A stable order keeps the query the same from one scan to the next.
+        std::sort(subDirs.begin(), subDirs.end());
+    }
+
+    for (const auto& path : subDirs) {
+        auto id = HomeControl::NovelIdFromDirName(path.filename().string());
+        if (!id) continue;
+        auto scan = std::make_shared<std::optional<engine::Result<LocalNovelDir>>>();
+        FileUtil::GetLocalNovelDir(path.string(),
+                                   [scan](engine::Result<LocalNovelDir> r) { *scan = std::move(r); });
+        // A named awaitable: GCC 12 mishandles a temporary with a destructor inside co_await.
+        engine::WaitUntil scanned{[scan] { return scan->has_value(); }};
+        co_await std::move(scanned);
+
+        LocalNovelDir found;
+        if (scan->value().Ok())
+            found = scan->value().Value();
+        else
+            engine::LogWarning("Local story scan of " + path.string() +
+                               " failed: " + scan->value().Err().message);
+
+        // "novel_<id>" and "novel_<id>_<md5>" of one story count as one installed story.
+        auto [entry, added] = dirs.try_emplace(*id, found);
+        if (added) {
+            ids.push_back(*id);
+        } else {
+            entry->second.size += found.size;
+            entry->second.modeTime = std::max(entry->second.modeTime, found.modeTime);
+        }
+    }
+
+    if (ids.empty()) {
+        if (successCb) successCb(std::nullopt);
+        co_return;
+    }
+
+    std::string joined;
+    for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    NetMgr::GetLastReadNovelList(
+        joined, HomeControl::NEW_USER,
+        [successCb, dirs](std::shared_ptr<NovelList> answer) {
+            if (!answer) {
+                if (successCb) successCb(std::nullopt);
+                return;
+            }
+            std::vector<NovelPtr> list;
+            for (const auto& novel : answer->list) {
+                if (!novel) continue;
+                auto it = dirs.find(std::to_string(novel->id));
+                if (it != dirs.end()) novel->localNovelDir = it->second;
+                list.push_back(novel);
+            }
+            if (successCb) successCb(std::move(list));
+        },
+        [failCb](const std::string& message) {
+            engine::LogError("GetLocalNovelListAsync failed: " + message);
+            if (failCb) failCb();
+        });
+}
+
+}  // namespace
+
+void HomeControl::GetNovelList(Success<NovelLists> successCb, Failure failCb) {
+    NetMgr::GetNovelList(
+        "", NEW_USER,
+        [successCb, failCb](std::shared_ptr<NovelLists> answer) {
+            if (!answer) {
+                // Without data there is no catalogue and no service time to keep.
+                const std::string message = "the home answer carried no data";
+                engine::LogInfo("GetNovelList (home list) failed: " + message);
+                if (failCb) failCb(message);
+                return;
+            }
+            HomeData::Inst().SetNovelLists(*answer);
+            if (successCb) successCb(answer);
+        },
+        [failCb](const std::string& message) {
+            engine::LogInfo("GetNovelList (home list) failed: " + message);
+            if (failCb) failCb(message);
+        });
+}
+
+void HomeControl::GetBannerList(int bannerType, Success<BannerList> successCb, Failure failCb) {
+    NetMgr::GetBannerList(
+        bannerType,
+        [bannerType, successCb](std::shared_ptr<BannerList> answer) {
+            answer = OrEmpty(std::move(answer));
+            if (bannerType == static_cast<int>(BannerPathType::Novel))
+                HomeData::Inst().SetNovelBannerList(answer);
+            else if (bannerType == static_cast<int>(BannerPathType::Story))
+                HomeData::Inst().SetStoryBannerList(answer);
+            if (successCb) successCb(answer);
+        },
+        [bannerType, failCb](const std::string& message) {
+            engine::LogInfo("GetBannerList (banner list " + std::to_string(bannerType) +
+                            ") failed: " + message);
+            if (failCb) failCb(message);
+        });
+}
+
+void HomeControl::GetTextNovelList(Success<TextNovelLists> successCb, Failure failCb) {
+    NetMgr::GetTextNovelList(
+        [successCb](std::shared_ptr<TextNovelLists> answer) {
+            answer = OrEmpty(std::move(answer));
+            HomeData::Inst().SetChatNovelList(answer);
+            if (successCb) successCb(answer);
+        },
+        [failCb](const std::string& message) {
+            engine::LogInfo("GetTextNovelList (text list) failed: " + message);
+            if (failCb) failCb(message);
+        });
+}
+
+void HomeControl::GetNovelDetail(int novelId, Success<Novel> successCb, Failure failCb) {
+    NetMgr::GetNovelDetail(
+        novelId, NEW_USER,
+        [novelId, successCb, failCb](NovelPtr novel) {
+            if (!novel) {
+                const std::string message =
+                    "the details of story " + std::to_string(novelId) + " carried no story";
+                engine::LogError(message);
+                if (failCb) failCb(message);
+                return;
+            }
+            NovelUtils::UpdateNovelShowTag(novel);
+            if (successCb) successCb(novel);
+        },
+        [failCb](const std::string& message) {
+            engine::LogError("GetNovelDetail failed: " + message);
+            if (failCb) failCb(message);
+        });
+}
+
+void HomeControl::GetCategoryList(Success<NovelCategoryList> successCb, Failure failCb) {
+    NetMgr::GetCategoryList(
+        [successCb](std::shared_ptr<NovelCategoryList> answer) {
+            answer = OrEmpty(std::move(answer));
+            HomeData::Inst().SetCategoryList(*answer);
+            if (successCb) successCb(answer);
+        },
+        [failCb](const std::string& message) {
+            engine::LogError("GetCategoryList failed: " + message);
+            if (failCb) failCb(message);
+        });
+}
+
+void HomeControl::RequestCategoryPage(int categoryType, int showType, const std::string& category,
+                                      bool isClear, std::function<void()> merged, SilentFailure failCb) {
+    // The page is read when the request leaves and moves on only when its answer is merged.
+    const int page = isClear ? 1 : HomeData::Inst().GetCategoryNovelPage(category).index;
+    NetMgr::GetCategoryNovelList(
+        categoryType, showType, category, page, HomeData::PAGE_SIZE, NEW_USER,
+        [category, isClear, merged](std::shared_ptr<NovelList> answer) {
+            auto& home = HomeData::Inst();
+            if (isClear) {
+                home.ClearCategoryNovelDic(category);
+                home.ClearCategoryNovelPageDic(category);
+                home.GetCategoryNovelPage(category);
+            }
+            home.SetCategoryNovelList(category, answer ? *answer : NovelList{});
+            if (merged) merged();
+        },
+        [category, failCb](const std::string& message) {
+            engine::LogError("GetCategoryNovelList of \"" + category + "\" failed: " + message);
+            if (failCb) failCb();
+        });
+}
+
+void HomeControl::GetCategoryNovelList(const NovelCategory& novelCategory, bool isClear,
+                                       std::function<void(const std::string& category)> successCb,
+                                       SilentFailure failCb) {
+    const std::string category = novelCategory.category;
+    RequestCategoryPage(
+        1, novelCategory.showType, category, isClear,
+        [successCb, category] {
+            if (successCb) successCb(category);
+        },
+        std::move(failCb));
+}
+
+void HomeControl::GetCategoryNovelListInStory(const std::string& category, bool isClear,
+                                              std::function<void()> successCb, SilentFailure failCb) {
+    RequestCategoryPage(0, 0, category, isClear, std::move(successCb), std::move(failCb));
+}
+
+void HomeControl::GetLastReadNovelList(std::function<void()> successCb, SilentFailure failCb) {
+    const auto& ids = HomeData::Inst().GetLastReadNovelIdList();
+    if (ids.empty()) return;
+    std::string joined;
+    for (size_t i = 0; i < ids.size(); ++i) joined += (i ? "," : "") + ids[i];
+    NetMgr::GetLastReadNovelList(
+        joined, NEW_USER,
+        [successCb](std::shared_ptr<NovelList> answer) {
+            auto& home = HomeData::Inst();
+            home.isMyNovelListLoadEnd = true;
+            if (answer) home.AddLastReadNovelList(answer->list);
+            if (successCb) successCb();
+        },
+        [failCb](const std::string& message) {
+            engine::LogError("GetLastReadNovelList failed: " + message);
+            if (failCb) failCb();
+        });
+}
+
+void HomeControl::GetLocalNovelListAsync(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
+                                         SilentFailure failCb) {
+    engine::Routines::Start(&LOCAL_SCAN_OWNER,
+                            LocalNovelListRoutine(std::move(successCb), std::move(failCb)));
+}
+
+std::optional<std::string> HomeControl::NovelIdFromDirName(const std::string& name) {
+    size_t first = name.find('_');
+    if (first == std::string::npos) return std::nullopt;
+    size_t second = name.find('_', first + 1);
+    std::string text =
+        name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int32_t id = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (err != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return std::to_string(id);
+}
+
+std::vector<gui::Color> HomeControl::FetchCategoryRandomColor(const std::string& category) {
+    std::vector<gui::Color> colors;
+    auto& p = Palettes::Get();
+    size_t start = 0;
+    while (start <= category.size()) {
+        size_t comma = category.find(',', start);
+        size_t end = comma == std::string::npos ? category.size() : comma;
+        std::string word = TrimLower(category.substr(start, end - start));
+        if (!word.empty()) {
+            auto it = p.novelCategoryColorMaps.find(word);
+            if (it != p.novelCategoryColorMaps.end()) {
+                colors.push_back(it->second);
+            } else {
+                gui::Color color = p.tagColors[p.ranInt];
+                colors.push_back(color);
+                p.novelCategoryColorMaps.emplace(word, color);
+                p.ranInt = (p.ranInt + 1) % p.tagColors.size();
+            }
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return colors;
+}
+
+gui::Color HomeControl::FetchNovelBgColor(int id) {
+    auto& p = Palettes::Get();
+    auto it = p.novelBgColorMaps.find(id);
+    if (it != p.novelBgColorMaps.end()) return it->second;
+    gui::Color color = p.novelBgcolors[p.ranInt1];
+    p.novelBgColorMaps.emplace(id, color);
+    p.ranInt1 = (p.ranInt1 + 1) % p.novelBgcolors.size();
+    return color;
+}
