@@ -73,10 +73,14 @@ void GComboBox::ShowDropdown() {
         if (GObject* cell = list->AddItemFromPool()) cell->SetText(item);
     }
     list->SetSelectedIndex(selectedIndex_);
-    const float chromeHeight = dropdown_->Height() - list->Height();
-    list->SetWidth(Width());
+    // The frame around the list keeps its size; the list takes the box's width and its rows' height.
+    const float chromeWidth = std::max(0.0f, dropdown_->Width() - list->Width());
+    const float chromeHeight = std::max(0.0f, dropdown_->Height() - list->Height());
+    list->SetWidth(Width() - chromeWidth);
     list->ResizeToFit(std::min(visibleItemCount_, static_cast<int>(items_.size())));
-    dropdown_->SetSize(Width(), list->Height() + std::max(0.0f, chromeHeight));
+    const float listHeight = list->Height();
+    dropdown_->SetSize(Width(), listHeight + chromeHeight);
+    list->SetSize(Width() - chromeWidth, listHeight);
     GRoot::Inst().ShowPopup(dropdown_, this);
 }
 

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "gui/GRichTextField.h"
+#include "gui/GRoot.h"
+#include "gui/GTextField.h"
+#include "gui/TestDriver.h"
+#include "gui/TextLayout.h"
+#include "gui/Timers.h"
+#include "gui/TypingEffect.h"
+#include "GuiTestSupport.h"
+
+using namespace gui;
+
+namespace {
+
+class TextTest : public guitest::GuiTest {
+protected:
+    std::shared_ptr<GTextField> field = std::make_shared<GTextField>();
+};
+
+TEST_F(TextTest, TypingEffectShowsOneGlyphPerFrameWithASubFrameTimer) {
+    field->SetText("Hi there");  // 8 glyphs, one blank
+    TypingEffect typing(field.get());
+    typing.Start();
+    EXPECT_EQ(field->VisibleGlyphs(), 0);
+    int done = 0;
+    typing.PrintAll(0.0001f, [&] { ++done; });
+    std::vector<int> shown;
+    for (int i = 0; i < 8; ++i) {
+        env.RunFrames(1);
+        shown.push_back(field->VisibleGlyphs());
+    }
+    // The blank appears together with the glyph after it, so 7 frames type 8 glyphs.
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 4, 5, 6, 7, -1, -1}));
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(typing.Running());
+    EXPECT_EQ(Timers::Inst().Count(), 0u);
+}
+
+TEST_F(TextTest, TypingAtAnIntervalAndCancelling) {
+    field->SetText("abcdef");
+    TypingEffect typing(field.get());
+    typing.Start();
+    int done = 0;
+    typing.PrintAll(0.1f, [&] { ++done; });
+    env.RunSeconds(0.3);
+    EXPECT_EQ(field->VisibleGlyphs(), 3);
+    typing.Cancel();
+    EXPECT_EQ(field->VisibleGlyphs(), -1);
+    env.RunSeconds(1);
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(typing.Print());
+}
+
+TEST_F(TextTest, TypingDrivenByTheCallersOwnTimer) {
+    auto rich = std::make_shared<GRichTextField>();
+    rich->SetText("[b]Go[/b] on");
+    TypingEffect typing(rich.get());
+    typing.Start();
+    int steps = 0;
+    while (typing.Print()) ++steps;
+    EXPECT_EQ(steps, 4);  // G, o, " o", n: markup is not typed
+    EXPECT_EQ(rich->VisibleGlyphs(), -1);
+}
+
+TEST_F(TextTest, EndingTheEffectWithItsOwnerIsSafe) {
+    field->SetText("long text here");
+    {
+        TypingEffect typing(field.get());
+        typing.Start();
+        typing.PrintAll(0.0001f);
+    }
+    env.RunFrames(5);
+    EXPECT_EQ(Timers::Inst().Count(), 0u);
+}
+
+TEST(RichTextMarkup, TagsNestAndUnknownOrUnbalancedTagsStayText) {
+    TextStyle base;
+    base.size = 20;
+    base.color = {0, 0, 0, 255};
+    const std::string descStr =
+        "[size=53][color=#2A1D3D]Chapter 3 will take [size=60][color=#C168F9][b]15[/b][/color][/size] diamonds to "
+        "unlock.[/color][/size]";
+    auto spans = GRichTextField::ParseMarkup(descStr, base);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].text, "Chapter 3 will take ");
+    EXPECT_EQ(spans[0].style.size, 53);
+    EXPECT_EQ(spans[0].style.color, (Color{0x2A, 0x1D, 0x3D, 255}));
+    EXPECT_EQ(spans[1].text, "15");
+    EXPECT_EQ(spans[1].style.size, 60);
+    EXPECT_TRUE(spans[1].style.bold);
+    EXPECT_EQ(spans[1].style.color, (Color{0xC1, 0x68, 0xF9, 255}));
+    EXPECT_EQ(spans[2].text, " diamonds to unlock.");
+    EXPECT_FALSE(spans[2].style.bold);
+    EXPECT_EQ(spans[2].style.size, 53);
+
+    struct Case {
+        const char* markup;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"a [x]b[/x] c", "a [x]b[/x] c"},           // unknown tag
+        {"[b]open", "open"},                         // an unclosed tag styles to the end
+        {"close[/b] here", "close[/b] here"},        // a stray closing tag
+        {"[color=nope]x[/color]", "[color=nope]x[/color]"},
+        {"[size=0]x[/size]", "[size=0]x[/size]"},
+        {"one[br]two", "one\ntwo"},
+        {"[url=goTerms]terms[/url] and [i]more[/i]", "terms and more"},
+        {"price [5", "price [5"},
+    };
+    for (const Case& c : cases) {
+        std::string plain;
+        for (auto& s : GRichTextField::ParseMarkup(c.markup, base)) plain += s.text;
+        EXPECT_EQ(plain, c.plain) << c.markup;
+    }
+}
+
+TEST_F(TextTest, LinkTapFiresTheLinkId) {
+    auto rich = std::make_shared<GRichTextField>();
+    rich->SetAutoSize(AutoSizeType::Both);
+    rich->SetFontSize(40);
+    rich->SetText("Read [url=goTerms]terms[/url] or [url=goPrivacy]privacy[/url]");
+    GRoot::Inst().AddChild(rich);
+    std::vector<std::string> links;
+    rich->onClickLink.Add([&](EventContext& e) { links.push_back(e.DataString()); });
+    // Tap the middle of each linked run.
+    for (const TextLine& line : rich->Layout().lines)
+        for (const TextRun& run : line.runs)
+            if (!run.link.empty()) {
+                const Vec2 p = rich->LocalToGlobal(Vec2{run.x + run.width / 2, line.y + line.height / 2});
+                GRoot::Inst().OnPointerDown(p);
+                GRoot::Inst().OnPointerUp(p);
+            }
+    GRoot::Inst().OnPointerDown(rich->LocalToGlobal(Vec2{2, 2}));
+    GRoot::Inst().OnPointerUp(rich->LocalToGlobal(Vec2{2, 2}));
+    EXPECT_EQ(links, (std::vector<std::string>{"goTerms", "goPrivacy"}));
+}
+
+TEST_F(TextTest, AutoSizeWrappingAndAlignment) {
+    TextStyle style;
+    style.size = 20;  // estimate: 11 px per glyph, 6 per blank, lines of 25
+    field->SetStyle(style);
+    field->SetLineSpacing(0);
+    field->SetText("abcd efgh");
+    EXPECT_EQ(field->Size(), (Vec2{11 * 8 + 6, 25}));  // grows to one line
+    field->SetAutoSize(AutoSizeType::Height);
+    field->SetWidth(60);
+    field->SetText("abcd efgh ijkl");
+    EXPECT_EQ(field->Layout().lines.size(), 3u);
+    EXPECT_FLOAT_EQ(field->Height(), 75);
+    field->SetText("a\nb\n\nc");
+    EXPECT_EQ(field->Layout().lines.size(), 4u);
+    field->SetAutoSize(AutoSizeType::None);
+    field->SetSize(200, 100);
+    field->SetText("abcdefghijklmnopqrstuvwxyz");  // longer than a line: cut between glyphs
+    EXPECT_EQ(field->Layout().lines.size(), 2u);
+    EXPECT_FLOAT_EQ(field->Size().y, 100);
+    field->SetAutoSize(AutoSizeType::Shrink);
+    field->SetSingleLine(true);
+    EXPECT_EQ(field->Layout().lines.size(), 1u);
+}
+
+TEST(TextLayoutGlyphs, CountsAndPrefixesByCodePoint) {
+    EXPECT_EQ(TextLayout::GlyphCount("héllo"), 5);
+    EXPECT_EQ(TextLayout::GlyphCount("日本"), 2);
+    EXPECT_EQ(TextLayout::GlyphPrefix("héllo", 2), "hé");
+    EXPECT_EQ(TextLayout::GlyphPrefix("ab", 9), "ab");
+}
+
+}  // namespace
