@@ -113,6 +113,7 @@ void Main::InitBaseUI() {
     config.defaultFont = engine::Settings::Inst().GetString("font.default", "Mulish-Medium");
     gui::UIPackage::AddPackage("UI/Base");
     config.globalModalWaiting = "ui://Base/ModalWaitCom";
+    Util::SetScreenSize(static_cast<int>(gui::GRoot::Inst().Width()), static_cast<int>(gui::GRoot::Inst().Height()));
     RegisterClasses();
 }
 

@@ -169,6 +169,28 @@ TEST_F(StartSequenceTest, FirstRunReachesHomeThenARestartRunsItAgainWithoutTheFi
     EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
 }
 
+TEST_F(StartSequenceTest, GoingToTheBackgroundAndBackSendsTheLifecycleEvents) {
+    std::vector<std::string> events;
+    auto& bus = engine::EventBus::Inst();
+    bus.Register<OnAppPauseEvent>(this, [&](const OnAppPauseEvent&) { events.push_back("pause"); });
+    bus.Register<OnAppResumeEvent>(this, [&](const OnAppResumeEvent&) { events.push_back("resume"); });
+    StartApp();
+    engine::RunFrames(1);
+    // Pause and resume work in every state, also during start-up.
+    engine::Loop::Inst().SetPaused(true);
+    engine::Loop::Inst().SetPaused(false);
+    env.Clock().AdvanceWall(90);
+    engine::Loop::Inst().SetPaused(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"pause", "resume", "pause"}));
+    EXPECT_TRUE(env.Log().Contains("_onGameHide"));
+    EXPECT_TRUE(env.Log().Contains("_onGameShow"));
+    // The use time runs from the resume to the next pause.
+    EXPECT_EQ(Sent("app_use_time"), 1u);
+    EXPECT_TRUE(env.Log().Contains("\"duration\":90000.0")) << env.Log().Dump();
+    engine::Loop::Inst().SetPaused(false);
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+}
+
 TEST_F(StartSequenceTest, OnlyAForcedUpdateStopsTheSequence) {
     struct Case {
         int status;
