@@ -5,11 +5,8 @@
 #include "net/NetMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-
-#if __has_include("ui/CommonWinMgr.h")
 #include "ui/CommonWinMgr.h"
-#define QM_HAVE_COMMON_WIN 1
-#endif
+
 #if __has_include("economy/VipMgr.h")
 #include "economy/VipMgr.h"
 #define QM_HAVE_VIP 1
@@ -56,29 +53,17 @@ void BridgeHooks::Notify(std::string_view hook, std::string_view arg) {
 
 void BridgeHooks::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
     Notify("OpenLoadingWait", tipTxt);
-#ifdef QM_HAVE_COMMON_WIN
     CommonWinMgr::Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
-#else
-    Missing("CommonWinMgr::OpenLoadingWait");
-#endif
 }
 
 void BridgeHooks::CloseLoadingWait() {
     Notify("CloseLoadingWait", "");
-#ifdef QM_HAVE_COMMON_WIN
     CommonWinMgr::Inst().CloseLoadingWait();
-#else
-    Missing("CommonWinMgr::CloseLoadingWait");
-#endif
 }
 
 void BridgeHooks::OpenTextToast(const std::string& msg, float seconds) {
     Notify("OpenTextToast", msg);
-#ifdef QM_HAVE_COMMON_WIN
     CommonWinMgr::Inst().OpenTextToast(msg, seconds);
-#else
-    engine::LogInfo("[Toast] " + msg);
-#endif
 }
 
 // FIXME: the engine has no audio output yet; the flag stands for its global pause.
