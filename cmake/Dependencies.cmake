@@ -12,11 +12,12 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library built with TLS, zlib and brotli;
+# its pkg-config file carries the matching flags, so the header's classes have
+# the same layout as the library's.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(qm_httplib INTERFACE)
-target_include_directories(qm_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_compile_definitions(qm_httplib INTERFACE CPPHTTPLIB_ZLIB_SUPPORT)
-target_link_libraries(qm_httplib INTERFACE ZLIB::ZLIB Threads::Threads)
+target_link_libraries(qm_httplib INTERFACE PkgConfig::CPP_HTTPLIB Threads::Threads)
 
 if(QM_BUILD_TESTS)
   find_package(GTest REQUIRED)
