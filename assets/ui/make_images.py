@@ -37,7 +37,8 @@ def rounded(width, height, radius, fill, border=None, border_width=0):
         cy = min(max(y + 0.5, radius), height - radius)
         d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) - radius
         if d > 0.5:
-            return (0, 0, 0, 0)
+            # Transparent pixels keep the colour so filtering leaves no dark fringe.
+            return (fill[0], fill[1], fill[2], 0)
         coverage = min(1.0, 0.5 - d)
         color = fill
         if border and d > -border_width:
@@ -57,7 +58,7 @@ def main():
         dx, dy = x + 0.5 - 24, y + 0.5 - 24
         r = math.hypot(dx, dy)
         if r < 14 or r > 22:
-            return (0, 0, 0, 0)
+            return (193, 104, 249, 0)
         angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
         return (193, 104, 249, int(255 * angle))
     write_png(os.path.join(base, "spinner.png"), 48, 48, spinner)
@@ -67,7 +68,7 @@ def main():
         r = math.hypot(dx, dy)
         a = math.atan2(dy, dx)
         edge = 18 + 10 * math.cos(5 * a)
-        return (255, 205, 64, 255) if r <= edge else (0, 0, 0, 0)
+        return (255, 205, 64, 255) if r <= edge else (255, 205, 64, 0)
     write_png(os.path.join(base, "star.png"), 64, 64, star)
 
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the object tree needs of a renderer. Objects describe themselves in
-// their local coordinates plus a transform to root coordinates; the SDL
-// renderer (gui/render) implements this, tests may record the calls.
+// their local coordinates plus a transform to the painter's space (the
+// renderer starts the tree with its own design-to-pixels transform, so
+// clip rectangles are in that same space). The SDL renderer (gui/render)
+// implements this; tests may record the calls.
 #include <string>
 
 #include "gui/GuiTypes.h"
@@ -31,10 +33,10 @@ public:
     // One run of text in one style; `origin` is the run's top-left in local coordinates.
     virtual void DrawText(const std::string& utf8, const TextStyle& style, Vec2 origin, const Matrix& toRoot,
                           float alpha) = 0;
-    // Clip rectangles in root coordinates; pushes intersect with the current clip.
-    virtual void PushClip(const Rect& rootRect) = 0;
+    // Clip rectangles in painter space; pushes intersect with the current clip.
+    virtual void PushClip(const Rect& rect) = 0;
     virtual void PopClip() = 0;
-    // The current clip in root coordinates (objects wholly outside it may skip drawing).
+    // The current clip in painter space (objects wholly outside it may skip drawing).
     virtual Rect CurrentClip() const = 0;
 };
 

@@ -1,0 +1,236 @@
+#include "gui/render/SdlDisplay.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "engine/Loop.h"
+#include "gui/GRoot.h"
+#include "gui/TextMeasurer.h"
+#include "gui/UIConfig.h"
+#include "gui/render/SdlRenderer.h"
+#include "gui/render/SdlTextMeasurer.h"
+
+namespace gui {
+
+SdlDisplay::SdlDisplay() = default;
+
+SdlDisplay::~SdlDisplay() { Close(); }
+
+void SdlDisplay::Close() {
+    Detach();
+    if (painter_) {
+        // Layout goes back to the estimate once the fonts are gone.
+        TextMeasurer::Install(nullptr);
+        painter_.reset();
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+bool SdlDisplay::InitRenderer() {
+    int w = 0, h = 0;
+    if (window_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else {
+        w = surface_->w;
+        h = surface_->h;
+    }
+    painter_ = std::make_unique<SdlRenderer>(renderer_, w, h);
+    TextMeasurer::Install(std::make_shared<SdlTextMeasurer>(painter_->Fonts()));
+    return true;
+}
+
+bool SdlDisplay::OpenWindow(const std::string& title, int width, int height) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        engine::LogError(std::string("UI: no display for a window: ") + SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        engine::LogError(std::string("UI: cannot open a window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        engine::LogError(std::string("UI: cannot draw into the window: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    engine::LogInfo("UI: window " + std::to_string(width) + "x" + std::to_string(height) + " on the \"" +
+                    SDL_GetCurrentVideoDriver() + "\" video driver");
+    return InitRenderer();
+}
+
+bool SdlDisplay::OpenOffscreen(int width, int height) {
+    Close();
+    if (width <= 0 || height <= 0) {
+        width = static_cast<int>(UIConfig::Inst().designWidth);
+        height = static_cast<int>(UIConfig::Inst().designHeight);
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+        engine::LogError(std::string("UI: cannot make an offscreen picture: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        engine::LogError(std::string("UI: no software renderer: ") + SDL_GetError());
+        Close();
+        return false;
+    }
+    return InitRenderer();
+}
+
+void SdlDisplay::Attach(bool drawEveryFrame) {
+    if (!IsOpen()) return;
+    engine::Loop& loop = engine::Loop::Inst();
+    if (window_) loop.SetInputHook([this] { PumpEvents(); });
+    if (drawEveryFrame) loop.SetRenderHook([this] { RenderFrame(); });
+    attached_ = true;
+}
+
+void SdlDisplay::Detach() {
+    if (!attached_) return;
+    if (engine::Loop::HasInst()) {
+        engine::Loop::Inst().SetInputHook(nullptr);
+        engine::Loop::Inst().SetRenderHook(nullptr);
+    }
+    attached_ = false;
+}
+
+Vec2 SdlDisplay::ToDesign(float x, float y) const {
+    if (!painter_) return {x, y};
+    // Window coordinates may differ from output pixels on high-density screens.
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float sx = ww > 0 ? static_cast<float>(ow) / ww : 1, sy = wh > 0 ? static_cast<float>(oh) / wh : 1;
+    return painter_->TargetToDesign({x * sx, y * sy});
+}
+
+void SdlDisplay::PumpEvents() {
+    if (!window_) return;
+    GRoot& root = GRoot::Inst();
+    // The keyboard's text input follows the focus of text inputs.
+    const bool wantText = root.FocusedInput() != nullptr;
+    if (wantText != textInputOn_) {
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+        textInputOn_ = wantText;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: engine::Loop::Inst().Quit(0); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
+                    int w = 0, h = 0;
+                    SDL_GetRendererOutputSize(renderer_, &w, &h);
+                    painter_->SetTargetSize(w, h);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    root.OnPointerDown(ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    root.OnPointerMove(ToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    root.OnPointerUp(ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                const Vec2 p = ToDesign(e.tfinger.x * ww, e.tfinger.y * wh);
+                const int id = static_cast<int>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) root.OnPointerDown(p, id);
+                if (e.type == SDL_FINGERMOTION) root.OnPointerMove(p, id);
+                if (e.type == SDL_FINGERUP) root.OnPointerUp(p, id);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                root.OnMouseWheel(ToDesign(static_cast<float>(x), static_cast<float>(y)), -60.0f * e.wheel.y);
+                break;
+            }
+            case SDL_TEXTINPUT: root.OnTextInput(e.text.text); break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) root.OnBackspace();
+                if (keyHandler) keyHandler(e.key.keysym.sym, true);
+                break;
+            case SDL_KEYUP:
+                if (keyHandler) keyHandler(e.key.keysym.sym, false);
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlDisplay::Draw() {
+    if (!painter_) return;
+    painter_->Draw(GRoot::Inst());
+}
+
+void SdlDisplay::RenderFrame() {
+    Draw();
+    if (window_) SDL_RenderPresent(renderer_);
+}
+
+bool SdlDisplay::SaveScreenshot(const std::string& path) {
+    if (!painter_) {
+        engine::LogError("UI: no display to take a screenshot of");
+        return false;
+    }
+    Draw();
+    SDL_Surface* shot = surface_;
+    SDL_Surface* owned = nullptr;
+    if (window_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        owned = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!owned || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels, owned->pitch) != 0) {
+            engine::LogError(std::string("UI: cannot read the window's pixels: ") + SDL_GetError());
+            if (owned) SDL_FreeSurface(owned);
+            return false;
+        }
+        shot = owned;
+        SDL_RenderPresent(renderer_);
+    }
+    const std::string temp = path + ".tmp";
+    bool ok = IMG_SavePNG(shot, temp.c_str()) == 0;
+    if (owned) SDL_FreeSurface(owned);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        engine::LogError("UI: cannot write the screenshot '" + path + "': " + (ok ? ec.message() : IMG_GetError()));
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    engine::LogInfo("UI: screenshot written to " + path);
+    return true;
+}
+
+}  // namespace gui
