@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "net/RequestMgr.h"
 #include "storage/FileUtil.h"
@@ -101,6 +102,7 @@ struct Fixture {
     std::unique_ptr<FileServer> server;
 
     Fixture() {
+        engine::SetLogToStderr(false);
         dir = std::filesystem::temp_directory_path() / ("qm-download-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         source = (dir / "file.bin").string();

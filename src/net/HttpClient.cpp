@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "engine/Singleton.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ struct HttpRequest::Transfer {
 HttpRequest::HttpRequest() = default;
 HttpRequest::~HttpRequest() = default;
 
+bool HttpRequest::Cancelled() const {
+    return cancelled_.load() || generation_ != HttpClient::Inst().Generation();
+}
+
 void HttpRequest::FragmentsConsumed(int count) {
     fragmentsInFlight_.fetch_sub(count);
     HttpClient::Inst().Wake();
@@ -62,7 +67,7 @@ void HttpRequest::FragmentsConsumed(int count) {
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
-    enum class Kind { Add, Cancel };
+    enum class Kind { Add, Cancel, CancelAll };
     struct Command {
         Kind kind;
         std::shared_ptr<HttpRequest> request;
@@ -273,6 +278,20 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     }
 
     request->transfer_ = std::move(t);
+    request->generation_ = generation_.load();
+    if (!resetRegistered_) {
+        // A test reset stops every transfer so none reaches the next test.
+        resetRegistered_ = true;
+        engine::SingletonRegistry::Add([this] {
+            resetRegistered_ = false;
+            generation_.fetch_add(1);
+            {
+                std::lock_guard lock(impl_->mutex);
+                impl_->commands.push_back({Impl::Kind::CancelAll, nullptr});
+            }
+            Wake();
+        });
+    }
     active_.fetch_add(1);
     EnsureThread();
     {
@@ -362,6 +381,12 @@ void HttpClient::Run() {
         }
         for (auto& command : commands) {
             auto& request = command.request;
+            if (command.kind == Impl::Kind::CancelAll) {
+                std::vector<std::shared_ptr<HttpRequest>> all;
+                for (auto& [easy, running] : impl->running) all.push_back(running);
+                for (auto& r : all) Remove(r);
+                continue;
+            }
             if (command.kind == Impl::Kind::Add) {
                 if (request->Cancelled()) {
                     // Cancelled before the network thread saw it.

@@ -48,6 +48,9 @@ public:
 
     // Transfers not ended yet (tests).
     int ActiveCount() const { return active_.load(); }
+    // Requests of an earlier generation are stopped and nothing of theirs is
+    // delivered any more; a test reset (engine singleton registry) moves it on.
+    uint64_t Generation() const { return generation_.load(); }
 
     ~HttpClient();
 
@@ -63,6 +66,8 @@ private:
     std::unique_ptr<Impl> impl_;
     std::atomic<int> maxPerHost_{DEFAULT_MAX_CONNECTIONS_PER_SERVER};
     std::atomic<int> active_{0};
+    std::atomic<uint64_t> generation_{0};
+    bool resetRegistered_ = false;  // main thread
     std::thread thread_;
     std::mutex startMutex_;
 };
@@ -115,7 +120,8 @@ public:
     bool IsSuccessStatus() const { return (statusCode >= 200 && statusCode < 300) || statusCode == 304; }
     // Called on the main thread when a batch of fragments was handed over.
     void FragmentsConsumed(int count);
-    bool Cancelled() const { return cancelled_.load(); }
+    // Cancelled, or left over from before a test reset.
+    bool Cancelled() const;
     void ClearCallbacks() {
         onProgress = nullptr;
         onFragments = nullptr;
@@ -131,6 +137,7 @@ private:
     struct Transfer;
     std::unique_ptr<Transfer> transfer_;
     std::atomic<bool> cancelled_{false};
+    uint64_t generation_ = 0;
     std::atomic<int> fragmentsInFlight_{0};
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> expected_{0};

@@ -543,3 +543,24 @@ TEST_F(RequestTaskTest, SequentialRequestsReuseOneKeptAliveConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RequestTaskTest, TransfersStillRunningAtAnEngineResetDeliverNothingAfterIt) {
+    http.server.Get("/late", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.set_content("late", "text/plain");
+    });
+    http.Start();
+    int calls = 0;
+    RequestMgr::Get(http.Url("/late"), [&calls](RequestTask&) { ++calls; });
+    engine::RunFrames(2);
+    engine::ResetEngineForTests();
+    engine::Loop::Inst().SetVirtual(true);
+    // The answer comes after the reset; neither it nor anything else may reach us.
+    ASSERT_TRUE(PumpUntil([] { return HttpClient::Inst().ActiveCount() == 0; }));
+    engine::RunFrames(5);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
