@@ -13,7 +13,8 @@ void BaseMgr::Init() {
     if (!isAddPrivateEvent) {
         auto& bus = engine::EventBus::Inst();
         bus.Register<GameReEnterEvent>(this, [this](const GameReEnterEvent& e) { OnGameReEnterEvent(e); });
-        bus.Register<GameDataChangeEvent>(this, [this](const GameDataChangeEvent& e) { OnGameDataChangeEvent(e); });
+        bus.Register<GameDataChangeEvent>(this,
+                                          [this](const GameDataChangeEvent& e) { OnGameDataChangeEvent(e); });
         isAddPrivateEvent = true;
     }
     if (!isAddEvent) {

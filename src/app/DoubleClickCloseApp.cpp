@@ -5,7 +5,9 @@
 #include "platform/SDKMgr.h"
 #include "storage/Util.h"
 
-void DoubleClickCloseApp::Start() { backPressedCount = 0; }
+void DoubleClickCloseApp::Start() {
+    backPressedCount = 0;
+}
 
 void DoubleClickCloseApp::Update() {
     if (Util::GetPlatform() != "ANDROID") return;
@@ -25,4 +27,6 @@ void DoubleClickCloseApp::OnBackPressed() {
     engine::Loop::Inst().Quit(0);
 }
 
-void DoubleClickCloseApp::ResetBackCount() { backPressedCount = 0; }
+void DoubleClickCloseApp::ResetBackCount() {
+    backPressedCount = 0;
+}

@@ -12,6 +12,7 @@
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "gui/FontManager.h"
+#include "gui/GRoot.h"
 #include "gui/UIConfig.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
@@ -23,7 +24,6 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
-#include "gui/GRoot.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
@@ -113,7 +113,8 @@ void Main::InitBaseUI() {
     config.defaultFont = engine::Settings::Inst().GetString("font.default", "Mulish-Medium");
     gui::UIPackage::AddPackage("UI/Base");
     config.globalModalWaiting = "ui://Base/ModalWaitCom";
-    Util::SetScreenSize(static_cast<int>(gui::GRoot::Inst().Width()), static_cast<int>(gui::GRoot::Inst().Height()));
+    Util::SetScreenSize(static_cast<int>(gui::GRoot::Inst().Width()),
+                        static_cast<int>(gui::GRoot::Inst().Height()));
     RegisterClasses();
 }
 
@@ -159,7 +160,8 @@ void Main::RegisterClasses() {
 
     // Package-item extensions, in the order the start-up registers them.
 #ifdef QM_HAS_LoadingProgressCom
-    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");
+    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
+        "ui://Base/LoadingProgressWithMoveTxtCom");
 #endif
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",

@@ -36,7 +36,8 @@ engine::Routine MinimalPreload(std::function<void()> start, std::function<void(f
     ModuleInit::LaterInit();
     progress(0.2f);
     co_await engine::NextFrame{};
-    engine::LogInfo("StartMgr: catalogue, banner and recommended-story steps are not built yet; preload ends here");
+    engine::LogInfo(
+        "StartMgr: catalogue, banner and recommended-story steps are not built yet; preload ends here");
     progress(1.0f);
     finish("");
 }
@@ -59,7 +60,9 @@ StartMgr& StartMgr::Inst() {
     return *inst;
 }
 
-void StartMgr::Awake() { inst = this; }
+void StartMgr::Awake() {
+    inst = this;
+}
 
 void StartMgr::OnDestroy() {
     engine::Routines::StopAll(this);
@@ -101,7 +104,8 @@ void StartMgr::AppForceUpdateIfNeeded(std::function<void(bool)> finishCb) {
     };
     NetMgr::FetchAppForceUpdate(
         [finishCb, failed](const nlohmann::json& data) {
-            if (!data.is_object() || !data.contains("forceUpdate") || !data["forceUpdate"].is_number_integer()) {
+            if (!data.is_object() || !data.contains("forceUpdate") ||
+                !data["forceUpdate"].is_number_integer()) {
                 failed("the answer holds no integer forceUpdate");
                 return;
             }
@@ -113,7 +117,8 @@ void StartMgr::AppForceUpdateIfNeeded(std::function<void(bool)> finishCb) {
 void StartMgr::ShowAppForceUpdateAlert() {
     CommonWinMgr::Inst().OpenAlertMessageView(
         FORCE_UPDATE_TITLE, FORCE_UPDATE_CONTENT,
-        [] { SDKMgr::Inst().OpenUrl(engine::Settings::Inst().GetString("store.link")); }, nullptr, false, "YES");
+        [] { SDKMgr::Inst().OpenUrl(engine::Settings::Inst().GetString("store.link")); }, nullptr, false,
+        "YES");
 }
 
 void StartMgr::EnterInternal() {

@@ -16,8 +16,10 @@
 class StartMgr : public engine::Component {
 public:
     static constexpr const char* FORCE_UPDATE_TITLE = "Update Notice";
-    static constexpr const char* FORCE_UPDATE_CONTENT = "Our APP has a new version. Please go to the app store to update";
-    static constexpr const char* RETRY_CONTENT = "Something went wrong, please click the button to try again.";
+    static constexpr const char* FORCE_UPDATE_CONTENT =
+        "Our APP has a new version. Please go to the app store to update";
+    static constexpr const char* RETRY_CONTENT =
+        "Something went wrong, please click the button to try again.";
 
     StartMgr();
     ~StartMgr() override;

@@ -68,8 +68,9 @@ void AddReadingPosition(nlohmann::ordered_json& properties) {
 
 std::string Text(const DateTime& t) {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.Year(), t.Month(), t.Day(), t.Hour(),
-                  t.Minute(), t.Second(), static_cast<int>(t.ticks % DateTime::TICKS_PER_SECOND / 10000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.Year(), t.Month(), t.Day(),
+                  t.Hour(), t.Minute(), t.Second(),
+                  static_cast<int>(t.ticks % DateTime::TICKS_PER_SECOND / 10000));
     return text;
 }
 }  // namespace
@@ -114,7 +115,9 @@ void TimeLog::QuitReadingPage() {
     PauseReading();
 }
 
-void TimeLog::BeginSection() { traceTime = Util::Now(); }
+void TimeLog::BeginSection() {
+    traceTime = Util::Now();
+}
 
 double TimeLog::EndSection() {
     if (!IsSet(traceTime)) return 0;

@@ -52,27 +52,33 @@ std::optional<int64_t> LocalStorage::ParseInteger(const std::string& text, int64
     return value;
 }
 
-void LocalStorage::SetInt(const std::string& key, int32_t value) { WriteJournaled(key, std::to_string(value)); }
+void LocalStorage::SetInt(const std::string& key, int32_t value) {
+    WriteJournaled(key, std::to_string(value));
+}
 
 int32_t LocalStorage::GetInt(const std::string& key, int32_t dfValue) {
     std::string text = engine::Preferences::Inst().GetString(key);
     if (text.empty()) return dfValue;
     auto value = ParseInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     if (!value) {
-        engine::LogWarning("LocalStorage: key " + key + " holds \"" + text + "\", not a 32-bit integer; using the default");
+        engine::LogWarning("LocalStorage: key " + key + " holds \"" + text +
+                           "\", not a 32-bit integer; using the default");
         return dfValue;
     }
     return static_cast<int32_t>(*value);
 }
 
-void LocalStorage::SetLongInt(const std::string& key, int64_t value) { WriteJournaled(key, std::to_string(value)); }
+void LocalStorage::SetLongInt(const std::string& key, int64_t value) {
+    WriteJournaled(key, std::to_string(value));
+}
 
 int64_t LocalStorage::GetLongInt(const std::string& key, int64_t dfValue) {
     std::string text = engine::Preferences::Inst().GetString(key);
     if (text.empty()) return dfValue;
     auto value = ParseInteger(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     if (!value) {
-        engine::LogWarning("LocalStorage: key " + key + " holds \"" + text + "\", not a 64-bit integer; using the default");
+        engine::LogWarning("LocalStorage: key " + key + " holds \"" + text +
+                           "\", not a 64-bit integer; using the default");
         return dfValue;
     }
     return *value;
@@ -83,7 +89,9 @@ void LocalStorage::Remove(const std::string& key) {
     WriteJournaled(key, std::string());
 }
 
-LocalStorage::UploadMap& LocalStorage::GetUploadData() { return m_uploadDic; }
+LocalStorage::UploadMap& LocalStorage::GetUploadData() {
+    return m_uploadDic;
+}
 
 void LocalStorage::ClearUploadData(const std::optional<UploadMap>& clearDic) {
     if (!clearDic) {

@@ -3,14 +3,17 @@
 #include "storage/Util.h"
 
 namespace {
-std::string Novel(int32_t novelId) { return "novel_" + std::to_string(novelId); }
+std::string Novel(int32_t novelId) {
+    return "novel_" + std::to_string(novelId);
+}
 }  // namespace
 
 std::string LocalStorageKeys::GetRoleNameKey(int32_t novelId, const std::string& roleId) {
     return Novel(novelId) + "_role_" + roleId + "_name";
 }
 
-std::string LocalStorageKeys::GetRoleResKey(int32_t novelId, const std::string& roleId, const std::string& resKey) {
+std::string LocalStorageKeys::GetRoleResKey(int32_t novelId, const std::string& roleId,
+                                            const std::string& resKey) {
     return Novel(novelId) + "_role_" + roleId + "_" + resKey;
 }
 
@@ -22,15 +25,25 @@ std::string LocalStorageKeys::GetConsumerChapter(int32_t novelId, int32_t chapte
     return std::to_string(novelId) + "_" + std::to_string(chapterIndex);
 }
 
-std::string LocalStorageKeys::GetNovelLikeKey(int32_t novelId) { return Novel(novelId) + "_like"; }
+std::string LocalStorageKeys::GetNovelLikeKey(int32_t novelId) {
+    return Novel(novelId) + "_like";
+}
 
-std::string LocalStorageKeys::GetChapterIndexKey(int32_t novelId) { return Novel(novelId) + "_chapter_index"; }
+std::string LocalStorageKeys::GetChapterIndexKey(int32_t novelId) {
+    return Novel(novelId) + "_chapter_index";
+}
 
-std::string LocalStorageKeys::GetChatIdKey(int32_t novelId) { return Novel(novelId) + "_chat_id"; }
+std::string LocalStorageKeys::GetChatIdKey(int32_t novelId) {
+    return Novel(novelId) + "_chat_id";
+}
 
-std::string LocalStorageKeys::GetNovelScoreRecordKey(int32_t novelId) { return Novel(novelId) + "_score_record"; }
+std::string LocalStorageKeys::GetNovelScoreRecordKey(int32_t novelId) {
+    return Novel(novelId) + "_score_record";
+}
 
-std::string LocalStorageKeys::GetNovelMd5Key(int32_t novelId) { return Novel(novelId) + "_md5"; }
+std::string LocalStorageKeys::GetNovelMd5Key(int32_t novelId) {
+    return Novel(novelId) + "_md5";
+}
 
 std::string LocalStorageKeys::GetNovelMd5TimeKey(int32_t novelId, int64_t tag) {
     return GetNovelMd5TimeKey(novelId, std::to_string(tag));
@@ -40,7 +53,9 @@ std::string LocalStorageKeys::GetNovelMd5TimeKey(int32_t novelId, const std::str
     return Novel(novelId) + "_" + tag + "_time";
 }
 
-std::string LocalStorageKeys::GetNovelNewBookKey(int32_t novelId) { return Novel(novelId) + "_new_book"; }
+std::string LocalStorageKeys::GetNovelNewBookKey(int32_t novelId) {
+    return Novel(novelId) + "_new_book";
+}
 
 std::string LocalStorageKeys::GetNovelChapterMetaKey(int32_t novelId, const std::string& chapterIdx) {
     return "meta_novel_" + std::to_string(novelId) + "_chapter_" + chapterIdx;
@@ -78,7 +93,8 @@ std::string LocalStorageKeys::GetContinueCheckInItemGetTagKey(int32_t index) {
     return "mission_daily_checkin_continue_item" + std::to_string(index) + "_get_tag";
 }
 
-std::string LocalStorageKeys::GetInternalNovelCopyTagKey(const std::string& fileName, const std::string& md5) {
+std::string LocalStorageKeys::GetInternalNovelCopyTagKey(const std::string& fileName,
+                                                         const std::string& md5) {
     return "internal_novel_copy_tag_" + fileName + "_" + md5;
 }
 

@@ -14,8 +14,10 @@ public:
     static inline const std::string lastFreeAdWatchingTime = "last_free_ad_watching_time";
     static inline const std::string missionDailyCheckinUpdateTime = "mission_daily_checkin_update_time";
     static inline const std::string missionDailyCheckinStartTime = "mission_daily_checkin_start_time";
-    static inline const std::string MISSION_DAILY_CHECKIN_CONTINUE_COUNT = "mission_daily_checkin_continue_count";
-    static inline const std::string MISSION_DAILY_LAST_CHECKIN_DATE_TIME = "mission_daily_last_checkin_date_time";
+    static inline const std::string MISSION_DAILY_CHECKIN_CONTINUE_COUNT =
+        "mission_daily_checkin_continue_count";
+    static inline const std::string MISSION_DAILY_LAST_CHECKIN_DATE_TIME =
+        "mission_daily_last_checkin_date_time";
     static inline const std::string CURRENT_DIAMONDS_COUNT = "currentDiamondsCount";
     static inline const std::string DIAMONDS_CONSUMED = "diamondsConsumed";
     static inline const std::string DIAMONDS_CONSUMED_AD = "diamondsConsumedAD";

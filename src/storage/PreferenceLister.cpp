@@ -1,6 +1,8 @@
 #include "storage/PreferenceLister.h"
 
-PreferenceLister::Entries PreferenceLister::GetAll() { return Entries{}; }
+PreferenceLister::Entries PreferenceLister::GetAll() {
+    return Entries{};
+}
 
 engine::Result<PreferenceLister::Entries> PreferenceLister::GetAll(const std::string& companyName,
                                                                    const std::string& productName) {

@@ -180,25 +180,34 @@ std::string Trim(std::string_view s) {
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second) {
     using namespace std::chrono;
-    auto days = sys_days(std::chrono::year(year) / month / day).time_since_epoch().count() + DAYS_FROM_YEAR_ONE_TO_EPOCH;
+    auto days = sys_days(std::chrono::year(year) / month / day).time_since_epoch().count() +
+                DAYS_FROM_YEAR_ONE_TO_EPOCH;
     return DateTime{days * TICKS_PER_DAY + (hour * 3600LL + minute * 60LL + second) * TICKS_PER_SECOND};
 }
 
-int DateTime::Year() const { return static_cast<int>(CivilOf(DayNumber()).year()); }
-int DateTime::Month() const { return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).month())); }
-int DateTime::Day() const { return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).day())); }
+int DateTime::Year() const {
+    return static_cast<int>(CivilOf(DayNumber()).year());
+}
+int DateTime::Month() const {
+    return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).month()));
+}
+int DateTime::Day() const {
+    return static_cast<int>(static_cast<unsigned>(CivilOf(DayNumber()).day()));
+}
 
 std::string DateTime::DateText() const {
     auto ymd = CivilOf(DayNumber());
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return text;
 }
 
 // ---- Platform and device ----
 
-std::string Util::GetPlatform() { return "UNKNOWN"; }
+std::string Util::GetPlatform() {
+    return "UNKNOWN";
+}
 
 bool Util::IsNative() {
     std::string platform = GetPlatform();
@@ -229,17 +238,23 @@ bool Util::NetAvailable() {
 }
 
 // Every route a desktop has is a local network one.
-bool Util::IsWifi() { return NetAvailable(); }
+bool Util::IsWifi() {
+    return NetAvailable();
+}
 
 void Util::Vibrate() {}
 
 // The engine stand-in keeps no cache of unused resources to drop.
-void Util::ClearMemory() { UnloadUnusedAssets(); }
+void Util::ClearMemory() {
+    UnloadUnusedAssets();
+}
 void Util::UnloadUnusedAssets() {}
 
 // ---- Time ----
 
-int64_t Util::GetTime() { return engine::Clock::Get().UnixMillis(); }
+int64_t Util::GetTime() {
+    return engine::Clock::Get().UnixMillis();
+}
 
 int64_t Util::GetTimeStamp(bool bflag) {
     double seconds = engine::Clock::Get().UnixSecondsPrecise();
@@ -255,9 +270,13 @@ int64_t Util::LocalTicks() {
     return DateTime::UNIX_EPOCH_TICKS + micros * 10 + offset * DateTime::TICKS_PER_SECOND;
 }
 
-DateTime Util::Now() { return DateTime{LocalTicks()}; }
+DateTime Util::Now() {
+    return DateTime{LocalTicks()};
+}
 
-std::string Util::TodayText() { return Now().DateText(); }
+std::string Util::TodayText() {
+    return Now().DateText();
+}
 
 DateTime Util::ConvertToDateTime(const std::string& timestamp) {
     int64_t unit;
@@ -269,11 +288,14 @@ DateTime Util::ConvertToDateTime(const std::string& timestamp) {
         return DateTime::MinValue();
     auto value = ParseDecimal(timestamp);
     if (!value || *value < 0) return DateTime::MinValue();
-    int64_t epoch = DateTime::UNIX_EPOCH_TICKS + engine::Clock::Get().UtcOffsetSeconds(0) * DateTime::TICKS_PER_SECOND;
+    int64_t epoch =
+        DateTime::UNIX_EPOCH_TICKS + engine::Clock::Get().UtcOffsetSeconds(0) * DateTime::TICKS_PER_SECOND;
     return DateTime{epoch + *value * unit};
 }
 
-bool Util::IsSameDay(const DateTime& date1, const DateTime& date2) { return date1.DateText() == date2.DateText(); }
+bool Util::IsSameDay(const DateTime& date1, const DateTime& date2) {
+    return date1.DateText() == date2.DateText();
+}
 
 int Util::DateDiff(const DateTime& dateStart, const DateTime& dateEnd) {
     return static_cast<int>(dateEnd.DayNumber() - dateStart.DayNumber());
@@ -283,7 +305,9 @@ bool Util::IsDateLongerThan(int64_t lastDate, int64_t currentDate, int64_t durat
     return currentDate - lastDate > duration;
 }
 
-int Util::GetRemainHour(int64_t time) { return static_cast<int>(std::ceil(static_cast<double>(time) / 3600.0)); }
+int Util::GetRemainHour(int64_t time) {
+    return static_cast<int>(std::ceil(static_cast<double>(time) / 3600.0));
+}
 
 std::string Util::FormatCountDownTime(int64_t time, bool isHaveHour) {
     auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
@@ -309,7 +333,8 @@ std::string Util::GetTimeFormat(const std::string& time) {
 
 // ---- Text and numbers ----
 
-std::string Util::TruncateString(const std::optional<std::string>& valueToTruncate, int maxLength, int options) {
+std::string Util::TruncateString(const std::optional<std::string>& valueToTruncate, int maxLength,
+                                 int options) {
     if (!valueToTruncate) return "";
     std::u32string text = DecodeUtf8(*valueToTruncate);
     if (static_cast<int64_t>(text.size()) <= maxLength) return *valueToTruncate;
@@ -331,7 +356,9 @@ std::string Util::TruncateString(const std::optional<std::string>& valueToTrunca
     return result;
 }
 
-bool Util::IsNullOrEmpty(const std::optional<std::string>& str) { return !str || str->empty(); }
+bool Util::IsNullOrEmpty(const std::optional<std::string>& str) {
+    return !str || str->empty();
+}
 
 int32_t Util::Int(std::string_view o) {
     auto v = ParseDecimal(Trim(o));
@@ -339,7 +366,9 @@ int32_t Util::Int(std::string_view o) {
     return static_cast<int32_t>(*v);
 }
 
-int64_t Util::Long(std::string_view o) { return ParseDecimal(Trim(o)).value_or(0); }
+int64_t Util::Long(std::string_view o) {
+    return ParseDecimal(Trim(o)).value_or(0);
+}
 
 std::string Util::String(double o) {
     if (o == std::floor(o) && std::fabs(o) < 9.2e18) return std::to_string(static_cast<int64_t>(o));
@@ -451,22 +480,32 @@ std::vector<uint8_t> Util::StrEncode(const std::string& str) {
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
-std::vector<uint8_t> Util::ToUTF8Bytes(const std::string& input) { return std::vector<uint8_t>(input.begin(), input.end()); }
+std::vector<uint8_t> Util::ToUTF8Bytes(const std::string& input) {
+    return std::vector<uint8_t>(input.begin(), input.end());
+}
 
-std::string Util::FromUTF8Bytes(const std::vector<uint8_t>& input) { return std::string(input.begin(), input.end()); }
+std::string Util::FromUTF8Bytes(const std::vector<uint8_t>& input) {
+    return std::string(input.begin(), input.end());
+}
 
 // ---- Hashes, encodings and ids ----
 
-std::string Util::Md5(const std::string& input) { return engine::Md5Hex(input); }
+std::string Util::Md5(const std::string& input) {
+    return engine::Md5Hex(input);
+}
 
 std::string Util::Md5_GB(const std::string& input) {
     auto bytes = StrEncode(input);
     return engine::Md5Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::string Util::Base64(const std::string& input) { return engine::Base64Encode(input); }
+std::string Util::Base64(const std::string& input) {
+    return engine::Base64Encode(input);
+}
 
-std::string Util::EncodeBase64(const std::string& input) { return engine::Base64Encode(input); }
+std::string Util::EncodeBase64(const std::string& input) {
+    return engine::Base64Encode(input);
+}
 
 std::string Util::DecodeBase64(const std::string& input) {
     auto decoded = engine::Base64Decode(input);
@@ -528,7 +567,8 @@ std::string Util::NewGuid() {
     std::string guid = engine::NewGuid();
     uint64_t product = 1;
     for (size_t i = 0; i + 1 < guid.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(guid[i])) || !std::isxdigit(static_cast<unsigned char>(guid[i + 1])))
+        if (!std::isxdigit(static_cast<unsigned char>(guid[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(guid[i + 1])))
             continue;
         uint64_t byte = std::stoul(guid.substr(i, 2), nullptr, 16);
         product *= byte + 1;
@@ -559,7 +599,8 @@ float Util::CalculateAverageProgressVal(float nowVal, const std::vector<float>& 
         if (nowVal < conditionProgressVal[i]) {
             if (i == 0) return nowVal / conditionProgressVal[0] * conditionsVal[0];
             float t0 = conditionProgressVal[i - 1], t1 = conditionProgressVal[i];
-            return conditionsVal[i - 1] + (nowVal - t0) / (t1 - t0) * (conditionsVal[i] - conditionsVal[i - 1]);
+            return conditionsVal[i - 1] +
+                   (nowVal - t0) / (t1 - t0) * (conditionsVal[i] - conditionsVal[i - 1]);
         }
     }
     return count == 0 ? 0.0f : conditionsVal[count - 1];
@@ -626,9 +667,10 @@ bool Util::ParseIpFromHost(const std::string& host, std::optional<std::string>& 
         }
     }
     char text[INET6_ADDRSTRLEN] = {};
-    const void* raw = chosen->ai_family == AF_INET6
-                          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(chosen->ai_addr)->sin6_addr)
-                          : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(chosen->ai_addr)->sin_addr);
+    const void* raw =
+        chosen->ai_family == AF_INET6
+            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(chosen->ai_addr)->sin6_addr)
+            : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(chosen->ai_addr)->sin_addr);
     bool ok = inet_ntop(chosen->ai_family, raw, text, sizeof text) != nullptr;
     std::string family = chosen->ai_family == AF_INET6 ? "InterNetworkV6" : "InterNetwork";
     freeaddrinfo(list);

@@ -37,7 +37,9 @@ struct DateTime {
     int Month() const;
     int Day() const;
     int Hour() const { return static_cast<int>(ticks % TICKS_PER_DAY / (3600 * TICKS_PER_SECOND)); }
-    int Minute() const { return static_cast<int>(ticks % (3600 * TICKS_PER_SECOND) / (60 * TICKS_PER_SECOND)); }
+    int Minute() const {
+        return static_cast<int>(ticks % (3600 * TICKS_PER_SECOND) / (60 * TICKS_PER_SECOND));
+    }
     int Second() const { return static_cast<int>(ticks % (60 * TICKS_PER_SECOND) / TICKS_PER_SECOND); }
     // "yyyyMMdd".
     std::string DateText() const;
@@ -104,7 +106,8 @@ public:
 
     // ---- Text and numbers ----
     // Lengths count characters (code points) of UTF-8 text.
-    static std::string TruncateString(const std::optional<std::string>& valueToTruncate, int maxLength, int options);
+    static std::string TruncateString(const std::optional<std::string>& valueToTruncate, int maxLength,
+                                      int options);
     static bool IsNullOrEmpty(const std::optional<std::string>& str);
     // Text conversions; a text that is not a number gives 0.
     static int32_t Int(std::string_view o);
@@ -116,7 +119,8 @@ public:
     static std::string MergeChip(int64_t value);
     static std::string EncodeNonAsciiCharacters(const std::string& value);
     static std::string DecodeEncodedNonAsciiCharacters(const std::string& value);
-    static std::string GetAllSectionsItems(const std::string& fileStrs, const std::vector<std::string>& sections);
+    static std::string GetAllSectionsItems(const std::string& fileStrs,
+                                           const std::vector<std::string>& sections);
     // Every byte of the text in the named encoding as "%XX"; empty when the encoding is unknown.
     static std::string UrlEncode(const std::string& str, const std::string& mode);
     static std::vector<uint8_t> StrEncode(const std::string& str);

@@ -35,27 +35,32 @@ Bn ReadNumber(const std::string& xml, const std::string& tag) {
     if (close == std::string::npos) return nullptr;
     auto bytes = engine::Base64Decode(xml.substr(start, close - start));
     if (!bytes || bytes->empty()) return nullptr;
-    return Bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()), nullptr));
+    return Bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes->data()),
+                        static_cast<int>(bytes->size()), nullptr));
 }
 
 Pkey LoadKey(const std::string& xml, bool isPrivate) {
     const char* names[] = {"Modulus", "Exponent", "D", "P", "Q", "DP", "DQ", "InverseQ"};
-    const char* params[] = {OSSL_PKEY_PARAM_RSA_N,         OSSL_PKEY_PARAM_RSA_E,         OSSL_PKEY_PARAM_RSA_D,
-                            OSSL_PKEY_PARAM_RSA_FACTOR1,   OSSL_PKEY_PARAM_RSA_FACTOR2,   OSSL_PKEY_PARAM_RSA_EXPONENT1,
+    const char* params[] = {OSSL_PKEY_PARAM_RSA_N,         OSSL_PKEY_PARAM_RSA_E,
+                            OSSL_PKEY_PARAM_RSA_D,         OSSL_PKEY_PARAM_RSA_FACTOR1,
+                            OSSL_PKEY_PARAM_RSA_FACTOR2,   OSSL_PKEY_PARAM_RSA_EXPONENT1,
                             OSSL_PKEY_PARAM_RSA_EXPONENT2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1};
     const int count = isPrivate ? 8 : 2;
     Bn numbers[8];
-    std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
+    std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(),
+                                                                          OSSL_PARAM_BLD_free);
     if (!build) return nullptr;
     for (int i = 0; i < count; ++i) {
         numbers[i] = ReadNumber(xml, names[i]);
         if (!numbers[i] || !OSSL_PARAM_BLD_push_BN(build.get(), params[i], numbers[i].get())) return nullptr;
     }
-    std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> list(OSSL_PARAM_BLD_to_param(build.get()), OSSL_PARAM_free);
+    std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> list(OSSL_PARAM_BLD_to_param(build.get()),
+                                                                 OSSL_PARAM_free);
     Ctx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* key = nullptr;
     if (!list || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||
-        EVP_PKEY_fromdata(ctx.get(), &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, list.get()) <= 0)
+        EVP_PKEY_fromdata(ctx.get(), &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, list.get()) <=
+            0)
         return nullptr;
     return Pkey(key);
 }
@@ -89,7 +94,8 @@ std::string Utf16LeBytes(const std::string& utf8) {
 std::string Utf8OfUtf16Le(const std::string& bytes) {
     std::string out;
     auto unit = [&bytes](size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
     };
     auto append = [&out](char32_t cp) {
         if (cp < 0x80) {
@@ -143,8 +149,10 @@ std::string Util::RSAEncrypt(const std::string& publickey, const std::string& co
     Ctx ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
     std::string plain = Utf16LeBytes(content);
     size_t length = 0;
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||
-        EVP_PKEY_encrypt(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()) <= 0) {
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||
+        EVP_PKEY_encrypt(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(plain.data()),
+                         plain.size()) <= 0) {
         engine::LogError("RSAEncrypt: " + OpenSslError());
         return "";
     }
@@ -172,13 +180,15 @@ std::string Util::RSADecrypt(const std::string& privatekey, const std::string& c
     Ctx ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
     size_t length = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(cipher->data());
-    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||
+    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||
         EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, cipher->size()) <= 0) {
         engine::LogError("RSADecrypt: " + OpenSslError());
         return "";
     }
     std::string plain(length, '\0');
-    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in, cipher->size()) <= 0) {
+    if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
+                         cipher->size()) <= 0) {
         engine::LogError("RSADecrypt: " + OpenSslError());
         return "";
     }

@@ -16,8 +16,9 @@ void AlertMessageView::AddEvent() {
     if (closeBtn) closeBtn->onClick.Add([this] { OnClose(); }, this);
 }
 
-void AlertMessageView::SetUp(const std::string& title, const std::string& content, std::function<void()> confirm,
-                             std::function<void()> close, bool showCloseBtn, const std::string& btnTitle) {
+void AlertMessageView::SetUp(const std::string& title, const std::string& content,
+                             std::function<void()> confirm, std::function<void()> close, bool showCloseBtn,
+                             const std::string& btnTitle) {
     if (titleTxt) titleTxt->SetText(title);
     if (contentTxt) contentTxt->SetText(content);
     if (confirmBtn) confirmBtn->SetTitle(btnTitle);

@@ -10,7 +10,9 @@ namespace {
 // Where a dialog enters from and leaves to, below the bottom edge.
 constexpr float OFFSCREEN_Y = 850;
 
-void CloseModalWait() { gui::GRoot::Inst().CloseModalWait(); }
+void CloseModalWait() {
+    gui::GRoot::Inst().CloseModalWait();
+}
 }  // namespace
 
 void BaseDialog::ApplySettings(const nlohmann::json& settings) {
@@ -85,12 +87,13 @@ void BaseDialog::ShowOpenAnim() {
             gui::GRoot::Inst().ShowModalWait();
             MaskFadeIn();
             ui->SetAlpha(0);
-            CallLater(0.001f, gui::TimerCallback(this, "MoveUpIn", [this] {
-                if (!ui) return;
-                ui->SetAlpha(1);
-                ui->SetXY(0, OFFSCREEN_Y);
-                ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(CloseModalWait);
-            }));
+            CallLater(
+                0.001f, gui::TimerCallback(this, "MoveUpIn", [this] {
+                    if (!ui) return;
+                    ui->SetAlpha(1);
+                    ui->SetXY(0, OFFSCREEN_Y);
+                    ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(CloseModalWait);
+                }));
             break;
         case OpenAnimType::OnlyMaskFadeIn:
             if (!mask) break;

@@ -54,7 +54,8 @@ void BaseView::ApplySettings(const nlohmann::json& settings) {
     if (!settings.is_object()) return;
     if (settings.contains("openAnimType")) openAnimType = ParseOpenAnimType(settings["openAnimType"]);
     if (settings.contains("closeAnimType")) closeAnimType = ParseCloseAnimType(settings["closeAnimType"]);
-    if (settings.contains("duration") && settings["duration"].is_number()) duration = settings["duration"].get<float>();
+    if (settings.contains("duration") && settings["duration"].is_number())
+        duration = settings["duration"].get<float>();
 }
 
 void BaseView::Awake() {
@@ -107,9 +108,13 @@ void BaseView::OnViewDestroyed() {
     cbList.clear();
 }
 
-void BaseView::OnCloseClick() { UIMgr::Inst().CloseView(this); }
+void BaseView::OnCloseClick() {
+    UIMgr::Inst().CloseView(this);
+}
 
-float BaseView::RootWidth() { return gui::GRoot::Inst().Width(); }
+float BaseView::RootWidth() {
+    return gui::GRoot::Inst().Width();
+}
 
 void BaseView::ShowOpenAnim() {
     if (openAnimType != OpenAnimType::MoveLeft || !ui) return;
@@ -160,7 +165,9 @@ void BaseView::CallLater(float delay, gui::TimerCallback cb) {
     gui::Timers::Inst().CallLater(delay, cb);
 }
 
-void BaseView::CallLater(gui::TimerCallback cb) { CallLater(0.001f, std::move(cb)); }
+void BaseView::CallLater(gui::TimerCallback cb) {
+    CallLater(0.001f, std::move(cb));
+}
 
 void BaseView::StartTimer(float interval, int repeat, gui::TimerCallback cb) {
     Remember(cb);

@@ -10,10 +10,9 @@
 // of a closed view runs later.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
 #include "gui/TimerCallback.h"
@@ -24,8 +23,22 @@ class UIPanel;
 }  // namespace gui
 class ResLoader;
 
-enum class OpenAnimType { NoEffect = 1, FadeIn = 2, ScaleLarge = 3, MoveLeft = 4, MoveUp = 5, OnlyMaskFadeIn = 6 };
-enum class CloseAnimType { NoEffect = 1, FadeOut = 2, ScaleSmall = 3, MoveRight = 4, MoveDown = 5, OnlyMaskFadeOut = 6 };
+enum class OpenAnimType {
+    NoEffect = 1,
+    FadeIn = 2,
+    ScaleLarge = 3,
+    MoveLeft = 4,
+    MoveUp = 5,
+    OnlyMaskFadeIn = 6
+};
+enum class CloseAnimType {
+    NoEffect = 1,
+    FadeOut = 2,
+    ScaleSmall = 3,
+    MoveRight = 4,
+    MoveDown = 5,
+    OnlyMaskFadeOut = 6
+};
 
 // Template texts ("FadeIn") or numbers (2); unknown values give NoEffect.
 OpenAnimType ParseOpenAnimType(const nlohmann::json& value);

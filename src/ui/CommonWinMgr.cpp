@@ -36,25 +36,36 @@ void CommonWinMgr::RegisterViewClasses() {
     ViewFactory::Register<UserPrivacyView>("UserPrivacyView");
 }
 
-void CommonWinMgr::OpenAlertMessageView(const std::string& title, const std::string& content, Callback confirmCallback,
-                                        Callback closeCallback, bool showCloseBtn, const std::string& btnTitle) {
+void CommonWinMgr::OpenAlertMessageView(const std::string& title, const std::string& content,
+                                        Callback confirmCallback, Callback closeCallback, bool showCloseBtn,
+                                        const std::string& btnTitle) {
     if (auto* view = OpenAs<AlertMessageView>("AlertMessageView"))
-        view->SetUp(title, content, std::move(confirmCallback), std::move(closeCallback), showCloseBtn, btnTitle);
+        view->SetUp(title, content, std::move(confirmCallback), std::move(closeCallback), showCloseBtn,
+                    btnTitle);
 }
 
-void CommonWinMgr::CloseAlertMessageView() { UIMgr::Inst().CloseView("AlertMessageView"); }
-
-void CommonWinMgr::OpenNormalMessageView(const std::string& content, const std::string& btnName, Callback callback) {
-    if (auto* view = OpenAs<NormalMessageView>("NormalMessageView")) view->SetUp(content, btnName, std::move(callback));
+void CommonWinMgr::CloseAlertMessageView() {
+    UIMgr::Inst().CloseView("AlertMessageView");
 }
 
-void CommonWinMgr::CloseNormalMessageView() { UIMgr::Inst().CloseView("NormalMessageView"); }
+void CommonWinMgr::OpenNormalMessageView(const std::string& content, const std::string& btnName,
+                                         Callback callback) {
+    if (auto* view = OpenAs<NormalMessageView>("NormalMessageView"))
+        view->SetUp(content, btnName, std::move(callback));
+}
+
+void CommonWinMgr::CloseNormalMessageView() {
+    UIMgr::Inst().CloseView("NormalMessageView");
+}
 
 void CommonWinMgr::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
-    if (auto* view = OpenAs<LoadingWaitView>("LoadingWaitView")) view->SetUp(tipTxt, showIcon, timeout, maskAlpha);
+    if (auto* view = OpenAs<LoadingWaitView>("LoadingWaitView"))
+        view->SetUp(tipTxt, showIcon, timeout, maskAlpha);
 }
 
-void CommonWinMgr::CloseLoadingWait() { UIMgr::Inst().CloseView("LoadingWaitView"); }
+void CommonWinMgr::CloseLoadingWait() {
+    UIMgr::Inst().CloseView("LoadingWaitView");
+}
 
 void CommonWinMgr::OpenTextToast(const std::string& tipTxt, float timeout) {
     if (auto* view = ToastAs<TextToastView>("TextToastView")) view->Show(tipTxt, timeout);
@@ -68,15 +79,18 @@ void CommonWinMgr::OpenUserPrivacyView(Callback callback) {
     if (auto* view = OpenAs<UserPrivacyView>("UserPrivacyView")) view->callback = std::move(callback);
 }
 
-void CommonWinMgr::CloseUserPrivacyView() { UIMgr::Inst().CloseView("UserPrivacyView"); }
+void CommonWinMgr::CloseUserPrivacyView() {
+    UIMgr::Inst().CloseView("UserPrivacyView");
+}
 
 bool CommonWinMgr::OpenStorageMemoryNotEnoughTipView(Callback trueCb, Callback fasleCb) {
     const int64_t freeBytes = SDKMgr::Inst().GetFreeMemory();
     if (freeBytes > 0 && freeBytes < LOW_STORAGE_BYTES) {
-        OpenAlertMessageView("Clear Cache",
-                             "The internal memory of your phone is less than 500M. In order to ensure you can use our "
-                             "app normally, please clear cache.",
-                             std::move(trueCb), nullptr, false, "YES");
+        OpenAlertMessageView(
+            "Clear Cache",
+            "The internal memory of your phone is less than 500M. In order to ensure you can use our "
+            "app normally, please clear cache.",
+            std::move(trueCb), nullptr, false, "YES");
         return true;
     }
     if (fasleCb) fasleCb();

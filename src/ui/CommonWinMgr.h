@@ -17,11 +17,12 @@ public:
     // Free storage below this (and above 0) asks the user to clear the cache.
     static constexpr int64_t LOW_STORAGE_BYTES = 524'288'000;
 
-    void OpenAlertMessageView(const std::string& title, const std::string& content, Callback confirmCallback = nullptr,
-                              Callback closeCallback = nullptr, bool showCloseBtn = false,
-                              const std::string& btnTitle = "YES");
+    void OpenAlertMessageView(const std::string& title, const std::string& content,
+                              Callback confirmCallback = nullptr, Callback closeCallback = nullptr,
+                              bool showCloseBtn = false, const std::string& btnTitle = "YES");
     void CloseAlertMessageView();
-    void OpenNormalMessageView(const std::string& content, const std::string& btnName, Callback callback = nullptr);
+    void OpenNormalMessageView(const std::string& content, const std::string& btnName,
+                               Callback callback = nullptr);
     void CloseNormalMessageView();
     // timeout in seconds, -1 for none.
     void OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha);

@@ -19,5 +19,6 @@ void LoadingWaitView::SetUp(const std::string& tip, bool showIcon, int timeout, 
     if (bigBg) bigBg->SetVisible(showIcon);
     if (smallBg) smallBg->SetVisible(!showIcon);
     if (timeout != NO_TIMEOUT)
-        CallLater(static_cast<float>(timeout), gui::TimerCallback(this, "Timeout", [this] { UIMgr::Inst().CloseView(this); }));
+        CallLater(static_cast<float>(timeout),
+                  gui::TimerCallback(this, "Timeout", [this] { UIMgr::Inst().CloseView(this); }));
 }

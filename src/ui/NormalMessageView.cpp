@@ -14,7 +14,8 @@ void NormalMessageView::AddEvent() {
     if (btn) btn->onClick.Add([this] { OnClick(); }, this);
 }
 
-void NormalMessageView::SetUp(const std::string& content, const std::string& btnName, std::function<void()> cb) {
+void NormalMessageView::SetUp(const std::string& content, const std::string& btnName,
+                              std::function<void()> cb) {
     if (btnTxt) btnTxt->SetText(btnName);
     if (contentTxt) contentTxt->SetText(content);
     callback = std::move(cb);

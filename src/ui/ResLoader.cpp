@@ -6,9 +6,13 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
-std::shared_ptr<ResLoader> ResLoader::Allocate() { return std::make_shared<ResLoader>(); }
+std::shared_ptr<ResLoader> ResLoader::Allocate() {
+    return std::make_shared<ResLoader>();
+}
 
-std::string ResLoader::Root() { return root.empty() ? engine::AssetsDir() : root; }
+std::string ResLoader::Root() {
+    return root.empty() ? engine::AssetsDir() : root;
+}
 
 std::string ResLoader::FileOf(const std::string& address) {
     const std::string scheme = RESOURCES_SCHEME;

@@ -4,10 +4,9 @@
 // Addresses are "resources://" + a path below the assets directory.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 class ResLoader {
 public:

@@ -31,7 +31,9 @@ UIMgr& UIMgr::Inst() {
     return *inst;
 }
 
-void UIMgr::Awake() { inst = this; }
+void UIMgr::Awake() {
+    inst = this;
+}
 
 void UIMgr::OnDestroy() {
     if (mResLoader) mResLoader->Recycle();
@@ -66,7 +68,8 @@ gui::UIPanel* UIMgr::Instantiate(const std::string& viewName) {
     if (panel->container()) panel->container()->SetName(viewName);
     // The creation hooks run as part of the instantiation.
     for (const auto& component : object->Components())
-        if (auto* view = dynamic_cast<BaseView*>(component.get()); view && !view->Created()) view->OnViewCreated();
+        if (auto* view = dynamic_cast<BaseView*>(component.get()); view && !view->Created())
+            view->OnViewCreated();
     return panel;
 }
 
@@ -90,7 +93,8 @@ void UIMgr::Place(gui::UIPanel* panel, int sortingOrder) {
 }
 
 gui::UIPanel* UIMgr::OpenView(const std::string& viewName, std::any data) {
-    auto it = std::find_if(m_uiPanels.begin(), m_uiPanels.end(), [&](const auto& e) { return e.first == viewName; });
+    auto it = std::find_if(m_uiPanels.begin(), m_uiPanels.end(),
+                           [&](const auto& e) { return e.first == viewName; });
     if (it != m_uiPanels.end()) {
         it->second->Owner().SetActive(true);
         m_curUiPanel = it->second;
@@ -115,7 +119,8 @@ bool UIMgr::PackageInUse(const std::string& packageName) const {
     for (const auto& [name, panel] : m_uiPanels)
         if (panel->packageName == packageName) return true;
     for (engine::GameObject* toast : toasts)
-        if (auto* panel = toast->GetComponent<gui::UIPanel>(); panel && panel->packageName == packageName) return true;
+        if (auto* panel = toast->GetComponent<gui::UIPanel>(); panel && panel->packageName == packageName)
+            return true;
     return false;
 }
 
@@ -125,7 +130,8 @@ void UIMgr::UnloadPackage(const std::string& packageName) {
 }
 
 void UIMgr::CloseView(const std::string& viewName, std::any data) {
-    auto it = std::find_if(m_uiPanels.begin(), m_uiPanels.end(), [&](const auto& e) { return e.first == viewName; });
+    auto it = std::find_if(m_uiPanels.begin(), m_uiPanels.end(),
+                           [&](const auto& e) { return e.first == viewName; });
     if (it == m_uiPanels.end()) return;
     gui::UIPanel* panel = it->second;
     const std::string packageName = panel->packageName;

@@ -17,7 +17,8 @@ void UserPrivacyView::Init() {
 void UserPrivacyView::AddEvent() {
     BaseDialog::AddEvent();
     if (confirmBtn) confirmBtn->onClick.Add([this] { OnConfirm(); }, this);
-    if (desc) desc->onClickLink.Add([this](gui::EventContext& context) { OnLink(context.DataString()); }, this);
+    if (desc)
+        desc->onClickLink.Add([this](gui::EventContext& context) { OnLink(context.DataString()); }, this);
 }
 
 void UserPrivacyView::OnConfirm() {

@@ -6,10 +6,9 @@
 // start-up registers the rest), since static libraries drop self-registering
 // objects nobody references.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
 #include "ui/BaseView.h"
@@ -17,16 +16,18 @@
 class ViewFactory {
 public:
     // Adds the component to the object and applies the template's settings for it.
-    using Creator = std::function<engine::Component*(engine::GameObject& object, const nlohmann::json& settings)>;
+    using Creator =
+        std::function<engine::Component*(engine::GameObject& object, const nlohmann::json& settings)>;
 
     static void Register(const std::string& className, Creator creator);
     template <class T>
     static void Register(const std::string& className) {
-        Register(className, [](engine::GameObject& object, const nlohmann::json& settings) -> engine::Component* {
-            T* component = object.AddComponent<T>();
-            if constexpr (std::is_base_of_v<BaseView, T>) component->ApplySettings(settings);
-            return component;
-        });
+        Register(className,
+                 [](engine::GameObject& object, const nlohmann::json& settings) -> engine::Component* {
+                     T* component = object.AddComponent<T>();
+                     if constexpr (std::is_base_of_v<BaseView, T>) component->ApplySettings(settings);
+                     return component;
+                 });
     }
     static bool Has(const std::string& className);
     // nullptr (and an error log) for a class nobody registered.

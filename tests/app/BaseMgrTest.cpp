@@ -1,8 +1,7 @@
-#include "app/BaseMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "app/AppEvents.h"
+#include "app/BaseMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Singleton.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,6 @@
-#include "app/DoubleClickCloseApp.h"
-
 #include <gtest/gtest.h>
 
+#include "app/DoubleClickCloseApp.h"
 #include "app/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"

@@ -1,7 +1,6 @@
-#include "app/Main.h"
-
 #include <gtest/gtest.h>
 
+#include "app/Main.h"
 #include "engine/Preferences.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

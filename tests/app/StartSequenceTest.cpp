@@ -1,8 +1,8 @@
 // The start-up sequence end to end, headless: the start scene's objects on the
 // virtual clock, a loopback service for the forced-update query and a desktop
 // bridge that records what the sequence asks of the native side.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
@@ -77,9 +77,8 @@ protected:
         thread = std::thread([this] { server.listen_after_bind(); });
         engine::Settings::Inst().Set("server.url.production", "http://127.0.0.1:" + std::to_string(port));
         auto& bus = engine::EventBus::Inst();
-        bus.Register<UpdateBigLoadingProgressEvent>(this, [this](const UpdateBigLoadingProgressEvent& e) {
-            progress.push_back(e.progress);
-        });
+        bus.Register<UpdateBigLoadingProgressEvent>(
+            this, [this](const UpdateBigLoadingProgressEvent& e) { progress.push_back(e.progress); });
         bus.Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ++reEnters; });
     }
     void TearDown() override {
@@ -122,7 +121,10 @@ protected:
             if (line.text.find("[Sensors Log] " + event + " ") != std::string::npos) ++n;
         return n;
     }
-    bool ReachedHome() { return env.Log().Contains("StartMgr: the home window is not built yet") || UIMgr::Inst().CheckViewOpen("HomeView"); }
+    bool ReachedHome() {
+        return env.Log().Contains("StartMgr: the home window is not built yet") ||
+               UIMgr::Inst().CheckViewOpen("HomeView");
+    }
 
     httplib::Server server;
     std::thread thread;
@@ -217,7 +219,8 @@ TEST_F(StartSequenceTest, OnlyAForcedUpdateStopsTheSequence) {
         }
         ASSERT_TRUE(PumpUntil([&] { return forceUpdateQueries > queriesBefore; }));
         if (c.stops) {
-            ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); })) << env.Log().Dump();
+            ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); }))
+                << env.Log().Dump();
             engine::RunFrames(120);
             EXPECT_EQ(Sent("startup_loading_page_show"), 0u);
             EXPECT_FALSE(ReachedHome());

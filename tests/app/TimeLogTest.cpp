@@ -1,7 +1,6 @@
-#include "app/TimeLog.h"
-
 #include <gtest/gtest.h>
 
+#include "app/TimeLog.h"
 #include "support/TestEnv.h"
 
 namespace {

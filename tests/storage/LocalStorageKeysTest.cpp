@@ -1,9 +1,8 @@
-#include "storage/LocalStorageKeys.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "storage/LocalStorageKeys.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -47,38 +46,79 @@ TEST(LocalStorageKeysTest, DateKeysFollowTheLocalDay) {
         int64_t utcOffset;
         const char* date;
     } cases[] = {
-        {1767225600.0, 0, "20260101"},            // 2026-01-01 00:00 UTC
-        {1767225599.0, 0, "20251231"},            // one second earlier
-        {1767225599.0, 3600, "20260101"},         // already the new year one zone east
-        {1767225600.0 + 3600, -7200, "20251231"}, // still the old year two zones west
-        {1709164800.0, 0, "20240229"},            // a leap day
+        {1767225600.0, 0, "20260101"},             // 2026-01-01 00:00 UTC
+        {1767225599.0, 0, "20251231"},             // one second earlier
+        {1767225599.0, 3600, "20260101"},          // already the new year one zone east
+        {1767225600.0 + 3600, -7200, "20251231"},  // still the old year two zones west
+        {1709164800.0, 0, "20240229"},             // a leap day
     };
     for (const auto& c : cases) {
         qmtest::TestEnv env(c.unixSeconds, c.utcOffset);
-        EXPECT_EQ(Keys::GetUnLoginOpenPurchaseViewTipKey(), std::string("unlogin_open_purchase_view_tip_") + c.date);
-        EXPECT_EQ(Keys::GetCurshIceGiftOpenRecordKey(), std::string("purchase_crush_ice_gift_box_show_") + c.date);
+        EXPECT_EQ(Keys::GetUnLoginOpenPurchaseViewTipKey(),
+                  std::string("unlogin_open_purchase_view_tip_") + c.date);
+        EXPECT_EQ(Keys::GetCurshIceGiftOpenRecordKey(),
+                  std::string("purchase_crush_ice_gift_box_show_") + c.date);
     }
 }
 
 TEST(LocalStorageKeysTest, ConstantKeysAreDistinct) {
     const std::string all[] = {
-        Keys::lastFreeAdWatchingTime, Keys::missionDailyCheckinUpdateTime, Keys::missionDailyCheckinStartTime,
-        Keys::MISSION_DAILY_CHECKIN_CONTINUE_COUNT, Keys::MISSION_DAILY_LAST_CHECKIN_DATE_TIME,
-        Keys::CURRENT_DIAMONDS_COUNT, Keys::DIAMONDS_CONSUMED, Keys::DIAMONDS_CONSUMED_AD,
-        Keys::DIAMONDS_PAYCHECK_HISTORY, Keys::DIAMONDS_CONSUME_HISTORY, Keys::DIAMONDS_TOTAL_SPEND,
-        Keys::CURRENT_TICKETS_COUNT, Keys::TICKETS_CONSUMED, Keys::TICKETS_PAYCHECK_HISTORY,
-        Keys::TICKETS_CONSUME_HISTORY, Keys::TICKETS_TOTAL_SPEND, Keys::MUSIC, Keys::SOUND, Keys::HAS_NEW_VERSION,
-        Keys::hasLegalDlgShowed, Keys::HAS_RECOMMEND_SHOWED, Keys::DATA_MIGRATION_COMPLETED,
-        Keys::NOVEL_LAST_READING_NOVEL_ID, Keys::NOVEL_LAST_READING_NOVEL_NAME, Keys::NOVEL_LAST_READING_NOVEL_VERSION,
-        Keys::CHAT_NOVEL_LAST_READING_NOVEL_ID, Keys::LAST_TREASURE_SCORE, Keys::LAST_TREASURE_SCORE_MAX,
-        Keys::TREASURE_CLAIM_TIMES, Keys::PUSH_NOVEL_ID, Keys::AF_RECOMMEND_NOVEL_ID, Keys::PUSH_TICKET_CNT,
-        Keys::PUSH_DIAMOND_CNT, Keys::GM_SWITCH_ON, Keys::NOVEL_LAST_READ_ID_LIST, Keys::PURCHASE_IS_BUY_CRUSH_ICE,
-        Keys::PURCHASE_CRUSH_ICE_GIFT_END_TIME, Keys::PURCHASE_DAILY_SUCCESS_COUNT, Keys::PURCHASE_IS_OPEN_CRUSH_ICE,
-        Keys::GM_CONNECT_URL_TAG, Keys::REWARD_IS_GET_VELKAADS_REWARD, Keys::TICKET_REWARD_READ_TIME,
-        Keys::TICKET_REWARD_GET_COUNT, Keys::TICKET_REWARD_DATA_INIT_TIME, Keys::GET_VIP_DALIY_REWARD_TIME,
-        Keys::ALREADY_BE_VIP_MEMBER, Keys::LOCAL_VIP_TEST_TAG, Keys::ACTIVATE_TIME, Keys::DEVICE_CODE,
-        Keys::LAST_LOGIN_CHANNEL, Keys::UPLOAD_VERSION, Keys::TEST_REFERRER, Keys::USER_AVATAR,
-        Keys::USER_FIRST_UNIX_TIME, Keys::ACHIEVEMENT_DATA, Keys::ACHIEVEMENT_FIRST_UNIX_TIME,
+        Keys::lastFreeAdWatchingTime,
+        Keys::missionDailyCheckinUpdateTime,
+        Keys::missionDailyCheckinStartTime,
+        Keys::MISSION_DAILY_CHECKIN_CONTINUE_COUNT,
+        Keys::MISSION_DAILY_LAST_CHECKIN_DATE_TIME,
+        Keys::CURRENT_DIAMONDS_COUNT,
+        Keys::DIAMONDS_CONSUMED,
+        Keys::DIAMONDS_CONSUMED_AD,
+        Keys::DIAMONDS_PAYCHECK_HISTORY,
+        Keys::DIAMONDS_CONSUME_HISTORY,
+        Keys::DIAMONDS_TOTAL_SPEND,
+        Keys::CURRENT_TICKETS_COUNT,
+        Keys::TICKETS_CONSUMED,
+        Keys::TICKETS_PAYCHECK_HISTORY,
+        Keys::TICKETS_CONSUME_HISTORY,
+        Keys::TICKETS_TOTAL_SPEND,
+        Keys::MUSIC,
+        Keys::SOUND,
+        Keys::HAS_NEW_VERSION,
+        Keys::hasLegalDlgShowed,
+        Keys::HAS_RECOMMEND_SHOWED,
+        Keys::DATA_MIGRATION_COMPLETED,
+        Keys::NOVEL_LAST_READING_NOVEL_ID,
+        Keys::NOVEL_LAST_READING_NOVEL_NAME,
+        Keys::NOVEL_LAST_READING_NOVEL_VERSION,
+        Keys::CHAT_NOVEL_LAST_READING_NOVEL_ID,
+        Keys::LAST_TREASURE_SCORE,
+        Keys::LAST_TREASURE_SCORE_MAX,
+        Keys::TREASURE_CLAIM_TIMES,
+        Keys::PUSH_NOVEL_ID,
+        Keys::AF_RECOMMEND_NOVEL_ID,
+        Keys::PUSH_TICKET_CNT,
+        Keys::PUSH_DIAMOND_CNT,
+        Keys::GM_SWITCH_ON,
+        Keys::NOVEL_LAST_READ_ID_LIST,
+        Keys::PURCHASE_IS_BUY_CRUSH_ICE,
+        Keys::PURCHASE_CRUSH_ICE_GIFT_END_TIME,
+        Keys::PURCHASE_DAILY_SUCCESS_COUNT,
+        Keys::PURCHASE_IS_OPEN_CRUSH_ICE,
+        Keys::GM_CONNECT_URL_TAG,
+        Keys::REWARD_IS_GET_VELKAADS_REWARD,
+        Keys::TICKET_REWARD_READ_TIME,
+        Keys::TICKET_REWARD_GET_COUNT,
+        Keys::TICKET_REWARD_DATA_INIT_TIME,
+        Keys::GET_VIP_DALIY_REWARD_TIME,
+        Keys::ALREADY_BE_VIP_MEMBER,
+        Keys::LOCAL_VIP_TEST_TAG,
+        Keys::ACTIVATE_TIME,
+        Keys::DEVICE_CODE,
+        Keys::LAST_LOGIN_CHANNEL,
+        Keys::UPLOAD_VERSION,
+        Keys::TEST_REFERRER,
+        Keys::USER_AVATAR,
+        Keys::USER_FIRST_UNIX_TIME,
+        Keys::ACHIEVEMENT_DATA,
+        Keys::ACHIEVEMENT_FIRST_UNIX_TIME,
     };
     EXPECT_EQ(std::size(all), 56u);  // 47 catalogue constants and the 9 literal keys
     EXPECT_EQ(std::set<std::string>(std::begin(all), std::end(all)).size(), std::size(all));

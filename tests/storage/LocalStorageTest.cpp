@@ -1,8 +1,7 @@
-#include "storage/LocalStorage.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Preferences.h"
+#include "storage/LocalStorage.h"
 #include "storage/PreferenceLister.h"
 #include "support/TestEnv.h"
 
@@ -12,7 +11,9 @@ class LocalStorageTest : public qmtest::EngineTest {
 protected:
     void SetUp() override { LocalStorage::ClearUploadData(); }
     void TearDown() override { LocalStorage::ClearUploadData(); }
-    static void Put(const std::string& key, const std::string& text) { engine::Preferences::Inst().SetString(key, text); }
+    static void Put(const std::string& key, const std::string& text) {
+        engine::Preferences::Inst().SetString(key, text);
+    }
     static std::string Stored(const std::string& key) { return engine::Preferences::Inst().GetString(key); }
     static const LocalStorage::UploadMap& Journal() { return LocalStorage::GetUploadData(); }
 };
@@ -28,7 +29,8 @@ TEST_F(LocalStorageTest, BoolReadsOnlyOneAndTrueAsTrue) {
     };
     for (const auto& c : cases) {
         Put("flag", c.stored);
-        EXPECT_EQ(LocalStorage::GetBool("flag", c.defaultValue), c.expected) << "stored \"" << c.stored << "\"";
+        EXPECT_EQ(LocalStorage::GetBool("flag", c.defaultValue), c.expected)
+            << "stored \"" << c.stored << "\"";
     }
 }
 
@@ -86,7 +88,8 @@ TEST_F(LocalStorageTest, WritesEncodeValuesAndJournalTheSameText) {
     LocalStorage::SetString("s", std::string("héllo, world"));
     LocalStorage::SetString("null", std::nullopt);
     const std::pair<const char*, const char*> expected[] = {
-        {"b1", "1"}, {"b0", "0"}, {"i", "-2147483648"}, {"l", "638000000000000000"}, {"s", "héllo, world"}, {"null", ""},
+        {"b1", "1"},           {"b0", "0"},  {"i", "-2147483648"}, {"l", "638000000000000000"},
+        {"s", "héllo, world"}, {"null", ""},
     };
     for (const auto& [key, text] : expected) {
         EXPECT_EQ(Stored(key), text) << key;

@@ -1,10 +1,9 @@
-#include "storage/Util.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 #include "engine/Routine.h"
+#include "storage/Util.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -69,7 +68,8 @@ TEST(UtilTimeTest, ConvertToDateTimeByTextLength) {
     } cases[] = {
         {0, "1767225600", DateTime::FromParts(2026, 1, 1)},
         {0, "1767225600000", DateTime::FromParts(2026, 1, 1)},
-        {0, "1767225600250", DateTime{DateTime::FromParts(2026, 1, 1).ticks + 250 * DateTime::TICKS_PER_MILLISECOND}},
+        {0, "1767225600250",
+         DateTime{DateTime::FromParts(2026, 1, 1).ticks + 250 * DateTime::TICKS_PER_MILLISECOND}},
         {-18000, "1767225600", DateTime::FromParts(2025, 12, 31, 19)},  // five hours west
         {0, "176722560000", DateTime::MinValue()},                      // 12 characters
         {0, "0", DateTime::MinValue()},
@@ -88,8 +88,9 @@ TEST(UtilFormatTest, CountDowns) {
         bool hours;
         const char* text;
     } cases[] = {
-        {3725, true, "01:02:05"}, {3725, false, "62:05"}, {59, false, "00:59"},   {36000, true, "10:00:00"},
-        {0, false, "00:00"},      {0, true, "00:00:00"},  {86399, true, "23:59:59"}, {360000, true, "100:00:00"},
+        {3725, true, "01:02:05"},  {3725, false, "62:05"},      {59, false, "00:59"},
+        {36000, true, "10:00:00"}, {0, false, "00:00"},         {0, true, "00:00:00"},
+        {86399, true, "23:59:59"}, {360000, true, "100:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::FormatCountDownTime(c.seconds, c.hours), c.text) << c.seconds;
 }
@@ -130,8 +131,14 @@ TEST(UtilFormatTest, TruncateString) {
 
 TEST(UtilFormatTest, MergeChipAndEscapes) {
     const std::pair<int64_t, const char*> chips[] = {
-        {0, "0"},          {999, "999"},         {1234567, "1,234,567"},        {99999999, "99,999,999"},
-        {-1234567, "-1,234,567"}, {123456789, "123.46M"}, {1500000000000LL, "1500.00B"}, {1000000000000000LL, "1000.00T"},
+        {0, "0"},
+        {999, "999"},
+        {1234567, "1,234,567"},
+        {99999999, "99,999,999"},
+        {-1234567, "-1,234,567"},
+        {123456789, "123.46M"},
+        {1500000000000LL, "1500.00B"},
+        {1000000000000000LL, "1000.00T"},
         {INT64_MAX, "99999.99T"},
     };
     for (auto [value, text] : chips) EXPECT_EQ(Util::MergeChip(value), text) << value;
@@ -208,17 +215,19 @@ TEST(UtilHashTest, NewGuidIsLowerHexWithoutLeadingZeros) {
 TEST(UtilHashTest, RsaRoundTripWithXmlKeys) {
     // A 512-bit test key made for this test only.
     const std::string modulus =
-        "<Modulus>2APVQmZjfkUu/RYKEYlt9MSEUmYNJCMG6adpKBlROXsaTA1T5hI2GFi7MXQwpyc//GDwJI6ewvrAsvqr/qW6zw==</Modulus>"
+        "<Modulus>2APVQmZjfkUu/RYKEYlt9MSEUmYNJCMG6adpKBlROXsaTA1T5hI2GFi7MXQwpyc//GDwJI6ewvrAsvqr/qW6zw==</"
+        "Modulus>"
         "<Exponent>AQAB</Exponent>";
     const std::string pub = "<RSAKeyValue>" + modulus + "</RSAKeyValue>";
-    const std::string priv = "<RSAKeyValue>" + modulus +
-                             "<P>+ypILnqXX+5TEg/emvqeHAu/NP1PMq8soYsWUHxv2Ws=</P>"
-                             "<Q>3CxVk82v6yeaIZXozrnpLM6W+2n2/ihgH33XVIw3SS0=</Q>"
-                             "<DP>2MnTCcMom1XC/+kQs+YzyHNfM6ac0FuhA0JhHVF63Uc=</DP>"
-                             "<DQ>W2R70XKcB3zU2gQkM0uwoszOl2YRBMc1v1y5OXtKp7E=</DQ>"
-                             "<InverseQ>cYYKBm3bngwLyxDnQfK5Q6+x2Balwgv0IVyTHbMCvMQ=</InverseQ>"
-                             "<D>VHmjQ3VBAVdS2dxtkZAZ9PeI+6Q3DWO5R1SVtf24mu5F9i9sVbXOE8MzXbbykl1mSuTDOOWDPudkbP7tMvQeWQ==</D>"
-                             "</RSAKeyValue>";
+    const std::string priv =
+        "<RSAKeyValue>" + modulus +
+        "<P>+ypILnqXX+5TEg/emvqeHAu/NP1PMq8soYsWUHxv2Ws=</P>"
+        "<Q>3CxVk82v6yeaIZXozrnpLM6W+2n2/ihgH33XVIw3SS0=</Q>"
+        "<DP>2MnTCcMom1XC/+kQs+YzyHNfM6ac0FuhA0JhHVF63Uc=</DP>"
+        "<DQ>W2R70XKcB3zU2gQkM0uwoszOl2YRBMc1v1y5OXtKp7E=</DQ>"
+        "<InverseQ>cYYKBm3bngwLyxDnQfK5Q6+x2Balwgv0IVyTHbMCvMQ=</InverseQ>"
+        "<D>VHmjQ3VBAVdS2dxtkZAZ9PeI+6Q3DWO5R1SVtf24mu5F9i9sVbXOE8MzXbbykl1mSuTDOOWDPudkbP7tMvQeWQ==</D>"
+        "</RSAKeyValue>";
     TestEnv env;
     std::string cipher = Util::RSAEncrypt(pub, "tôken 1");
     ASSERT_FALSE(cipher.empty()) << env.Log().Dump();
@@ -251,7 +260,8 @@ TEST(UtilRandomTest, ListRandomDrawsPartnersBelowTheLastPosition) {
 
 TEST(UtilRandomTest, ProgressMapIsPiecewiseLinear) {
     const std::vector<float> positions{0.2f, 0.5f, 1.0f}, thresholds{1, 3, 7};
-    const std::pair<float, float> cases[] = {{0, 0}, {0.5f, 0.1f}, {1, 0.2f}, {2, 0.35f}, {5, 0.75f}, {7, 1.0f}, {99, 1.0f}};
+    const std::pair<float, float> cases[] = {{0, 0},     {0.5f, 0.1f}, {1, 0.2f}, {2, 0.35f},
+                                             {5, 0.75f}, {7, 1.0f},    {99, 1.0f}};
     for (auto [now, expected] : cases)
         EXPECT_NEAR(Util::CalculateAverageProgressVal(now, positions, thresholds), expected, 1e-6) << now;
     EXPECT_EQ(Util::CalculateAverageProgressVal(3, {}, {}), 0.0f);
@@ -296,7 +306,8 @@ TEST(UtilLogTest, LinesCarryTheClockValueAndTag) {
 TEST(UtilPlatformTest, DesktopBuildIsNotNative) {
     EXPECT_EQ(Util::GetPlatform(), "UNKNOWN");
     EXPECT_FALSE(Util::IsNative());
-    const std::tuple<int, int, bool> screens[] = {{1080, 2160, true}, {1080, 2159, false}, {1280, 720, false}, {0, 0, false}};
+    const std::tuple<int, int, bool> screens[] = {
+        {1080, 2160, true}, {1080, 2159, false}, {1280, 720, false}, {0, 0, false}};
     for (auto [w, h, full] : screens) {
         Util::SetScreenSize(w, h);
         EXPECT_EQ(Util::IsFullScreen(), full) << w << "x" << h;

@@ -1,7 +1,6 @@
-#include "ui/CommonWinMgr.h"
-
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "gui/GButton.h"
 #include "gui/GComponent.h"
 #include "gui/TestDriver.h"
@@ -9,12 +8,12 @@
 #include "platform/SDKInterface.h"
 #include "platform/SDKMgr.h"
 #include "ui/AlertMessageView.h"
+#include "ui/CommonWinMgr.h"
 #include "ui/LoadingWaitView.h"
 #include "ui/NormalMessageView.h"
 #include "ui/RewardToastView.h"
 #include "ui/TextToastView.h"
 #include "ui/UserPrivacyView.h"
-#include "UiTestSupport.h"
 
 namespace {
 
@@ -43,9 +42,10 @@ protected:
 
 TEST_F(CommonWinMgrTest, TheLastAlertsTextsAndCallbacksWin) {
     std::vector<std::string> calls;
-    Windows().OpenAlertMessageView("First", "one", [&] { calls.push_back("confirm1"); }, [&] { calls.push_back("close1"); },
-                                   true, "OK");
-    Windows().OpenAlertMessageView("Second", "two", [&] { calls.push_back("confirm2"); }, nullptr, false, "YES");
+    Windows().OpenAlertMessageView(
+        "First", "one", [&] { calls.push_back("confirm1"); }, [&] { calls.push_back("close1"); }, true, "OK");
+    Windows().OpenAlertMessageView(
+        "Second", "two", [&] { calls.push_back("confirm2"); }, nullptr, false, "YES");
     EXPECT_EQ(UIMgr::Inst().GetViewCount(), 1);
     EXPECT_EQ(TextOf("AlertMessageView/titleTxt"), "Second");
     EXPECT_EQ(TextOf("AlertMessageView/contentTxt"), "two");
@@ -82,8 +82,9 @@ TEST_F(CommonWinMgrTest, AlertButtonsCloseFirstSoACallbackCanOpenAFreshAlert) {
 
 TEST_F(CommonWinMgrTest, MessageRunsItsCallbackThenCloses) {
     bool openDuringCallback = false;
-    Windows().OpenNormalMessageView("Something broke", "Retry",
-                                    [&] { openDuringCallback = UIMgr::Inst().CheckViewOpen("NormalMessageView"); });
+    Windows().OpenNormalMessageView("Something broke", "Retry", [&] {
+        openDuringCallback = UIMgr::Inst().CheckViewOpen("NormalMessageView");
+    });
     EXPECT_EQ(TextOf("NormalMessageView/btnTxt"), "Retry");
     EXPECT_EQ(TextOf("NormalMessageView/contentTxt"), "Something broke");
     ASSERT_TRUE(gui::TestDriver::Tap("NormalMessageView/btn"));
@@ -100,11 +101,8 @@ TEST_F(CommonWinMgrTest, LoadingWaitTimeOuts) {
         std::vector<Open> opens;
         double closesAt;  // seconds after the first opening; < 0: stays
     } cases[] = {
-        {{{0, 60}}, 60},
-        {{{0, 60}, {10, -1}}, 60},
-        {{{0, 60}, {20, 30}}, 50},
-        {{{0, -1}}, -1},
-        {{{0, -1}, {5, 10}}, 15},
+        {{{0, 60}}, 60}, {{{0, 60}, {10, -1}}, 60}, {{{0, 60}, {20, 30}}, 50},
+        {{{0, -1}}, -1}, {{{0, -1}, {5, 10}}, 15},
     };
     for (const auto& c : cases) {
         double now = 0;
@@ -191,9 +189,10 @@ TEST_F(CommonWinMgrTest, LowStorageAlertOnlyBelow500MiB) {
         EXPECT_EQ(falseCalls, c.shown ? 0 : 1) << c.freeBytes;
         if (c.shown) {
             EXPECT_EQ(TextOf("AlertMessageView/titleTxt"), "Clear Cache");
-            EXPECT_EQ(TextOf("AlertMessageView/contentTxt"),
-                      "The internal memory of your phone is less than 500M. In order to ensure you can use our app "
-                      "normally, please clear cache.");
+            EXPECT_EQ(
+                TextOf("AlertMessageView/contentTxt"),
+                "The internal memory of your phone is less than 500M. In order to ensure you can use our app "
+                "normally, please clear cache.");
             EXPECT_EQ(gui::TestDriver::Find("AlertMessageView/closeBtn"), nullptr);
             ASSERT_TRUE(gui::TestDriver::Tap("AlertMessageView/confirmBtn"));
             EXPECT_EQ(trueCalls, 1);
@@ -216,7 +215,8 @@ TEST_F(CommonWinMgrTest, PrivacyLinksOpenPagesOnlyOnDevices) {
         {"goTerms", "UNKNOWN", ""},
         {"other", "ANDROID", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(UserPrivacyView::LegalPageUrl(c.link, c.platform), c.url) << c.link << c.platform;
+    for (const auto& c : cases)
+        EXPECT_EQ(UserPrivacyView::LegalPageUrl(c.link, c.platform), c.url) << c.link << c.platform;
 
     bool agreed = false;
     Windows().OpenUserPrivacyView([&] { agreed = true; });

@@ -1,15 +1,14 @@
-#include "ui/UIMgr.h"
-
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "engine/EventBus.h"
 #include "gui/GComponent.h"
 #include "gui/GRoot.h"
 #include "gui/Timers.h"
 #include "gui/UIPanel.h"
 #include "ui/BaseView.h"
+#include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
-#include "UiTestSupport.h"
 
 namespace {
 
@@ -19,7 +18,9 @@ public:
     static inline int created = 0, removed = 0, ticks = 0;
     void AddEvent() override { ++created; }
     void RemoveEvent() override { ++removed; }
-    void StartTicking() { StartTimer(0.1f, 0, gui::TimerCallback(this, "Tick", [] { ++ticks; })); }
+    void StartTicking() {
+        StartTimer(0.1f, 0, gui::TimerCallback(this, "Tick", [] { ++ticks; }));
+    }
 };
 
 class UIMgrTest : public uitest::UiTest {
@@ -38,8 +39,10 @@ protected:
         WriteTemplate("HomeView", "P1", "A", probe);
         assets.Write("Prefabs/NoPanel.json", R"({"components": [{"class": "ProbeView"}]})");
         auto& bus = engine::EventBus::Inst();
-        bus.Register<OnViewOpenedEvent>(this, [this](const OnViewOpenedEvent& e) { opened.push_back(e.viewName); });
-        bus.Register<OnViewClosedEvent>(this, [this](const OnViewClosedEvent& e) { closed.push_back(e.viewName); });
+        bus.Register<OnViewOpenedEvent>(this,
+                                        [this](const OnViewOpenedEvent& e) { opened.push_back(e.viewName); });
+        bus.Register<OnViewClosedEvent>(this,
+                                        [this](const OnViewClosedEvent& e) { closed.push_back(e.viewName); });
     }
     static std::string Name(gui::UIPanel* panel) { return panel ? panel->Owner().Name() : "none"; }
     static int Order(const std::string& view) {
@@ -62,8 +65,14 @@ TEST_F(UIMgrTest, OrdersAndCurrentViewFollowOpenAndCloseSequences) {
     } cases[] = {
         {{{'o', "A"}, {'o', "B"}, {'o', "C"}}, {{"A", 0}, {"B", 1}, {"C", 2}}, "C", "B"},
         {{{'o', "A"}, {'o', "B"}, {'o', "C"}, {'c', "C"}}, {{"A", 0}, {"B", 1}}, "B", "A"},
-        {{{'o', "A"}, {'o', "B"}, {'o', "C"}, {'c', "C"}, {'o', "D"}}, {{"A", 0}, {"B", 1}, {"D", 2}}, "D", "B"},
-        {{{'o', "A"}, {'o', "B"}, {'o', "C"}, {'c', "A"}, {'o', "D"}, {'c', "D"}}, {{"B", 1}, {"C", 2}}, "C", "B"},
+        {{{'o', "A"}, {'o', "B"}, {'o', "C"}, {'c', "C"}, {'o', "D"}},
+         {{"A", 0}, {"B", 1}, {"D", 2}},
+         "D",
+         "B"},
+        {{{'o', "A"}, {'o', "B"}, {'o', "C"}, {'c', "A"}, {'o', "D"}, {'c', "D"}},
+         {{"B", 1}, {"C", 2}},
+         "C",
+         "B"},
         {{{'o', "A"}, {'c', "A"}}, {}, "none", "none"},
         {{{'o', "A"}, {'o', "B"}, {'c', "A"}}, {{"B", 1}}, "B", "none"},
         {{{'o', "A"}, {'c', "Z"}}, {{"A", 0}}, "A", "none"},
@@ -163,7 +172,8 @@ TEST_F(UIMgrTest, TemplatesWithoutPanelOrFileOpenNothing) {
     struct Case {
         const char* view;
         const char* logged;
-    } cases[] = {{"NoPanel", "请为界面预设绑定UIPanel"}, {"Missing", "no resource resources://Prefabs/Missing"}};
+    } cases[] = {{"NoPanel", "请为界面预设绑定UIPanel"},
+                 {"Missing", "no resource resources://Prefabs/Missing"}};
     for (const auto& c : cases) {
         env.Log().Clear();
         EXPECT_EQ(UIMgr::Inst().OpenView(c.view), nullptr);
@@ -185,7 +195,8 @@ TEST_F(UIMgrTest, ToastsStackFrom101AndStayOutOfTheTable) {
     UIMgr::Inst().CloseToast(&toasts[0]->Owner());
     EXPECT_EQ(UIMgr::Inst().ToastOrder(), 102);
     EXPECT_TRUE(Loaded("P2")) << "two toasts still show from it";
-    EXPECT_EQ(UIMgr::Inst().OpenToast("D")->SortingOrder(), 103) << "out-of-order closing can repeat an order";
+    EXPECT_EQ(UIMgr::Inst().OpenToast("D")->SortingOrder(), 103)
+        << "out-of-order closing can repeat an order";
     EXPECT_TRUE(opened == std::vector<std::string>{"A"});
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // A UI fixture: the real "Base" package plus small packages and view
 // templates written for one test into a temporary assets folder.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -54,8 +54,9 @@ protected:
     // A template showing package/component with the given component entries.
     void WriteTemplate(const std::string& view, const std::string& package, const std::string& component,
                        const std::string& components = "[]") {
-        assets.Write("Prefabs/" + view + ".json", R"({"panel": {"package": ")" + package + R"(", "component": ")" +
-                                                      component + R"("}, "components": )" + components + "}");
+        assets.Write("Prefabs/" + view + ".json", R"({"panel": {"package": ")" + package +
+                                                      R"(", "component": ")" + component +
+                                                      R"("}, "components": )" + components + "}");
     }
     static bool Loaded(const std::string& package) { return gui::UIPackage::GetByName(package) != nullptr; }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
 #include "gui/GComponent.h"
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
 #include "ui/BaseDialog.h"
 #include "ui/ViewFactory.h"
-#include "UiTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ protected:
     }
     template <class T>
     T* Open(const std::string& name, const std::string& cls, const std::string& settings) {
-        WriteTemplate(name, "Anim", "Panel", R"([{"class": ")" + cls + R"(", "duration": 0.25)" + settings + "}]");
+        WriteTemplate(name, "Anim", "Panel",
+                      R"([{"class": ")" + cls + R"(", "duration": 0.25)" + settings + "}]");
         gui::UIPanel* panel = UIMgr::Inst().OpenView(name);
         return panel ? panel->Owner().GetComponent<T>() : nullptr;
     }
@@ -37,8 +38,8 @@ TEST_F(ViewAnimationTest, DialogOpenings) {
         bool animates;
         float maskAlphaAtStart;  // right after opening
     } cases[] = {
-        {"FadeIn", true, 0.8f}, {"ScaleLarge", true, 0.0f}, {"MoveUp", true, 0.0f},
-        {"OnlyMaskFadeIn", true, 0.0f}, {"NoEffect", false, 0.8f}, {"MoveLeft", false, 0.8f},
+        {"FadeIn", true, 0.8f},         {"ScaleLarge", true, 0.0f}, {"MoveUp", true, 0.0f},
+        {"OnlyMaskFadeIn", true, 0.0f}, {"NoEffect", false, 0.8f},  {"MoveLeft", false, 0.8f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -70,8 +71,11 @@ TEST_F(ViewAnimationTest, DialogClosings) {
         float uiAlpha, uiScale, uiY;  // at the end; a negative y is not checked
         float maskAlpha;
     } cases[] = {
-        {"FadeOut", true, 0, 1, -1, 0},       {"ScaleSmall", true, 1, 0, -1, 0}, {"MoveDown", true, 1, 1, 850, 0},
-        {"OnlyMaskFadeOut", true, 1, 1, -1, 0}, {"NoEffect", false, 1, 1, -1, 0.8f},
+        {"FadeOut", true, 0, 1, -1, 0},
+        {"ScaleSmall", true, 1, 0, -1, 0},
+        {"MoveDown", true, 1, 1, 850, 0},
+        {"OnlyMaskFadeOut", true, 1, 1, -1, 0},
+        {"NoEffect", false, 1, 1, -1, 0.8f},
         {"MoveRight", false, 1, 1, -1, 0.8f},  // a plain view's type: the dialog closes at once
     };
     for (const auto& c : cases) {
@@ -103,9 +107,10 @@ TEST_F(ViewAnimationTest, TappingTheMaskClosesOnlyWhenTheTemplateAsksForIt) {
     for (bool closes : cases) {
         SCOPED_TRACE(closes);
         const std::string name = closes ? "MaskCloses" : "MaskStays";
-        auto* dialog = Open<PlainDialog>(name, "PlainDialog",
-                                         std::string(R"(, "closeAnimType": "FadeOut", "isClickMaskCloseView": )") +
-                                             (closes ? "true" : "false"));
+        auto* dialog =
+            Open<PlainDialog>(name, "PlainDialog",
+                              std::string(R"(, "closeAnimType": "FadeOut", "isClickMaskCloseView": )") +
+                                  (closes ? "true" : "false"));
         ASSERT_NE(dialog, nullptr);
         env.RunFrames(2);
         // The panel is 600 x 600 in the middle; (20, 20) is beside it, on the mask.
@@ -122,7 +127,8 @@ TEST_F(ViewAnimationTest, SlidingViewsMoveTheCoveredViewOutAndBack) {
     auto* under = Open<PlainView>("Under", "PlainView", "");
     env.RunFrames(1);
     const float width = gui::GRoot::Inst().Width();
-    auto* top = Open<PlainView>("Top", "PlainView", R"(, "openAnimType": "MoveLeft", "closeAnimType": "MoveRight")");
+    auto* top =
+        Open<PlainView>("Top", "PlainView", R"(, "openAnimType": "MoveLeft", "closeAnimType": "MoveRight")");
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(Waiting());
     EXPECT_FLOAT_EQ(top->ui->Alpha(), 0.0f);
