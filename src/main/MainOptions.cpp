@@ -56,6 +56,11 @@ const std::vector<Flag>& Flags() {
              o.logFile = v;
              return v.empty() ? std::string("expects a file") : std::string();
          }},
+        {"--screenshot", "PATH", "write a PNG of the screen to PATH after the run's last frame",
+         [](MainOptions& o, const std::string& v) {
+             o.screenshot = v;
+             return v.empty() ? std::string("expects a file") : std::string();
+         }},
         {"--help", nullptr, "show this help",
          [](MainOptions& o, const std::string&) {
              o.help = true;

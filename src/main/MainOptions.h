@@ -11,6 +11,7 @@ struct MainOptions {
     double seconds = -1;  // --seconds S: run S seconds of virtual time, then exit
     std::string dataDir;
     std::string logFile;
+    std::string screenshot;  // --screenshot PATH: a PNG of the UI after the run's last frame
     bool help = false;
 
     // True when the run is bounded, which also means virtual time.

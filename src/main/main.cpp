@@ -11,6 +11,7 @@
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
 
@@ -53,6 +54,24 @@ int RunLoop(const MainOptions& options) {
     return code;
 }
 
+// A window unless headless (falling back to no window when there is no
+// display), and an offscreen target when only a screenshot needs drawing.
+std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
+    auto display = std::make_unique<gui::SdlDisplay>();
+    if (!options.headless) {
+        if (display->OpenWindow("Quillmoor", 450, 800)) {
+            display->Attach(true);
+            return display;
+        }
+        engine::LogWarning("quillmoor: no window could be opened; running without one");
+    }
+    if (!options.screenshot.empty() && display->OpenOffscreen()) {
+        display->Attach(false);  // drawn once, after the last frame
+        return display;
+    }
+    return nullptr;
+}
+
 void ShutDown() {
     engine::Scene::Clear();
     engine::Preferences::Inst().Close();
@@ -73,9 +92,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     PrepareEngine(options);
-    if (!options.headless) engine::LogInfo("quillmoor: no display backend yet; running without a window");
+    std::unique_ptr<gui::SdlDisplay> display = OpenDisplay(options);
     BuildStartScene();
-    const int code = RunLoop(options);
+    int code = RunLoop(options);
+    if (!options.screenshot.empty()) {
+        const bool written = display && display->SaveScreenshot(options.screenshot);
+        if (!written && code == 0) code = 1;
+    }
     ShutDown();
+    display.reset();
     return code;
 }
