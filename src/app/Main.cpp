@@ -19,6 +19,7 @@
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
 #include "platform/BaseInfo.h"
+#include "platform/BridgeHooks.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "storage/LocalStorage.h"
@@ -121,12 +122,12 @@ void Main::InitBaseUI() {
 void Main::OnApplicationPause(bool paused) {
     if (paused) {
         engine::LogInfo("_onGameHide");
-        // FIXME: pause all audio output once the audio manager exists.
+        BridgeHooks::PauseAudio();
         engine::EventBus::Inst().Send(OnAppPauseEvent{});
         TimeLog::PauseApp();
     } else {
         engine::LogInfo("_onGameShow");
-        // FIXME: resume audio output once the audio manager exists.
+        BridgeHooks::ResumeAudio();
         engine::EventBus::Inst().Send(OnAppResumeEvent{});
         TimeLog::ResumeApp();
         SensorsService::ProfileSet();

@@ -1,69 +1,19 @@
 #include "app/TimeLog.h"
 
 #include "engine/Log.h"
-
-#if __has_include("platform/SensorsService.h")
-#include "platform/SensorsService.h"
-#define QM_HAS_SENSORS 1
-#endif
-#if __has_include("platform/DataPointMgr.h")
+#include "platform/BridgeHooks.h"
 #include "platform/DataPointMgr.h"
-#define QM_HAS_DATAPOINT 1
-#endif
-#if __has_include("account/Player.h")
-#include "account/Player.h"
-#define QM_HAS_PLAYER 1
-#endif
+#include "platform/SensorsService.h"
 
 namespace {
 constexpr double TWENTY_MINUTES_MS = 20 * 60 * 1000.0;
 
-// FIXME: the analytics transport and the wallet join as their layers land;
-// until then the events only reach the log.
-void TrackDuration(const std::string& name, double duration) {
-#ifdef QM_HAS_SENSORS
-    SensorsService::TrackDuration(name, duration);
-#else
-    nlohmann::ordered_json event{{"eventName", name}, {"duration", duration}};
-    engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
-#endif
-}
-
-void Track(const std::string& name, const nlohmann::ordered_json& properties) {
-#ifdef QM_HAS_SENSORS
-    SensorsService::Track(name, properties);
-#else
-    nlohmann::ordered_json event = properties;
-    event["eventName"] = name;
-    engine::LogInfo("[Sensors Log] " + name + "  " + event.dump());
-#endif
-}
-
-void TrackMarketing(const std::string& name, const nlohmann::ordered_json& properties) {
-#ifdef QM_HAS_DATAPOINT
-    DataPointMgr::Inst().Track(name, properties);
-#else
-    nlohmann::ordered_json event = properties;
-    event["eventName"] = name;
-    engine::LogInfo("[DataPointMgr Track] " + name + "  " + event.dump());
-#endif
-}
-
 void AddReadingPosition(nlohmann::ordered_json& properties) {
-#ifdef QM_HAS_PLAYER
-    Player& player = Player::Inst();
-    properties["novelId"] = player.GetNovelId();
-    properties["novel_name"] = player.GetNovelTitle();
-    properties["chapter"] = player.GetChapterIndex();
-    properties["chatId"] = player.GetChatId();
-    properties["novel_version"] = player.GetNovelVersion();
-#else
-    properties["novelId"] = -1;
-    properties["novel_name"] = "";
-    properties["chapter"] = 0;
-    properties["chatId"] = "";
-    properties["novel_version"] = -1;
-#endif
+    properties["novelId"] = BridgeHooks::PlayerNovelId();
+    properties["novel_name"] = BridgeHooks::PlayerNovelTitle();
+    properties["chapter"] = BridgeHooks::PlayerChapterIndex();
+    properties["chatId"] = BridgeHooks::PlayerChatId();
+    properties["novel_version"] = BridgeHooks::PlayerNovelVersion();
 }
 
 std::string Text(const DateTime& t) {
@@ -86,7 +36,7 @@ void TimeLog::StartLaunch() {
 void TimeLog::EndLaunch() {
     if (!IsSet(startLaunchTime) || !isAppStart) return;
     isAppStart = false;
-    TrackDuration("app_launch_time", MillisSince(startLaunchTime));
+    SensorsService::TrackDuration("app_launch_time", MillisSince(startLaunchTime));
     startLaunchTime = DateTime::MinValue();
 }
 
@@ -101,7 +51,7 @@ void TimeLog::ResumeApp() {
 void TimeLog::PauseApp() {
     if (inReadingPage) PauseReading();
     if (!IsSet(appResumeTime)) return;
-    TrackDuration("app_use_time", MillisSince(appResumeTime));
+    SensorsService::TrackDuration("app_use_time", MillisSince(appResumeTime));
     appResumeTime = DateTime::MinValue();
 }
 
@@ -140,8 +90,9 @@ void TimeLog::PauseReading() {
     engine::LogInfo("结束reading_duration" + Text(now));
     double duration = static_cast<double>(now.ticks - readingTime.ticks) * 0.0001;
     nlohmann::ordered_json properties = ReadingPosition(duration);
-    Track("reading_duration", properties);
-    if (duration >= TWENTY_MINUTES_MS) TrackMarketing("read_duartion_more_than_20min", properties);
+    SensorsService::Track("reading_duration", properties);
+    if (duration >= TWENTY_MINUTES_MS)
+        DataPointMgr::Inst().Track("read_duartion_more_than_20min", properties);
     readingTime = DateTime::MinValue();
 }
 

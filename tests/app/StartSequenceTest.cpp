@@ -20,6 +20,7 @@
 #include "gui/TestDriver.h"
 #include "gui/UIPackage.h"
 #include "net/NetConfig.h"
+#include "platform/BridgeHooks.h"
 #include "platform/SDKInterface.h"
 #include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
@@ -180,7 +181,9 @@ TEST_F(StartSequenceTest, GoingToTheBackgroundAndBackSendsTheLifecycleEvents) {
     engine::RunFrames(1);
     // Pause and resume work in every state, also during start-up.
     engine::Loop::Inst().SetPaused(true);
+    EXPECT_TRUE(BridgeHooks::AudioPaused());
     engine::Loop::Inst().SetPaused(false);
+    EXPECT_FALSE(BridgeHooks::AudioPaused());
     env.Clock().AdvanceWall(90);
     engine::Loop::Inst().SetPaused(true);
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "resume", "pause"}));
