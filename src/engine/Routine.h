@@ -9,6 +9,10 @@
 //   }
 //   engine::Routines::Start(this, Load());
 //
+// GCC 12 miscompiles a co_await on a temporary awaitable that owns something
+// with a destructor (a WaitUntil whose lambda captures a shared_ptr, say):
+// build it as a named local and `co_await std::move(wait)`.
+//
 // A routine started on an owner is stopped (its frame destroyed, never resumed
 // again) by Routines::StopAll(owner) or Routines::Stop(id).
 #include <coroutine>

@@ -11,6 +11,7 @@
 //   debug.password            the debug panel's password
 //   encrypt.key               the key of the encrypted text files
 //   data.dir                  the data directory (default: XDG data home + "/quillmoor")
+//   legal.url                 the base of the legal pages (terms, privacy, rights)
 //   app.version               the app version reported by the desktop build
 #include <cstdint>
 #include <memory>
