@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "gui/GButton.h"
 #include "gui/GComponent.h"
 #include "gui/GImage.h"
@@ -140,6 +142,21 @@ TEST_F(UIPackageTest, ChildWithUnknownTypeOrMissingSourceIsLeftOut) {
     EXPECT_EQ(com->GetChild("c")->Text(), "kept");
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "hologram"));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "ui://Odd/Nothing"));
+}
+
+TEST_F(UIPackageTest, EveryItemOfTheShippedPackagesBuildsWithoutErrors) {
+    namespace fs = std::filesystem;
+    for (auto& entry : fs::directory_iterator(UIPackage::Root())) {
+        if (!fs::exists(entry.path() / "package.json")) continue;
+        UIPackage* pkg = UIPackage::AddPackage(entry.path().filename().string());
+        ASSERT_NE(pkg, nullptr) << entry.path();
+        for (const std::string& name : pkg->ItemNames()) {
+            env.Log().Clear();
+            EXPECT_NE(pkg->CreateObject(name), nullptr) << pkg->Name() << "/" << name;
+            EXPECT_EQ(env.Log().Count(engine::LogLevel::Error), 0u) << pkg->Name() << "/" << name << "\n"
+                                                                    << env.Log().Dump();
+        }
+    }
 }
 
 TEST_F(UIPackageTest, AsyncCreationDeliversOnALaterFrame) {
