@@ -18,6 +18,9 @@ constexpr float SETTLE_MAX_DURATION = 1.0f;
 constexpr float OVERSHOOT_FACTOR = 0.5f;
 // A finger that rested this long before lifting throws nothing.
 constexpr double REST_BEFORE_RELEASE = 0.1;
+// Why a pane moves: code asked for it, or a release settles.
+constexpr int CODE = 0;
+constexpr int SETTLE = 1;
 }  // namespace
 
 ScrollPane::ScrollPane(GComponent* owner, ScrollType type) : owner_(owner), type_(type) {
@@ -94,7 +97,7 @@ void ScrollPane::SetPos(float x, float y, bool animated) {
     x = type_ == ScrollType::Vertical ? posX_ : ClampX(x);
     y = type_ == ScrollType::Horizontal ? posY_ : ClampY(y);
     if (animated) {
-        TweenTo(x, y, CODE_SCROLL_DURATION, 0);
+        TweenTo(x, y, CODE_SCROLL_DURATION, CODE);
         return;
     }
     if (x == posX_ && y == posY_) return;
@@ -216,14 +219,15 @@ float ScrollPane::SettleTarget(float pos, float velocity, float dragStart, bool 
     return horizontal ? ClampX(target) : ClampY(target);
 }
 
-void ScrollPane::TweenTo(float x, float y, float duration, int easeKind) {
+void ScrollPane::TweenTo(float x, float y, float duration, int reason) {
     KillTween();
     if (std::fabs(x - posX_) < 0.5f && std::fabs(y - posY_) < 0.5f) {
         const bool moved = x != posX_ || y != posY_;
         posX_ = x;
         posY_ = y;
         if (moved) ApplyPos();
-        FireScrollEnd();
+        // A release comes to rest here; a scroll asked by code that has nowhere to go ends nothing.
+        if (reason == SETTLE) FireScrollEnd();
         return;
     }
     tweenTarget_ = {x, y};
@@ -308,7 +312,7 @@ void ScrollPane::OnPointerUp(Vec2 point) {
         // A press that stopped a throw: settle from here.
         const float x = type_ == ScrollType::Vertical ? posX_ : SettleTarget(posX_, 0, posX_, true);
         const float y = type_ == ScrollType::Horizontal ? posY_ : SettleTarget(posY_, 0, posY_, false);
-        if (x != posX_ || y != posY_) TweenTo(x, y, SETTLE_MIN_DURATION, 1);
+        if (x != posX_ || y != posY_) TweenTo(x, y, SETTLE_MIN_DURATION, SETTLE);
         return;
     }
     if (engine::Clock::Get().FrameTime() - lastMoveTime_ > REST_BEFORE_RELEASE) velocity_ = {};
@@ -325,7 +329,7 @@ void ScrollPane::OnPointerUp(Vec2 point) {
     const float speed = std::hypot(velocity_.x, velocity_.y);
     float duration = SETTLE_MIN_DURATION;
     if (speed > 1) duration = std::clamp(3 * distance / speed, SETTLE_MIN_DURATION, SETTLE_MAX_DURATION);
-    TweenTo(x, y, duration, 1);
+    TweenTo(x, y, duration, SETTLE);
     if (pulledDown) onPullDownRelease.Call(owner_);
     if (pulledUp) onPullUpRelease.Call(owner_);
 }

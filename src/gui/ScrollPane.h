@@ -121,7 +121,7 @@ private:
     void ApplyPos(bool fireScroll = true);
     float ClampX(float x) const;
     float ClampY(float y) const;
-    void TweenTo(float x, float y, float duration, int easeKind);
+    void TweenTo(float x, float y, float duration, int reason);
     void KillTween();
     void FireScrollEnd();
     float AlignToPage(float pos, float dragStart, float target, bool horizontal) const;

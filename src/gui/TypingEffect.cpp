@@ -23,7 +23,9 @@ std::vector<std::string> Glyphs(const std::string& text) {
 TypingEffect::TypingEffect(GTextField* field) : field_(field) {}
 
 TypingEffect::~TypingEffect() {
-    if (Timers::HasInst() && timer_) Timers::Inst().Remove(timer_);
+    if (!Timers::HasInst()) return;
+    if (timer_) Timers::Inst().Remove(timer_);
+    Timers::Inst().Remove(TimerCallback(this, "TypingEffect.Done", nullptr));
 }
 
 void TypingEffect::Start() {
@@ -53,7 +55,13 @@ bool TypingEffect::Print() {
 void TypingEffect::PrintAll(float interval, std::function<void()> onComplete) {
     onComplete_ = std::move(onComplete);
     if (!running_) {
-        if (onComplete_) onComplete_();
+        // Nothing to type: the callback still runs from the timers, never inside this call.
+        if (onComplete_)
+            Timers::Inst().CallLater(TimerCallback(this, "TypingEffect.Done", [this] {
+                auto done = std::move(onComplete_);
+                onComplete_ = nullptr;
+                if (done) done();
+            }));
         return;
     }
     timer_ = TimerCallback(this, "TypingEffect.Print", [this] {
@@ -70,6 +78,7 @@ void TypingEffect::PrintAll(float interval, std::function<void()> onComplete) {
 
 void TypingEffect::Cancel() {
     if (Timers::HasInst() && timer_) Timers::Inst().Remove(timer_);
+    if (Timers::HasInst()) Timers::Inst().Remove(TimerCallback(this, "TypingEffect.Done", nullptr));
     onComplete_ = nullptr;
     running_ = false;
     shown_ = total_;

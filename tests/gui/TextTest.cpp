@@ -63,6 +63,17 @@ TEST_F(TextTest, TypingDrivenByTheCallersOwnTimer) {
     EXPECT_EQ(rich->VisibleGlyphs(), -1);
 }
 
+TEST_F(TextTest, AnEmptyTextCompletesOnTheNextFrameNotInsideTheCall) {
+    field->SetText("");
+    TypingEffect typing(field.get());
+    typing.Start();
+    int done = 0;
+    typing.PrintAll(0.0001f, [&] { ++done; });
+    EXPECT_EQ(done, 0);
+    env.RunFrames(1);
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(TextTest, EndingTheEffectWithItsOwnerIsSafe) {
     field->SetText("long text here");
     {
