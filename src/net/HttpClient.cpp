@@ -285,6 +285,11 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
         engine::SingletonRegistry::Add([this] {
             resetRegistered_ = false;
             generation_.fetch_add(1);
+            auto submitted = std::move(submitted_);
+            submitted_.clear();
+            for (auto& weak : submitted) {
+                if (auto old = weak.lock()) old->ClearCallbacks();
+            }
             {
                 std::lock_guard lock(impl_->mutex);
                 impl_->commands.push_back({Impl::Kind::CancelAll, nullptr});
@@ -292,6 +297,8 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
             Wake();
         });
     }
+    std::erase_if(submitted_, [](const std::weak_ptr<HttpRequest>& weak) { return weak.expired(); });
+    submitted_.push_back(request);
     active_.fetch_add(1);
     EnsureThread();
     {

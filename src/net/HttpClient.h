@@ -68,6 +68,9 @@ private:
     std::atomic<int> active_{0};
     std::atomic<uint64_t> generation_{0};
     bool resetRegistered_ = false;  // main thread
+    // Requests submitted since the last reset (main thread), so a reset can
+    // let go of their callbacks and the tasks those hold.
+    std::vector<std::weak_ptr<HttpRequest>> submitted_;
     std::thread thread_;
     std::mutex startMutex_;
 };
@@ -122,7 +125,12 @@ public:
     void FragmentsConsumed(int count);
     // Cancelled, or left over from before a test reset.
     bool Cancelled() const;
+    // The closures die after the members are empty, so a destructor they
+    // trigger may call this again safely.
     void ClearCallbacks() {
+        auto progress = std::move(onProgress);
+        auto fragments = std::move(onFragments);
+        auto done = std::move(onDone);
         onProgress = nullptr;
         onFragments = nullptr;
         onDone = nullptr;

@@ -80,10 +80,11 @@ std::string NetMgr::ServiceUrl(const std::string& path) {
 }
 
 void NetMgr::RequestWithUrl(const std::string& url, const Params& parameters, const std::string& postData,
-                            TextSuccess success, Failure failure) {
+                            TextSuccess success, Failure failure, const Headers& extraHeaders) {
     std::string fullUrl = url + BuildQuery(parameters);
     RequestMgr::Headers headers;
     if (Util::IsNative()) headers.emplace_back("Accept-Encoding", "gzip,deflate");
+    for (const auto& header : extraHeaders) headers.push_back(header);
     engine::LogInfo("Start request:" + url + QueryWith(JoinPairs(parameters, true)));
 
     auto onFinished = [success = std::move(success), failure = std::move(failure)](RequestTask& task) {
@@ -238,16 +239,21 @@ void NetMgr::FetchAppForceUpdate(JsonSuccess success, Failure failure) {
     GetUntyped(NetConfig::forceUpdate, {}, std::move(success), std::move(failure));
 }
 
-void NetMgr::Login(const GameData& gameData, Success<LoginData> success, Failure failure) {
+void NetMgr::Login(const GameData& gameData, Success<LoginData> success, Failure failure,
+                   const std::string& accountProof) {
     const AccountData account = gameData.accountData.value_or(AccountData{});
-    GetTyped<LoginData>(NetConfig::login,
-                        {{"dataVersion", std::to_string(gameData.uploadVersion)},
-                         {"thirdId", account.id},
-                         {"thirdType", gameData.channel},
-                         {"name", account.name},
-                         {"portrait", engine::Base64Encode(account.avatar)},
-                         {"email", account.email}},
-                        std::move(success), std::move(failure));
+    Headers proof;
+    if (!accountProof.empty()) proof.emplace_back("X-Account-Proof", accountProof);
+    RequestWithUrl(
+        ServiceUrl(NetConfig::login),
+        {{"dataVersion", std::to_string(gameData.uploadVersion)},
+         {"thirdId", account.id},
+         {"thirdType", gameData.channel},
+         {"name", account.name},
+         {"portrait", engine::Base64Encode(account.avatar)},
+         {"email", account.email}},
+        "", [success, failure](const std::string& text) { ReadTyped<LoginData>(text, success, failure); }, failure,
+        proof);
 }
 
 void NetMgr::UploadData(const GameData& gameData, const std::string& userData, Success<::UploadData> success,

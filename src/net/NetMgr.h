@@ -58,7 +58,9 @@ public:
     static void FetchAchievementList(Success<AchievementList> success = nullptr, Failure failure = nullptr);
     // The caller reads the number "forceUpdate" of the data (1: update forced).
     static void FetchAppForceUpdate(JsonSuccess success = nullptr, Failure failure = nullptr);
-    static void Login(const GameData& gameData, Success<LoginData> success = nullptr, Failure failure = nullptr);
+    // accountProof ("<scheme> <credential>") goes in the header "X-Account-Proof", never in the URL or the log.
+    static void Login(const GameData& gameData, Success<LoginData> success = nullptr, Failure failure = nullptr,
+                      const std::string& accountProof = "");
     static void UploadData(const GameData& gameData, const std::string& userData,
                            Success<::UploadData> success = nullptr, Failure failure = nullptr);
     // Fire and forget: the answer is ignored.
@@ -69,9 +71,10 @@ public:
     // POST of base URL + path: only the base parameters in the query, the call
     // parameters as one JSON object in the body.
     static void Post(const std::string& path, const Params& parameters, TextSuccess success, Failure failure);
-    // A body that is not empty makes it a POST.
+    // A body that is not empty makes it a POST. Extra headers are never logged.
+    using Headers = std::vector<std::pair<std::string, std::string>>;
     static void RequestWithUrl(const std::string& url, const Params& parameters, const std::string& postData,
-                               TextSuccess success, Failure failure);
+                               TextSuccess success, Failure failure, const Headers& extraHeaders = {});
 
     // The query text of a request: "?" + the call parameters + the base parameters, each encoded.
     static std::string BuildQuery(const Params& parameters);
