@@ -1,5 +1,7 @@
 #include "account/AccountData.h"
 
+#include <nlohmann/json.hpp>
+
 #include "net/JsonMap.h"
 
 void AccountData::FromJson(const nlohmann::json& j) {
@@ -9,4 +11,14 @@ void AccountData::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "name", name);
     JsonMap::Read(j, "email", email);
     JsonMap::Read(j, "avatar", avatar);
+}
+
+std::string AccountData::ToFileText() const {
+    nlohmann::ordered_json j;
+    j["type"] = type;
+    j["id"] = id;
+    j["name"] = name;
+    j["email"] = email;
+    j["avatar"] = avatar;
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

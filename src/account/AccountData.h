@@ -14,4 +14,6 @@ struct AccountData {
     std::string avatar;
 
     void FromJson(const nlohmann::json& j);
+    // The JSON text of an account file: every field but the token.
+    std::string ToFileText() const;
 };

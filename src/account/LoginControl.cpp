@@ -1,0 +1,130 @@
+#include "account/LoginControl.h"
+
+#include "account/AccountEvents.h"
+#include "account/GameData.h"
+#include "account/GameDataControl.h"
+#include "account/GameDataMgr.h"
+#include "engine/EventBus.h"
+#include "engine/Hash.h"
+#include "engine/Log.h"
+#include "engine/MainQueue.h"
+#include "engine/ProtectedStorage.h"
+#include "net/JsonMap.h"
+#include "net/NetMgr.h"
+#include "storage/LocalStorageKeys.h"
+#include "storage/Util.h"
+
+namespace {
+
+constexpr int CODE_NO_CLOUD_DATA = 5001;
+
+std::string WithoutDashes(std::string text) {
+    std::erase(text, '-');
+    return text;
+}
+
+}  // namespace
+
+void LoginControl::SetAccount(const AccountData& account, std::function<void()> then) {
+    auto& current = GameData::Inst().accountData;
+    if (!current || current->type == account.type) {
+        current = account;
+        then();
+        return;
+    }
+    GameDataControl::UploadPendingThen([account, then] {
+        GameDataMgr::UpdateUserData(std::nullopt, 1);
+        GameData::Inst().accountData = account;
+        then();
+    });
+}
+
+void LoginControl::HandlerSDKLoginResult(const std::optional<std::string>& data) {
+    auto& bus = engine::EventBus::Inst();
+    if (!data || data->empty()) {
+        bus.Send(SDKLoginStateEvent{false});
+        return;
+    }
+    AccountData account;
+    std::string why;
+    if (!JsonMap::Parse(*data, account, why)) {
+        engine::LogError("the provider's account cannot be read: " + why);
+        bus.Send(SDKLoginStateEvent{false});
+        return;
+    }
+    SetAccount(account, [type = account.type] {
+        GameDataMgr::UpdateAccountDataFile(type);
+        engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
+    });
+}
+
+void LoginControl::DesktopGuestLogin(int accountType) {
+    auto account = GameDataMgr::GetAccountData(accountType);
+    if (!account) {
+        engine::EventBus::Inst().Send(SDKLoginStateEvent{false});
+        return;
+    }
+    SetAccount(*account, [accountType] {
+        LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
+        engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
+    });
+}
+
+std::string LoginControl::GuestSecret() {
+    if (auto stored = engine::ProtectedStorage::Get(GUEST_SECRET_ENTRY); stored && !stored->empty()) return *stored;
+    const std::string secret = WithoutDashes(engine::NewGuid() + engine::NewGuid());
+    if (secret.size() < 32 || !engine::ProtectedStorage::Put(GUEST_SECRET_ENTRY, secret)) {
+        engine::LogError("the guest account's secret could not be made or kept");
+        return "";
+    }
+    return secret;
+}
+
+std::string LoginControl::AccountProof(const AccountData& account) {
+    if (!Util::IsNative()) {
+        const std::string secret = GuestSecret();
+        return secret.empty() ? "" : "guest " + secret;
+    }
+    if (account.token.empty()) return "";
+    return GameDataMgr::GetChannel(account.type) + " " + account.token;
+}
+
+void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
+    auto fail = [failCb](const std::string& message) {
+        engine::LogError("登录失败：" + message);
+        if (failCb) failCb(message);
+    };
+    auto& gameData = GameData::Inst();
+    if (!gameData.accountData) {
+        engine::MainQueue::Post([fail] { fail("no account to sign in with"); });
+        return;
+    }
+    gameData.channel = GameDataMgr::GetChannel(gameData.accountData->type);
+    NetMgr::Login(
+        gameData,
+        [successCb, fail](std::shared_ptr<LoginData> data) {
+            if (!data) {
+                fail("Unreadable service answer: no data");
+                return;
+            }
+            auto& state = GameData::Inst();
+            state.token = data->token;
+            if (state.accountData) {
+                if (auto avatar = engine::Base64Decode(data->portrait))
+                    state.accountData->avatar = *avatar;
+                else
+                    engine::LogWarning("the sign-in answer's portrait is not Base64; the avatar stays");
+                state.accountData->name = data->name;
+            }
+            if (data->code == CODE_NO_CLOUD_DATA) {
+                GameDataControl::UploadAllUserData(nullptr, nullptr, true);
+            } else if (data->code == GameDataControl::CODE_STORED) {
+                if (data->userData.empty())
+                    GameDataControl::UploadAllUserData(nullptr, nullptr, true);
+                else
+                    GameDataMgr::UpdateUserData(data->userData, data->dataVersion);
+            }
+            if (successCb) successCb(data);
+        },
+        fail, AccountProof(*gameData.accountData));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Both halves of a sign-in: the provider's result (HandlerSDKLoginResult, or
+// the desktop guest) and the sign-in to the app's service (Login).
+//
+// The service must be able to check that the caller owns the account, so the
+// request carries a proof in the header "X-Account-Proof" (never in the URL
+// or a log): "<channel> <provider token>" on a device; on the desktop the
+// guest's "guest <secret>", a secret made once and kept in protected storage.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "account/AccountData.h"
+#include "net/records/LoginData.h"
+
+class LoginControl {
+public:
+    LoginControl() = delete;
+
+    using LoginSuccess = std::function<void(std::shared_ptr<LoginData> data)>;
+    using LoginFailure = std::function<void(const std::string& message)>;
+
+    static constexpr const char* GUEST_SECRET_ENTRY = "account_guest_secret";
+
+    // The account JSON of the provider, or none when its sign-in failed.
+    static void HandlerSDKLoginResult(const std::optional<std::string>& data);
+    // The desktop's provider half: the guest account of the requested type.
+    static void DesktopGuestLogin(int accountType);
+    // The service half for GameData's account (which must be set).
+    static void Login(LoginSuccess successCb, LoginFailure failCb);
+
+    // The proof of an account; empty when there is none to give.
+    static std::string AccountProof(const AccountData& account);
+    // The desktop guest's secret, made on first use; empty when it cannot be kept.
+    static std::string GuestSecret();
+
+private:
+    // Makes the account the signed-in one; a switch of provider first uploads
+    // the old account's pending changes, then clears the local user data.
+    static void SetAccount(const AccountData& account, std::function<void()> then);
+};

@@ -1,0 +1,241 @@
+#include "account/Player.h"
+
+#include "account/AccountEvents.h"
+#include "app/AppEvents.h"
+#include "economy/AchievementEvents.h"
+#include "economy/DiamondConsumeOrder.h"
+#include "economy/TicketConsumeOrder.h"
+#include "engine/EventBus.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+
+namespace {
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += items[i];
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+}  // namespace
+
+void Player::InitData() {
+    _ticketCnt = -1;
+    _diamondCnt = -1;
+    consumeTicketKeys.reset();
+    consumeDiamondKeys.reset();
+    consumeAdKeys.reset();
+    novelId = -1;
+    novelTitle.reset();
+    novelVersion = -1;
+    chapterIndex = -1;
+    chatId.reset();
+    hadEnterRead = false;
+}
+
+void Player::OnGameDataChangeEvent(const GameDataChangeEvent&) {
+    InitData();
+    UpdateTicket();
+    UpdateDiamond();
+}
+
+// ---- Balances ----
+
+int32_t Player::TicketCnt() {
+    if (_ticketCnt < 0) _ticketCnt = LocalStorage::GetInt(LocalStorageKeys::CURRENT_TICKETS_COUNT, DEFAULT_TICKETS);
+    return _ticketCnt;
+}
+
+void Player::TicketCnt(int32_t value) {
+    _ticketCnt = value;
+    LocalStorage::SetInt(LocalStorageKeys::CURRENT_TICKETS_COUNT, value);
+}
+
+int32_t Player::DiamondCnt() {
+    if (_diamondCnt < 0)
+        _diamondCnt = LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, DEFAULT_DIAMONDS);
+    return _diamondCnt;
+}
+
+void Player::DiamondCnt(int32_t value) {
+    _diamondCnt = value;
+    LocalStorage::SetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, value);
+}
+
+void Player::AddTicket(int32_t cnt, bool isRecharge) {
+    TicketCnt(TicketCnt() + cnt);
+    PlayerResChange(CurrencyType::Ticket, cnt, isRecharge);
+}
+
+void Player::AddDiamond(int32_t cnt, bool isRecharge) {
+    DiamondCnt(DiamondCnt() + cnt);
+    PlayerResChange(CurrencyType::Diamond, cnt, isRecharge);
+}
+
+void Player::DecreaseTicket(int32_t cnt) {
+    TicketCnt(TicketCnt() - cnt);
+    PlayerResChange(CurrencyType::Ticket, -cnt, false);
+}
+
+void Player::DecreaseDiamond(int32_t cnt) {
+    DiamondCnt(DiamondCnt() - cnt);
+    PlayerResChange(CurrencyType::Diamond, -cnt, false);
+}
+
+void Player::UpdateTicket() {
+    TicketCnt(LocalStorage::GetInt(LocalStorageKeys::CURRENT_TICKETS_COUNT, DEFAULT_TICKETS));
+    engine::EventBus::Inst().Send(PlayerTicketChangedEvent{});
+}
+
+void Player::UpdateDiamond() {
+    DiamondCnt(LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, DEFAULT_DIAMONDS));
+    engine::EventBus::Inst().Send(PlayerDiamondChangedEvent{});
+}
+
+void Player::PlayerResChange(CurrencyType currencyType, int32_t value, bool isRecharge) {
+    auto& bus = engine::EventBus::Inst();
+    if (currencyType == CurrencyType::Diamond) {
+        if (value >= 1 && isRecharge) {
+            bus.Send(UpdateAchievementDataEvent{AchievementType::Recharge_Diamond, value});
+        } else if (value <= -1) {
+            // Every diamond spend counts as one paid option, whatever the amount.
+            bus.Send(UpdateAchievementDataEvent{AchievementType::Finish_Paid_Option, 1});
+        }
+        bus.Send(PlayerDiamondChangedEvent{});
+    } else if (currencyType == CurrencyType::Ticket) {
+        if (value <= -1) bus.Send(UpdateAchievementDataEvent{AchievementType::Cost_Ticket, -value});
+        bus.Send(PlayerTicketChangedEvent{});
+    }
+    bus.Send(UploadGameDataEvent{});
+}
+
+// ---- Spending ----
+
+std::vector<std::string>& Player::Records(std::optional<std::vector<std::string>>& cache, const std::string& key) {
+    if (!cache) cache = Split(LocalStorage::GetString(key));
+    return *cache;
+}
+
+void Player::AppendRecord(std::optional<std::vector<std::string>>& cache, const std::string& key,
+                          const std::string& record) {
+    auto& records = Records(cache, key);
+    records.push_back(record);
+    LocalStorage::SetString(key, Join(records));
+}
+
+bool Player::HasRecord(std::optional<std::vector<std::string>>& cache, const std::string& key,
+                       const std::string& record) {
+    const auto& records = Records(cache, key);
+    for (const auto& r : records)
+        if (r == record) return true;
+    return false;
+}
+
+bool Player::ConsumeTicket(int32_t novelId, int32_t chapterIndex, int32_t ticketCnt) {
+    if (TicketCnt() < ticketCnt) return false;
+    AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
+                 LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
+    TicketConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex), "");
+    DecreaseTicket(ticketCnt);
+    return true;
+}
+
+bool Player::ConsumeDiamond(int32_t novelId, const std::string& keyId, int32_t diamondCnt) {
+    if (DiamondCnt() < diamondCnt) return false;
+    AppendRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
+                 LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+    DiamondConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), diamondCnt, keyId, "");
+    DecreaseDiamond(diamondCnt);
+    return true;
+}
+
+bool Player::ConsumeTicket(int32_t ticketCnt) {
+    if (TicketCnt() < ticketCnt) return false;
+    DecreaseTicket(ticketCnt);
+    return true;
+}
+
+bool Player::ConsumeDiamond(int32_t diamondCnt) {
+    if (DiamondCnt() < diamondCnt) return false;
+    DecreaseDiamond(diamondCnt);
+    return true;
+}
+
+bool Player::ConsumeByWatchAD(int32_t novelId, const std::string& keyId) {
+    AppendRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD, LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+    return true;
+}
+
+bool Player::IsConsumedTicket(int32_t novelId, int32_t chapterIndex) {
+    return HasRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
+                     LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
+}
+
+bool Player::IsConsumedDiamond(int32_t novelId, const std::string& keyId) {
+    return HasRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
+                     LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+}
+
+bool Player::IsConsumedAd(int32_t novelId, const std::string& keyId) {
+    return HasRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD,
+                     LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+}
+
+// ---- Reading position ----
+
+void Player::SetNovel(const NovelPtr& novel) {
+    if (!novel) return;
+    novelId = novel->id;
+    novelTitle = novel->title;
+    novelVersion = novel->novelVersion;
+}
+
+int32_t Player::GetNovelId() {
+    if (novelId == -1) novelId = LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID, -1);
+    return novelId;
+}
+
+std::string Player::GetNovelTitle() {
+    if (!novelTitle) novelTitle = LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_NAME);
+    return *novelTitle;
+}
+
+int32_t Player::GetNovelVersion() {
+    if (novelVersion == -1)
+        novelVersion = LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_VERSION, -1);
+    return novelVersion;
+}
+
+int32_t Player::GetChapterIndex() {
+    if (chapterIndex == -1) chapterIndex = GetChapterByNovelId(GetNovelId());
+    return chapterIndex;
+}
+
+std::string Player::GetChatId() {
+    if (!chatId) chatId = GetChatIdByNovelId(GetNovelId());
+    return *chatId;
+}
+
+int32_t Player::GetChapterByNovelId(int32_t id) {
+    return LocalStorage::GetInt(LocalStorageKeys::GetChapterIndexKey(id), 0);
+}
+
+std::string Player::GetChatIdByNovelId(int32_t id) {
+    return LocalStorage::GetString(LocalStorageKeys::GetChatIdKey(id));
+}

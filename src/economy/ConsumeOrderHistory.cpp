@@ -1,0 +1,31 @@
+#include "economy/ConsumeOrderHistory.h"
+
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "storage/LocalStorage.h"
+#include "storage/Util.h"
+
+std::string ConsumeOrderHistory::LocalTimeText() {
+    const DateTime now = Util::Now();
+    const int hour12 = now.Hour() % 12 == 0 ? 12 : now.Hour() % 12;
+    char text[48];
+    std::snprintf(text, sizeof text, "%d/%d/%04d %d:%02d:%02d %s", now.Month(), now.Day(), now.Year(), hour12,
+                  now.Minute(), now.Second(), now.Hour() < 12 ? "AM" : "PM");
+    return text;
+}
+
+void ConsumeOrderHistory::Append(const std::string& key, const nlohmann::ordered_json& record) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    const std::string stored = LocalStorage::GetString(key);
+    if (!stored.empty()) {
+        try {
+            auto parsed = nlohmann::ordered_json::parse(stored);
+            if (parsed.is_array()) list = std::move(parsed);
+        } catch (const nlohmann::json::exception&) {
+            engine::LogWarning("ConsumeOrderHistory: " + key + " could not be read; starting a new list");
+        }
+    }
+    list.push_back(record);
+    LocalStorage::SetString(key, list.dump());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The shared part of the two spend histories: a JSON list of records kept as
+// text under one key; an unreadable stored list counts as empty.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class ConsumeOrderHistory {
+public:
+    ConsumeOrderHistory() = delete;
+
+    // The local date and time in the general text form "M/d/yyyy h:mm:ss AM".
+    static std::string LocalTimeText();
+    static void Append(const std::string& key, const nlohmann::ordered_json& record);
+};

@@ -1,0 +1,21 @@
+#pragma once
+// One diamond spend, kept in the local history "DiamondsConsumeHistory".
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class DiamondConsumeOrder {
+public:
+    std::string time;
+    int32_t diamonds = 0;
+    std::string orderId;  // the key of what was bought
+    std::string orderInfo;
+    int32_t novelId = 0;
+    std::string novelTitle;
+
+    nlohmann::ordered_json ToJson() const;
+
+    static void SaveConsumeOrder(int32_t novelId, const std::string& novelTitle, int32_t diamonds,
+                                 const std::string& orderId, const std::string& orderInfo);
+};

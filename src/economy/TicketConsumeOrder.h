@@ -1,0 +1,21 @@
+#pragma once
+// One ticket spend, kept in the local history "TicketsConsumeHistory".
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class TicketConsumeOrder {
+public:
+    std::string time;
+    int32_t tickets = 0;
+    std::string orderId;  // the unlocked chapter's index (a text story's chapter id)
+    std::string orderInfo;
+    int32_t novelId = 0;
+    std::string novelTitle;
+
+    nlohmann::ordered_json ToJson() const;
+
+    static void SaveConsumeOrder(int32_t novelId, const std::string& novelTitle, int32_t tickets,
+                                 const std::string& orderId, const std::string& orderInfo);
+};
