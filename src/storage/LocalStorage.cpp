@@ -12,7 +12,9 @@ LocalStorage::UploadMap LocalStorage::m_uploadDic;
 
 void LocalStorage::WriteJournaled(const std::string& key, const std::string& value) {
     m_uploadDic[key] = value;
-    if (!engine::Preferences::Inst().SetString(key, value))
+    // The value and its journal entry commit in one transaction, so a change
+    // made just before the process dies is still pending at the next start.
+    if (!engine::Preferences::Inst().SetStringJournaled(key, value))
         engine::LogError("LocalStorage: could not store key " + key);
 }
 
@@ -90,19 +92,29 @@ void LocalStorage::Remove(const std::string& key) {
 }
 
 LocalStorage::UploadMap& LocalStorage::GetUploadData() {
+    // The stored journal is the truth (it outlives the process); the map mirrors
+    // it. A store that cannot be opened leaves the map as it was.
+    auto& preferences = engine::Preferences::Inst();
+    auto entries = preferences.JournalEntries();
+    if (preferences.IsOpen()) {
+        m_uploadDic.clear();
+        for (auto& [key, text] : entries) m_uploadDic[key] = std::move(text);
+    }
     return m_uploadDic;
 }
 
 void LocalStorage::ClearUploadData(const std::optional<UploadMap>& clearDic) {
     if (!clearDic) {
         m_uploadDic.clear();
+        engine::Preferences::Inst().ClearJournal();
         return;
     }
     // Mark first, then remove, so a caller passing the live map itself is safe.
-    std::vector<std::string> marked;
+    std::vector<std::pair<std::string, std::string>> marked;
     for (const auto& [key, text] : *clearDic) {
         auto it = m_uploadDic.find(key);
-        if (it != m_uploadDic.end() && it->second == text) marked.push_back(key);
+        if (it != m_uploadDic.end() && it->second == text) marked.emplace_back(key, text);
     }
-    for (const auto& key : marked) m_uploadDic.erase(key);
+    for (const auto& entry : marked) m_uploadDic.erase(entry.first);
+    engine::Preferences::Inst().RemoveJournalEntries(marked);
 }

@@ -4,8 +4,10 @@
 // Model: a missing key and a key holding empty text read the same (missing),
 // so Remove stores empty text rather than deleting. Every write made here is
 // also noted in the upload journal m_uploadDic (key -> last written text) that
-// the cloud save sends once the user is signed in; the journal starts empty
-// with each process and only ClearUploadData takes entries out of it. Writes
+// the cloud save sends once the user is signed in. The journal is kept beside
+// the values in the preferences, written in the same transaction as each
+// value, so changes not yet uploaded survive the process being killed; only
+// ClearUploadData takes entries out of it. Writes
 // that must not be uploaded (legacy import, cloud restore, sign-out clearing,
 // the server tag's removal) go to engine::Preferences directly.
 //
@@ -39,6 +41,7 @@ public:
     static void Remove(const std::string& key);
 
     // The live journal, not a copy: later writes show in the returned map.
+    // Each call refreshes it from the stored journal.
     static UploadMap& GetUploadData();
     // With nothing: the whole journal is emptied. With a copy taken earlier:
     // drops only the entries whose text is still the one in the copy.
