@@ -145,6 +145,13 @@ void SdlDisplay::PumpEvents() {
                     SDL_GetRendererOutputSize(renderer_, &w, &h);
                     painter_->SetTargetSize(w, h);
                 }
+                // On the desktop, losing focus or minimising is the app going to the background.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    engine::Loop::Inst().SetPaused(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    engine::Loop::Inst().SetPaused(false);
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
