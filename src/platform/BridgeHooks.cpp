@@ -1,5 +1,10 @@
 #include "platform/BridgeHooks.h"
 
+#include "account/AccountEvents.h"
+#include "account/GameData.h"
+#include "account/GameDataMgr.h"
+#include "account/LoginControl.h"
+#include "account/Player.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "net/NetMgr.h"
@@ -14,18 +19,6 @@
 #if __has_include("economy/PurchaseMgr.h")
 #include "economy/PurchaseMgr.h"
 #define QM_HAVE_PURCHASE 1
-#endif
-#if __has_include("account/LoginControl.h")
-#include "account/LoginControl.h"
-#define QM_HAVE_LOGIN_CONTROL 1
-#endif
-#if __has_include("account/GameDataMgr.h")
-#include "account/GameDataMgr.h"
-#define QM_HAVE_GAME_DATA 1
-#endif
-#if __has_include("account/Player.h")
-#include "account/Player.h"
-#define QM_HAVE_PLAYER 1
 #endif
 
 namespace {
@@ -102,11 +95,7 @@ void BridgeHooks::OnPayCallback(const std::string& order) {
 void BridgeHooks::HandlerSDKLoginResult(const std::optional<std::string>& data) {
     // The account JSON carries the provider's token: observers only learn whether there was one.
     Notify("HandlerSDKLoginResult", data ? "account" : "");
-#ifdef QM_HAVE_LOGIN_CONTROL
     LoginControl::HandlerSDKLoginResult(data);
-#else
-    Missing("LoginControl::HandlerSDKLoginResult");
-#endif
 }
 
 void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
@@ -116,20 +105,14 @@ void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
 
 void BridgeHooks::DesktopGuestLogin(int accountType) {
     Notify("DesktopGuestLogin", std::to_string(accountType));
-#ifdef QM_HAVE_GAME_DATA
     auto account = GameDataMgr::GetAccountData(accountType);
     auto& current = GameData::Inst().accountData;
     if (account && current && account->type != current->type) GameDataMgr::UpdateUserData(std::nullopt, 1);
     current = account;
     LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
     engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
-#else
-    Missing("GameDataMgr guest sign-in");
-    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
-#endif
 }
 
-#ifdef QM_HAVE_PLAYER
 int BridgeHooks::PlayerNovelId() {
     return Player::Inst().GetNovelId();
 }
@@ -148,24 +131,3 @@ std::string BridgeHooks::PlayerChatId() {
 int BridgeHooks::PlayerDiamonds() {
     return Player::Inst().DiamondCnt();
 }
-#else
-// FIXME: Player is not built yet; its defaults stand in (no story read, the starting balance).
-int BridgeHooks::PlayerNovelId() {
-    return LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID, -1);
-}
-std::string BridgeHooks::PlayerNovelTitle() {
-    return LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_NAME);
-}
-int BridgeHooks::PlayerNovelVersion() {
-    return LocalStorage::GetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_VERSION, -1);
-}
-int BridgeHooks::PlayerChapterIndex() {
-    return 0;
-}
-std::string BridgeHooks::PlayerChatId() {
-    return "";
-}
-int BridgeHooks::PlayerDiamonds() {
-    return LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, 30);
-}
-#endif

@@ -6,10 +6,14 @@
 #include <fstream>
 
 #include "PlatformFixture.h"
+#include "account/AccountEvents.h"
+#include "account/GameData.h"
+#include "engine/EventBus.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "platform/ProcessLauncher.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 
 namespace qmtest {
 namespace {
@@ -114,9 +118,32 @@ TEST_F(DesktopSDKTest, QueriesGiveTheFixedDesktopAnswers) {
 }
 
 TEST_F(DesktopSDKTest, SignInIsTheGuestAccountOfTheRequestedType) {
+    int successes = 0;
+    engine::EventBus::Inst().Register<SDKLoginStateEvent>(this, [&](const SDKLoginStateEvent& e) {
+        EXPECT_TRUE(e.isSuccess);
+        ++successes;
+    });
+    LocalStorage::SetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, 99);
+
     SDKMgr::Inst().Login(AccountType::Google);
-    EXPECT_EQ(HookArgs("DesktopGuestLogin"), std::vector<std::string>{"2"});
-    EXPECT_EQ(LocalStorage::GetInt("last_login_channel"), 2);
+    EXPECT_EQ(successes, 1) << "the sign-in flow goes on at once, as after a native success";
+    ASSERT_TRUE(GameData::Inst().accountData);
+    EXPECT_EQ(GameData::Inst().accountData->type, 2);
+    EXPECT_EQ(GameData::Inst().accountData->name.rfind("guest", 0), 0u);
+    EXPECT_FALSE(TempDir::Read(env.DataDir() + "/account/account_pc.json").empty());
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL), 2);
+
+    SDKMgr::Inst().Login(AccountType::Google);
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), 99)
+        << "same type keeps the data";
+
+    SDKMgr::Inst().Login(AccountType::Facebook);
+    EXPECT_EQ(successes, 3);
+    EXPECT_EQ(GameData::Inst().accountData->type, 1);
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL), 1);
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), "")
+        << "another type resets the local user data";
+    engine::EventBus::Inst().UnregisterAll(this);
 }
 
 struct UrlCase {

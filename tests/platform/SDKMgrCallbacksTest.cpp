@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "PlatformFixture.h"
+#include "account/AccountEvents.h"
+#include "engine/EventBus.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
@@ -101,6 +103,30 @@ TEST_F(SDKMgrCallbacksTest, OrderSubscriptionAndSignInPayloadsAreHandedOn) {
         ASSERT_EQ(HookArgs(c.hook).size(), 1u);
         EXPECT_EQ(HookArgs(c.hook)[0], c.hookArg);
         EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info, c.logPrefix));
+    }
+}
+
+TEST_F(SDKMgrCallbacksTest, SignInCallbacksEndTheProviderHalf) {
+    struct Case {
+        const char* callback;
+        const char* payload;
+        bool success;
+    };
+    const std::vector<Case> cases = {
+        {"OnLoginSuccess", R"({"type":2,"id":"g-1","token":"t","name":"Ann","email":"","avatar":""})", true},
+        {"OnLoginSuccess", "", false},
+        {"OnLoginSuccess", "{not json", false},
+        {"OnLoginFail", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.callback) + " " + c.payload);
+        std::vector<bool> results;
+        engine::EventBus::Inst().Register<SDKLoginStateEvent>(
+            this, [&](const SDKLoginStateEvent& e) { results.push_back(e.isSuccess); });
+        SDKMgr::DeliverNativeCallback(c.callback, c.payload);
+        env.RunFrames(2);
+        EXPECT_EQ(results, std::vector<bool>{c.success});
+        engine::EventBus::Inst().UnregisterAll(this);
     }
 }
 
