@@ -12,15 +12,6 @@
 #include "storage/LocalStorageKeys.h"
 #include "ui/CommonWinMgr.h"
 
-#if __has_include("economy/VipMgr.h")
-#include "economy/VipMgr.h"
-#define QM_HAVE_VIP 1
-#endif
-#if __has_include("economy/PurchaseMgr.h")
-#include "economy/PurchaseMgr.h"
-#define QM_HAVE_PURCHASE 1
-#endif
-
 namespace {
 
 BridgeHooks::Observer& ObserverSlot() {
@@ -76,20 +67,14 @@ bool BridgeHooks::AudioPaused() {
 
 void BridgeHooks::OnSubscriptionResult(const std::string& info) {
     Notify("OnSubscriptionResult", info);
-#ifdef QM_HAVE_VIP
-    VipMgr::Inst().OnSubscriptionResult(info);
-#else
+    // FIXME: hand the answer to VipMgr::OnSubscriptionResult(info) once the membership manager exists.
     Missing("VipMgr::OnSubscriptionResult");
-#endif
 }
 
 void BridgeHooks::OnPayCallback(const std::string& order) {
     Notify("OnPayCallback", order);
-#ifdef QM_HAVE_PURCHASE
-    PurchaseMgr::Inst().OnPayCallback(order);
-#else
+    // FIXME: hand the order to PurchaseMgr::OnPayCallback(order) once the purchase flow exists.
     Missing("PurchaseMgr::OnPayCallback");
-#endif
 }
 
 void BridgeHooks::HandlerSDKLoginResult(const std::optional<std::string>& data) {
