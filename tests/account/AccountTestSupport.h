@@ -1,0 +1,81 @@
+#pragma once
+// Fixtures of the account tests: a clean engine with the real UI packages and
+// the view stack (so the shared windows open), frames pumped on the virtual
+// clock while loopback peers answer in real time, and a log of the bus
+// events and bridge calls the account code makes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "account/GameDataControl.h"
+#include "app/TimeLog.h"
+#include "engine/GameObject.h"
+#include "engine/Loop.h"
+#include "engine/Settings.h"
+#include "gui/GRoot.h"
+#include "gui/UIConfig.h"
+#include "gui/UIPackage.h"
+#include "net/NetConfig.h"
+#include "platform/BaseInfo.h"
+#include "platform/BridgeHooks.h"
+#include "support/TestEnv.h"
+#include "ui/ResLoader.h"
+#include "ui/UIMgr.h"
+
+namespace accounttest {
+
+class AccountTest : public qmtest::EngineTest {
+protected:
+    void SetUp() override {
+        GameDataControl::ResetForTests();
+        NetConfig::ResetForTests();
+        BaseInfo::ResetForTests();
+        TimeLog::ResetForTests();
+        gui::UIPackage::SetRoot(engine::AssetsDir() + "/ui");
+        ResLoader::SetRoot(engine::AssetsDir());
+        gui::GRoot::Inst().Reset();
+        gui::UIConfig::Inst().globalModalWaiting = "ui://Base/ModalWaitCom";
+        gui::UIPackage::AddPackage("Base");
+        engine::Scene::Create("UIMgr")->AddComponent<UIMgr>();
+        BridgeHooks::SetObserver([this](std::string_view hook, std::string_view arg) {
+            bridgeCalls.push_back(std::string(hook) + ":" + std::string(arg));
+        });
+        env.RunFrames(1);
+    }
+    void TearDown() override {
+        BridgeHooks::SetObserver(nullptr);
+        engine::Scene::Clear();
+        gui::GRoot::Inst().Reset();
+        gui::UIPackage::RemoveAllPackages();
+        gui::UIPackage::SetRoot("");
+        ResLoader::SetRoot("");
+        GameDataControl::ResetForTests();
+        NetConfig::ResetForTests();
+    }
+
+    // Frames on the virtual clock until the condition holds; loopback answers
+    // take real time, so each frame also lets a millisecond pass.
+    static bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine::RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Whether a bridge call was made ("OpenTextToast:login failed").
+    bool Called(const std::string& call) const {
+        for (const auto& c : bridgeCalls)
+            if (c == call) return true;
+        return false;
+    }
+
+    std::vector<std::string> bridgeCalls;
+};
+
+}  // namespace accounttest
