@@ -177,13 +177,16 @@ void GameDataMgr::UpdateAccountDataFile(int accountType) {
     LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
     const auto& account = GameData::Inst().accountData;
     if (!account) return;
-    const std::string path = Util::IsNative() ? ChannelAccountPath(accountType) : DesktopAccountPath();
-    if (!FileUtil::WriteFile(path, account->ToFileText()))
+    WriteAccountFile(Util::IsNative() ? ChannelAccountPath(accountType) : DesktopAccountPath(), accountType, *account);
+}
+
+void GameDataMgr::WriteAccountFile(const std::string& path, int accountType, const AccountData& account) {
+    if (!FileUtil::WriteFile(path, account.ToFileText()))
         engine::LogError("the account file could not be written: " + path);
     const std::string entry = TokenEntryName(GetChannel(accountType));
-    if (account->token.empty()) {
+    if (account.token.empty()) {
         engine::ProtectedStorage::Remove(entry);
-    } else if (!engine::ProtectedStorage::Put(entry, account->token)) {
+    } else if (!engine::ProtectedStorage::Put(entry, account.token)) {
         engine::LogError("the provider token could not be kept in protected storage");
     }
 }

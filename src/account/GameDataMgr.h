@@ -39,6 +39,8 @@ public:
     // The two account stores, also reachable directly (tests; a desktop build only uses the guest one).
     static std::optional<AccountData> ReadChannelAccount(int accountType);
     static std::optional<AccountData> ReadDesktopAccount(int accountType);
+    // Writes an account file (without the token) and keeps the token in protected storage.
+    static void WriteAccountFile(const std::string& path, int accountType, const AccountData& account);
     static std::string ChannelAccountPath(int accountType);
     static std::string DesktopAccountPath();
     // The protected-storage entry of a channel's provider token.
