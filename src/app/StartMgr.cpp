@@ -3,44 +3,27 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppEvents.h"
-#include "app/ModuleInit.h"
+#include "app/GamePreload.h"
 #include "app/TimeLog.h"
 #include "engine/DelayedCall.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Settings.h"
+#include "gui/UIPanel.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
+#include "ui/BigLoadingView.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/UIMgr.h"
 
 namespace {
-// How long the loading screen's cover picture takes to fade out.
+// How long the loading screen's cover picture takes to fade out when there is no screen to wait for.
 constexpr double COVER_FADE_SECONDS = 0.8;
-
-// FIXME: stands in for the preload sequence until it is built: it runs the
-// steps that stand today (the managers), reports their progress and finishes
-// without a recommended story.
-engine::Routine MinimalPreload(std::function<void()> start, std::function<void(float)> progress,
-                               std::function<void(const std::string&)> finish) {
-    start();
-    co_await engine::NextFrame{};
-    ModuleInit::Init();
-    progress(0.1f);
-    co_await engine::NextFrame{};
-    ModuleInit::LaterInit();
-    progress(0.2f);
-    co_await engine::NextFrame{};
-    engine::LogInfo(
-        "StartMgr: catalogue, banner and recommended-story steps are not built yet; preload ends here");
-    progress(1.0f);
-    finish("");
-}
 }  // namespace
 
 StartMgr::StartMgr() {
@@ -76,10 +59,14 @@ void StartMgr::UpdateProgress(float progress) {
 
 void StartMgr::Enter() {
     TimeLog::StartLaunch();
-    UIMgr::Inst().OpenView("BigLoadingView");
+    gui::UIPanel* panel = UIMgr::Inst().OpenView("BigLoadingView");
     UpdateProgress(0);
-    // FIXME: BigLoadingView::StartLoad(_Enter) once the loading screen exists;
-    // until then the cover's fade-out time is waited here.
+    if (BigLoadingView* view = panel ? panel->Owner().GetComponent<BigLoadingView>() : nullptr) {
+        view->StartLoad([this] { _Enter(); });
+        return;
+    }
+    // Without its screen start-up still waits the cover's time, then goes on.
+    engine::LogError("StartMgr: the loading screen could not be opened");
     engine::DelayedCalls::Call(this, COVER_FADE_SECONDS, [this] { _Enter(); });
 }
 
@@ -139,9 +126,9 @@ void StartMgr::LoadData() {
         UpdateProgress(0);
     };
     auto progress = [this](float p) { UpdateProgress(p); };
+    auto fail = [this] { ShowRetry(); };
     auto finish = [this](const std::string& dir) { OnPreloadFinished(dir); };
-    // FIXME: GamePreload::PreLoad(start, progress, fail -> ShowRetry, finish) once it is built.
-    engine::Routines::Start(this, MinimalPreload(start, progress, finish));
+    engine::Routines::Start(this, GamePreload::Inst().PreLoad(start, progress, fail, finish));
 }
 
 void StartMgr::ShowRetry() {
@@ -169,6 +156,12 @@ void StartMgr::EnterHome() {
 
 void StartMgr::ReEnter() {
     UIMgr::Inst().CloseAllView();
+    // The run before ends here, so its late answers cannot lead it home.
+    engine::Routines::StopAll(this);
+    engine::DelayedCalls::CancelAll(this);
+    // A restart runs every preload step again, also after a start-up that
+    // failed half-way, so no manager keeps the state of the run before.
+    GamePreload::Inst().ClearTag();
     engine::EventBus::Inst().Send(GameReEnterEvent{});
     Enter();
 }

@@ -72,6 +72,15 @@ protected:
             res.status = answerStatus;
             res.set_content(answer, "application/json");
         });
+        // The preload's catalogue and banners: an empty catalogue recommends no story.
+        server.Get("/brindle/novel/v2/homepage", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"errno":0,"errmsg":"","data":{"category":[],"recommend":{"list":[],"count":0},)"
+                            R"("unixTime":1767225600}})",
+                            "application/json");
+        });
+        server.Get("/brindle/novel/listbanner", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"errno":0,"errmsg":"","data":{"list":[],"count":0}})", "application/json");
+        });
         // One request per connection, so stopping the server never waits on a kept-alive one.
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -151,7 +160,7 @@ TEST_F(StartSequenceTest, FirstRunReachesHomeThenARestartRunsItAgainWithoutTheFi
     const int64_t activated = LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME);
     EXPECT_GE(activated, ticksAtStart + 8 * DateTime::TICKS_PER_SECOND / 10);
     EXPECT_LT(activated, ticksAtStart + 60 * DateTime::TICKS_PER_SECOND);
-    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 1}));
+    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 0.3f, 1}));
     EXPECT_EQ(Sent("startup_loading_page_show"), 1u);
     EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
     EXPECT_TRUE(env.Log().Contains("\"startup_load_novel\":false"));
@@ -167,7 +176,7 @@ TEST_F(StartSequenceTest, FirstRunReachesHomeThenARestartRunsItAgainWithoutTheFi
     EXPECT_EQ(forceUpdateQueries, 2);
     EXPECT_EQ(bridge.pushRegistrations, 1) << "the first-run steps run once";
     EXPECT_EQ(LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME), activated);
-    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 1}));
+    EXPECT_EQ(progress, (std::vector<float>{0, 0, 0.1f, 0.2f, 0.3f, 1}));
     EXPECT_EQ(Sent("app_launch_time"), 0u) << "only the first launch of the process is reported";
     EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
 }
