@@ -90,12 +90,8 @@ void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
 
 void BridgeHooks::DesktopGuestLogin(int accountType) {
     Notify("DesktopGuestLogin", std::to_string(accountType));
-    auto account = GameDataMgr::GetAccountData(accountType);
-    auto& current = GameData::Inst().accountData;
-    if (account && current && account->type != current->type) GameDataMgr::UpdateUserData(std::nullopt, 1);
-    current = account;
-    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
-    engine::EventBus::Inst().Send(SDKLoginStateEvent{true});
+    // A switch of type first uploads the old account's pending changes, then clears them.
+    LoginControl::DesktopGuestLogin(accountType);
 }
 
 int BridgeHooks::PlayerNovelId() {
