@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/Worker.h"
+#include "storage/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -70,44 +71,12 @@ bool WriteWhole(const std::string& path, const char* data, size_t size) {
     return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string FromUtf16(const std::string& raw, size_t start, bool bigEndian) {
-    std::string out;
-    auto unit = [&](size_t i) -> uint32_t {
-        auto a = static_cast<uint8_t>(raw[i]), b = static_cast<uint8_t>(raw[i + 1]);
+    size_t count = raw.size() > start ? (raw.size() - start) / 2 : 0;
+    return Utf8OfUtf16Units(count, [&raw, start, bigEndian](size_t k) -> char32_t {
+        auto a = static_cast<uint8_t>(raw[start + 2 * k]), b = static_cast<uint8_t>(raw[start + 2 * k + 1]);
         return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (size_t i = start; i + 1 < raw.size(); i += 2) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < raw.size()) {
-            uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
+    });
 }
 
 std::string FromUtf32(const std::string& raw, size_t start, bool bigEndian) {
@@ -117,7 +86,7 @@ std::string FromUtf32(const std::string& raw, size_t start, bool bigEndian) {
         for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(raw[i + k]);
         uint32_t cp = bigEndian ? (b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])
                                 : (b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]);
-        AppendUtf8(out, cp);
+        AppendUtf8(out, cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0xFFFD : cp);
     }
     return out;
 }

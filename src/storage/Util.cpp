@@ -21,6 +21,7 @@
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/Worker.h"
+#include "storage/Utf8.h"
 
 namespace {
 
@@ -77,24 +78,6 @@ std::u32string DecodeUtf8(const std::string& s) {
     return out;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string EncodeUtf8(const std::u32string& s) {
     std::string out;
     out.reserve(s.size());
@@ -117,18 +100,7 @@ std::u16string Utf16Of(const std::string& s) {
 }
 
 std::string Utf8OfUtf16(const std::u16string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t u = s[i];
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (u >= 0xD800 && u < 0xE000) {
-            u = 0xFFFD;
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
+    return Utf8OfUtf16Units(s.size(), [&s](size_t i) { return static_cast<char32_t>(s[i]); });
 }
 
 // UTF-8 text into another character encoding; a character the target lacks becomes "?".
