@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "engine/sdl/SdlAudioBackend.h"
 #include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
@@ -72,8 +74,15 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
     return nullptr;
 }
 
+// Sound with the window; a headless run stays silent (no backend).
+void OpenAudio(const MainOptions& options) {
+    if (options.headless) return;
+    engine::Audio::Inst().SetBackend(engine::SdlAudioBackend::Open());
+}
+
 void ShutDown() {
     engine::Scene::Clear();
+    engine::Audio::Inst().SetBackend(nullptr);
     engine::Preferences::Inst().Close();
     engine::SetLogFile("");
 }
@@ -93,6 +102,7 @@ int main(int argc, char** argv) {
     }
     PrepareEngine(options);
     std::unique_ptr<gui::SdlDisplay> display = OpenDisplay(options);
+    OpenAudio(options);
     BuildStartScene();
     int code = RunLoop(options);
     if (!options.screenshot.empty()) {
