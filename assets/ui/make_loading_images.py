@@ -24,7 +24,7 @@ def background(x, y):
     hill = HEIGHT * 0.78 + 28 * math.sin(x / WIDTH * math.pi * 1.5)
     if y > hill:
         color = lerp((52, 30, 84), (24, 14, 40), min(1.0, (y - hill) / 120))
-    for sx, sy, r in ((60, 80, 1.6), (140, 40, 1.2), (300, 110, 1.8), (250, 200, 1.1), (90, 260, 1.3)):
+    for sx, sy, r in ((60, 80, 1.6), (140, 40, 1.2), (300, 110, 1.8), (262, 318, 1.1), (90, 260, 1.3)):
         d = math.hypot(x + 0.5 - sx, y + 0.5 - sy)
         if d < r + 1:
             glow = max(0.0, min(1.0, r + 1 - d))

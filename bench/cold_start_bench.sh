@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Cold start of the app to the point where start-up opens "HomeView", headless,
+# against the development service on loopback, with the recommended story
+# already installed (a first, unmeasured launch installs it).
+#
+# Each measured launch is a new process. Wall time runs from just before the
+# exec to the log line start-up writes right before it opens the home window
+# (the log's own millisecond timestamps); peak memory is the process's VmHWM,
+# read at that moment. Two modes:
+#   paced    the real loop at 60 frames per second (what a user waits through,
+#            including the loading screen's 0.8 s cover fade)
+#   virtual  frames as fast as possible on the virtual clock (--seconds), so the
+#            time is the app's own work plus the service's answers
+#
+# Usage: bench/cold_start_bench.sh [build dir, default build/release] [runs per mode, default 5]
+set -euo pipefail
+build="${1:-build/release}"
+runs="${2:-5}"
+app="$build/src/main/quillmoor"
+service="$build/tools/devservice/qm_devservice"
+for f in "$app" "$service"; do
+  [ -x "$f" ] || { echo "missing $f: build it first (make bench builds build/release)" >&2; exit 1; }
+done
+command -v python3 >/dev/null || { echo "needs python3 on the PATH" >&2; exit 1; }
+
+work="$(mktemp -d)"
+service_pid=""
+cleanup() {
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The line start-up logs as it finishes, just before the home window opens.
+home_marker='[Sensors Log] startup_loading_page_time '
+
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+"$service" --port "$port" --content "$work/content" --state "$work/state" --quiet &
+service_pid=$!
+for _ in $(seq 1 600); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+  kill -0 "$service_pid" 2>/dev/null || { echo "the development service did not start" >&2; exit 1; }
+  sleep 0.05
+done
+for key in PRODUCTION TEST DEVELOPMENT; do export "QM_SERVER_URL_$key=http://127.0.0.1:$port"; done
+export QM_PUSH_URL="http://127.0.0.1:$port"
+
+# One launch: prints "<wall ms> <peak KiB>".
+launch() {
+  local data="$1"
+  shift
+  local log="$work/launch.log"
+  rm -f "$log"
+  local start
+  start="$(date +%s%3N)"
+  "$app" --headless --data-dir "$data" --log "$log" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  until [ -f "$log" ] && grep -qF "$home_marker" "$log"; do
+    kill -0 "$pid" 2>/dev/null || { echo "the app exited before reaching home; see $log" >&2; cat "$log" >&2; exit 1; }
+    sleep 0.002
+  done
+  local peak
+  peak="$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  local stamp
+  stamp="$(grep -F -m1 "$home_marker" "$log" | cut -d' ' -f1)"
+  local home
+  home="$(date -d "$stamp" +%s%3N)"
+  echo "$((home - start)) $peak"
+}
+
+data="$work/data"
+mkdir -p "$data"
+launch "$data" >/dev/null  # installs the recommended story
+[ -d "$data/books/novel_101" ] || { echo "the first launch installed no story" >&2; exit 1; }
+
+for mode in paced virtual; do
+  extra=()
+  [ "$mode" = virtual ] && extra=(--seconds 100000)
+  results=()
+  for _ in $(seq 1 "$runs"); do results+=("$(launch "$data" "${extra[@]}")"); done
+  printf '%s\n' "${results[@]}" | python3 -c '
+import statistics, sys
+mode = sys.argv[1]
+rows = [tuple(map(int, line.split())) for line in sys.stdin if line.strip()]
+ms = [r[0] for r in rows]
+kb = [r[1] for r in rows]
+print(f"{mode:8s} cold start to HomeView: median {statistics.median(ms):.0f} ms (min {min(ms)}, max {max(ms)}), "
+      f"peak memory median {statistics.median(kb) / 1024:.1f} MiB (max {max(kb) / 1024:.1f}), {len(rows)} runs")
+' "$mode"
+done
