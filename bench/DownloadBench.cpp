@@ -1,10 +1,8 @@
 // Streams a 200 MiB file from a loopback server to disk through
 // RequestMgr::Download (fragments appended as the installer does) and, in the
 // same run, with `curl -o`. bench/download_bench.sh prints the ratio.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -13,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +22,7 @@
 #include "engine/Loop.h"
 #include "net/RequestMgr.h"
 #include "storage/FileUtil.h"
+#include "support/LoopbackHttpServer.h"
 
 extern char** environ;
 
@@ -32,74 +30,27 @@ namespace {
 
 constexpr int64_t FILE_SIZE = 200LL * 1024 * 1024;
 
-// A minimal HTTP/1.1 file server on loopback: one GET at a time, the file
-// sent with sendfile, the connection closed after each answer.
-class FileServer {
-public:
-    explicit FileServer(std::string path) : path_(std::move(path)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(listener_, 16);
-        socklen_t len = sizeof addr;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+// The file sent with sendfile, whole, whatever was asked.
+void SendFile(const std::string& path, int client) {
+    int file = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    fstat(file, &st);
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                       std::to_string(st.st_size) + "\r\nConnection: close\r\n\r\n";
+    send(client, head.data(), head.size(), MSG_NOSIGNAL);
+    off_t offset = 0;
+    while (offset < st.st_size) {
+        ssize_t sent = sendfile(client, file, &offset, static_cast<size_t>(st.st_size - offset));
+        if (sent <= 0) break;
     }
-    ~FileServer() {
-        stop_ = true;
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/file.bin"; }
-
-private:
-    void Serve() {
-        while (!stop_) {
-            int client = accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            int file = open(path_.c_str(), O_RDONLY);
-            struct stat st {};
-            fstat(file, &st);
-            std::string head =
-                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                std::to_string(st.st_size) + "\r\nConnection: close\r\n\r\n";
-            send(client, head.data(), head.size(), MSG_NOSIGNAL);
-            off_t offset = 0;
-            while (offset < st.st_size) {
-                ssize_t sent = sendfile(client, file, &offset, static_cast<size_t>(st.st_size - offset));
-                if (sent <= 0) break;
-            }
-            close(file);
-            close(client);
-        }
-    }
-
-    std::string path_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+    close(file);
+}
 
 struct Fixture {
     std::filesystem::path dir;
     std::string source;
     std::string target;
-    std::unique_ptr<FileServer> server;
+    std::unique_ptr<LoopbackHttpServer> server;
 
     Fixture() {
         engine::SetLogToStderr(false);
@@ -115,7 +66,8 @@ struct Fixture {
             std::fwrite(block.data(), 1, block.size(), out);
         }
         std::fclose(out);
-        server = std::make_unique<FileServer>(source);
+        server = std::make_unique<LoopbackHttpServer>(
+            [path = source](int client, const std::string&) { SendFile(path, client); });
     }
     ~Fixture() {
         server.reset();
@@ -142,7 +94,7 @@ void BM_RequestMgrDownload(benchmark::State& state) {
         bool done = false;
         bool ok = false;
         RequestMgr::Download(
-            f.server->Url(), nullptr,
+            f.server->Url("/file.bin"), nullptr,
             [&](const RequestTask::Fragments& fragments, int64_t length) {
                 FileUtil::WriteFileStreams(f.target, fragments, length);
             },
@@ -166,7 +118,7 @@ void BM_RequestMgrDownload(benchmark::State& state) {
 
 void BM_CurlCommandLine(benchmark::State& state) {
     auto& f = Shared();
-    std::string url = f.server->Url();
+    std::string url = f.server->Url("/file.bin");
     for (auto _ : state) {
         std::filesystem::remove(f.target);
         std::vector<char*> argv = {const_cast<char*>("curl"),

@@ -2,22 +2,18 @@
 // the app's HTTP layer, md5 on a worker, extraction on a worker, the main
 // loop paced at 60 frames per second as in the app) against the command-line
 // pipeline on the same package in the same run: curl -o, md5sum, unzip -o.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "engine/Hash.h"
 #include "engine/Log.h"
@@ -25,6 +21,7 @@
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "story/NovelZipLoader.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -67,70 +64,25 @@ std::string MakePackage(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Serves one file over HTTP/1.1 on loopback, one request per connection,
-// honouring an open-ended "Range" as the service does.
-class FileServer {
-public:
-    explicit FileServer(const std::string& body) : body_(body) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 16);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+// One file, honouring an open-ended "Range" as the service does.
+void SendPackage(const std::string& body, int client, const std::string& request) {
+    size_t from = 0;
+    auto range = request.find("Range: bytes=");
+    if (range != std::string::npos) from = std::stoull(request.substr(range + 13));
+    std::string head = std::string(from ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n") +
+                       "Content-Type: application/zip\r\nConnection: close\r\nContent-Length: " +
+                       std::to_string(body.size() - from) + "\r\n\r\n";
+    send(client, head.data(), head.size(), MSG_NOSIGNAL);
+    for (size_t sent = from; sent < body.size();) {
+        ssize_t n = send(client, body.data() + sent, std::min<size_t>(1 << 20, body.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
     }
-    ~FileServer() {
-        stopping_ = true;
-        shutdown(listener_, SHUT_RDWR);
-        close(listener_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-
-private:
-    void Serve() {
-        while (!stopping_) {
-            int client = accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = recv(client, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            size_t from = 0;
-            auto range = request.find("Range: bytes=");
-            if (range != std::string::npos) from = std::stoull(request.substr(range + 13));
-            std::string head = std::string(from ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n") +
-                               "Content-Type: application/zip\r\nConnection: close\r\nContent-Length: " +
-                               std::to_string(body_.size() - from) + "\r\n\r\n";
-            send(client, head.data(), head.size(), MSG_NOSIGNAL);
-            for (size_t sent = from; sent < body_.size();) {
-                ssize_t n = send(client, body_.data() + sent, std::min<size_t>(1 << 20, body_.size() - sent), MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
-            close(client);
-        }
-    }
-
-    const std::string& body_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
+}
 
 struct Fixture {
     std::string root, packagePath, package, md5, url;
-    std::unique_ptr<FileServer> server;
+    std::unique_ptr<LoopbackHttpServer> server;
 
     Fixture() {
         char pattern[] = "/tmp/qm_install_bench_XXXXXX";
@@ -138,8 +90,9 @@ struct Fixture {
         packagePath = root + "/story.zip";
         package = MakePackage(packagePath);
         md5 = engine::Md5Hex(package);
-        server = std::make_unique<FileServer>(package);
-        url = "http://127.0.0.1:" + std::to_string(server->Port()) + "/story.zip";
+        server = std::make_unique<LoopbackHttpServer>(
+            [this](int client, const std::string& request) { SendPackage(package, client, request); });
+        url = server->Url("/story.zip");
         engine::SetLogToStderr(false);
         engine::SetDataDir(root + "/data");
         engine::Preferences::Inst().Open();
