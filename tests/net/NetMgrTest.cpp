@@ -55,6 +55,30 @@ const std::string BASE_QUERY =
     "product=quillmoor&app_version=3.1.0&system_version=14&sdk_version=34&device=android&sys_lang=en&country=GB"
     "&uuid=u-1&model=Pixel%208&referrer=organic&brand=Goo&pkg=com.quillmoor.app&zone=%2B00%3A00&channel=play";
 
+// Result of one call: which callback ran (and how often) and what it got.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    std::string message;
+    std::shared_ptr<Novel> novel;
+    nlohmann::json data;
+
+    std::function<void(const std::string&)> Failure() {
+        return [this](const std::string& text) {
+            ++failures;
+            message = text;
+        };
+    }
+};
+
+struct EnvelopeCase {
+    const char* name;
+    int status;
+    std::string answer;
+    bool success;
+    std::string message;  // failure text, or the start of it
+};
+
 // A service that records every request and answers with one settable text.
 class NetMgrTest : public qmtest::EngineTest {
 protected:
@@ -104,6 +128,24 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return RequestCount() > before; }));
         env.RunFrames(2);
         return LastTarget();
+    }
+    // Serves each case's answer to one call made by send, which reports into the Outcome; exactly one
+    // callback must run, the one the case expects, and a failure's text must start as the case says.
+    void ExpectEnvelopeCases(const std::vector<EnvelopeCase>& cases, const std::function<void(Outcome&)>& send) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            answer = c.answer;
+            answerStatus = c.status;
+            Outcome out;
+            send(out);
+            ASSERT_TRUE(PumpUntil([&] { return out.successes + out.failures > 0; }));
+            env.RunFrames(3);
+            EXPECT_EQ(out.successes + out.failures, 1);
+            EXPECT_EQ(out.successes == 1, c.success) << out.message;
+            if (!c.success) {
+                EXPECT_EQ(out.message.rfind(c.message, 0), 0u) << out.message;
+            }
+        }
     }
 };
 
@@ -208,23 +250,6 @@ TEST_F(NetMgrTest, BaseParametersAreCopiedOnceAndAnEmptyVersionFallsBack) {
               "ios&sys_lang=&country=&uuid=&model=&referrer=&brand=&pkg=&zone=&channel=");
 }
 
-// Result of one call: which callback ran (and how often) and what it got.
-struct Outcome {
-    int successes = 0;
-    int failures = 0;
-    std::string message;
-    std::shared_ptr<Novel> novel;
-    nlohmann::json data;
-};
-
-struct EnvelopeCase {
-    const char* name;
-    int status;
-    std::string answer;
-    bool success;
-    std::string message;  // failure text, or the start of it
-};
-
 TEST_F(NetMgrTest, TypedAnswersFollowTheEnvelopeRules) {
     const std::vector<EnvelopeCase> cases = {
         {"data", 200, R"({"errno":0,"errmsg":"","data":{"id":7,"title":"Tide"}})", true, ""},
@@ -238,27 +263,15 @@ TEST_F(NetMgrTest, TypedAnswersFollowTheEnvelopeRules) {
         {"empty body", 200, "", false, "Unreadable service answer: "},
         {"transport", 500, R"({"errno":0})", false, "状态码：500"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        answer = c.answer;
-        answerStatus = c.status;
-        Outcome out;
+    ASSERT_NO_FATAL_FAILURE(ExpectEnvelopeCases(cases, [](Outcome& out) {
         NetMgr::GetNovelDetail(
             7, 0,
-            [&](std::shared_ptr<Novel> novel) {
+            [&out](std::shared_ptr<Novel> novel) {
                 ++out.successes;
                 out.novel = novel;
             },
-            [&](const std::string& message) {
-                ++out.failures;
-                out.message = message;
-            });
-        ASSERT_TRUE(PumpUntil([&] { return out.successes + out.failures > 0; }));
-        env.RunFrames(3);
-        EXPECT_EQ(out.successes + out.failures, 1);
-        EXPECT_EQ(out.successes == 1, c.success) << out.message;
-        if (!c.success) EXPECT_EQ(out.message.rfind(c.message, 0), 0u) << out.message;
-    }
+            out.Failure());
+    }));
 }
 
 TEST_F(NetMgrTest, TypedDataIsMappedAndAMissingDataMemberGivesNone) {
@@ -303,26 +316,14 @@ TEST_F(NetMgrTest, UntypedAnswersNeedANumericErrno) {
         {"not json", 200, "nope", false, "Unreadable service answer: "},
         {"transport", 404, "{}", false, "状态码：404"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        answer = c.answer;
-        answerStatus = c.status;
-        Outcome out;
+    ASSERT_NO_FATAL_FAILURE(ExpectEnvelopeCases(cases, [](Outcome& out) {
         NetMgr::FetchAppForceUpdate(
-            [&](const nlohmann::json& data) {
+            [&out](const nlohmann::json& data) {
                 ++out.successes;
                 out.data = data;
             },
-            [&](const std::string& message) {
-                ++out.failures;
-                out.message = message;
-            });
-        ASSERT_TRUE(PumpUntil([&] { return out.successes + out.failures > 0; }));
-        env.RunFrames(3);
-        EXPECT_EQ(out.successes + out.failures, 1);
-        EXPECT_EQ(out.successes == 1, c.success) << out.message;
-        if (!c.success) EXPECT_EQ(out.message.rfind(c.message, 0), 0u) << out.message;
-    }
+            out.Failure());
+    }));
     answer = R"({"errno":0,"data":{"forceUpdate":1}})";
     answerStatus = 200;
     nlohmann::json data;
