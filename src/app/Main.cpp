@@ -149,6 +149,10 @@ void Main::OnApplicationPause(bool paused) {
 #include "home/HomeView.h"
 #define QM_HAS_HomeView 1
 #endif
+#if __has_include("account/LoginView.h")
+#include "account/LoginView.h"
+#define QM_HAS_LoginView 1
+#endif
 
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
@@ -157,6 +161,9 @@ void Main::RegisterClasses() {
 #endif
 #ifdef QM_HAS_HomeView
     ViewFactory::Register<HomeView>("HomeView");
+#endif
+#ifdef QM_HAS_LoginView
+    ViewFactory::Register<LoginView>("LoginView");
 #endif
 
     // Package-item extensions, in the order the start-up registers them.
