@@ -5,11 +5,9 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "app/GamePreload.h"
 #include "app/TimeLog.h"
@@ -20,9 +18,12 @@
 #include "net/NetConfig.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
 namespace {
+
+using qmtest::PumpUntil;
 
 std::string Envelope(const std::string& data) {
     return R"({"errno":0,"errmsg":"","data":)" + data + "}";
@@ -50,13 +51,12 @@ protected:
             return Envelope(R"({"token":"t","userData":"","name":"guest","portrait":"","code":3,)"
                             R"("dataVersion":1,"isNewUser":0})");
         });
-        server.Get("/files/.*", [this](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/files/.*", [this](const httplib::Request&, httplib::Response& res) {
             Count("/files");
             res.status = 404;
         });
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        http.server.set_keep_alive_max_count(1);
+        http.Start();
         engine::Settings::Inst().Set("server.url.production", Origin());
         NetConfig::Init();
     }
@@ -66,19 +66,18 @@ protected:
             gateOpen = 1 << 20;
         }
         gate.notify_all();
-        server.stop();
-        if (thread.joinable()) thread.join();
+        http.Stop();
         engine::Routines::StopAll(this);
         NetConfig::ResetForTests();
         TimeLog::ResetForTests();
         LocalStorage::ClearUploadData();
     }
 
-    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string Origin() const { return http.Url(); }
 
     // A route answering the envelope `answer` gives, unless a failure is due.
     void Route(const std::string& path, std::function<std::string()> answer) {
-        server.Get(path, [this, path, answer](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(path, [this, path, answer](const httplib::Request& req, httplib::Response& res) {
             int n = Count(path);
             if (path == "/brindle/novel/getdetail") lastDetailId = std::stoi(req.get_param_value("id"));
             if (path == gatedPath) {
@@ -129,15 +128,6 @@ protected:
                                               ended = true;
                                           }));
     }
-    bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     bool RunToEnd() {
         Start();
         return PumpUntil([this] { return ended; });
@@ -155,9 +145,7 @@ protected:
         return keys;
     }
 
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    qmtest::LoopbackHttpServer http;
     std::mutex mutex;
     std::condition_variable gate;
     std::string gatedPath;

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "app/AppEvents.h"
 #include "app/Main.h"
@@ -26,10 +24,13 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 #include "ui/UIMgr.h"
 
 namespace {
+
+using qmtest::PumpUntil;
 
 struct BridgeRecord {
     int pushRegistrations = 0;
@@ -66,34 +67,32 @@ protected:
         TimeLog::ResetForTests();
         NetConfig::ResetForTests();
         gui::GRoot::Inst().Reset();
-        server.Get("/brindle/forceupdate", [this](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/brindle/forceupdate", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++forceUpdateQueries;
             res.status = answerStatus;
             res.set_content(answer, "application/json");
         });
         // The preload's catalogue and banners: an empty catalogue recommends no story.
-        server.Get("/brindle/novel/v2/homepage", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/brindle/novel/v2/homepage", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"errno":0,"errmsg":"","data":{"category":[],"recommend":{"list":[],"count":0},)"
                             R"("unixTime":1767225600}})",
                             "application/json");
         });
-        server.Get("/brindle/novel/listbanner", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/brindle/novel/listbanner", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"errno":0,"errmsg":"","data":{"list":[],"count":0}})", "application/json");
         });
         // One request per connection, so stopping the server never waits on a kept-alive one.
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        engine::Settings::Inst().Set("server.url.production", "http://127.0.0.1:" + std::to_string(port));
+        http.server.set_keep_alive_max_count(1);
+        http.Start();
+        engine::Settings::Inst().Set("server.url.production", http.Url());
         auto& bus = engine::EventBus::Inst();
         bus.Register<UpdateBigLoadingProgressEvent>(
             this, [this](const UpdateBigLoadingProgressEvent& e) { progress.push_back(e.progress); });
         bus.Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ++reEnters; });
     }
     void TearDown() override {
-        server.stop();
-        if (thread.joinable()) thread.join();
+        http.Stop();
         engine::Scene::Clear();
         gui::GRoot::Inst().Reset();
         gui::UIPackage::RemoveAllPackages();
@@ -114,17 +113,6 @@ protected:
         Main::BuildStartScene();
         engine::Scene::Create("Bridge")->AddComponent<InstallRecordingBridge>(&bridge);
     }
-    // Frames on the virtual clock until the condition holds; the service's
-    // answers take real time, so each frame also lets a millisecond pass.
-    bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     size_t Sent(const std::string& event) {
         size_t n = 0;
         for (const auto& line : env.Log().Lines())
@@ -136,9 +124,7 @@ protected:
                UIMgr::Inst().CheckViewOpen("HomeView");
     }
 
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    qmtest::LoopbackHttpServer http;
     std::mutex mutex;
     int answerStatus = 200;
     std::string answer = ForceUpdate("0");

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/LoopbackHttpServer.h"
+
 class PackageServer {
 public:
     struct Hit {
@@ -23,7 +25,7 @@ public:
     };
 
     PackageServer() {
-        server_.Get(R"(/pkg/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get(R"(/pkg/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             auto body = Blob(req.matches[1]);
             if (!body) {
@@ -34,7 +36,7 @@ public:
             // Full content with status 200; the library answers a "Range" request with 206.
             res.set_content(*body, "application/zip");
         });
-        server_.Get(R"(/cut/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get(R"(/cut/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             auto body = Blob(req.matches[1]);
             if (!body) {
@@ -49,7 +51,7 @@ public:
                                          return true;
                                      });
         });
-        server_.Get(R"(/hold/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get(R"(/hold/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             auto body = Blob(req.matches[1]);
             if (!body) {
@@ -69,12 +71,12 @@ public:
                                          return false;
                                      });
         });
-        server_.Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.status = std::stoi(req.matches[1]);
             res.set_content("error page", "text/plain");
         });
-        server_.Get("/brindle/textnovel/chapter", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get("/brindle/textnovel/chapter", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             const int page = std::stoi(req.get_param_value("page"));
             const int perPage = std::stoi(req.get_param_value("perPage"));
@@ -94,7 +96,7 @@ public:
             nlohmann::json answer{{"errno", 0}, {"errmsg", ""}, {"data", {{"list", list}, {"count", count}}}};
             res.set_content(answer.dump(), "application/json");
         });
-        server_.Get("/brindle/textnovel/content", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get("/brindle/textnovel/content", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             std::string text;
             {
@@ -105,22 +107,20 @@ public:
             res.set_content(answer.dump(), "application/json");
         });
         // One request per connection, so stopping never waits for an idle keep-alive.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_.server.set_keep_alive_max_count(1);
+        http_.Start();
+        while (!http_.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~PackageServer() {
         Release();
-        server_.stop();
-        thread_.join();
+        http_.Stop();
     }
 
     std::string Url(const std::string& route, const std::string& name) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + route + "/" + name;
+        return http_.Url("/" + route + "/" + name);
     }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Base() const { return http_.Url(); }
 
     void Put(const std::string& name, std::string bytes) {
         std::lock_guard lock(mutex_);
@@ -170,9 +170,7 @@ private:
         return it == blobs_.end() ? nullptr : it->second;
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    qmtest::LoopbackHttpServer http_;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
