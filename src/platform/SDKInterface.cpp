@@ -37,6 +37,15 @@ void AppendLine(const std::string& path, const std::string& line) {
     close(fd);
 }
 
+// One marketing event as the line the events file keeps; no values are written as an empty object.
+std::string MarketingLine(const char* sdk, const std::string& name, const nlohmann::ordered_json& param) {
+    nlohmann::ordered_json line = {
+        {"sdk", sdk},
+        {"eventName", name},
+        {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
+    return line.dump();
+}
+
 bool IsWebUrl(const std::string& url) {
     auto lower = [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -122,19 +131,11 @@ void SDKInterface::AnswerSubscriptionLater(int state) {
 }
 
 void SDKInterface::TrackAppsFlyerEvent(const std::string& name, const nlohmann::ordered_json& param) {
-    nlohmann::ordered_json line = {
-        {"sdk", "appsflyer"},
-        {"eventName", name},
-        {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
-    AppendLine(MarketingEventsPath(), line.dump());
+    AppendLine(MarketingEventsPath(), MarketingLine("appsflyer", name, param));
 }
 
 void SDKInterface::TrackFirebaseEvent(const std::string& name, const nlohmann::ordered_json& param) {
-    nlohmann::ordered_json line = {
-        {"sdk", "firebase"},
-        {"eventName", name},
-        {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
-    AppendLine(MarketingEventsPath(), line.dump());
+    AppendLine(MarketingEventsPath(), MarketingLine("firebase", name, param));
 }
 
 void SDKInterface::TrackInAppPurchase(const std::string&, const std::string&, const std::string&,
