@@ -172,3 +172,52 @@ TEST_F(StartUpTest, ASecondLaunchFindsTheRecommendedStoryInstalled) {
 }
 
 }  // namespace
+
+namespace {
+
+class RestartTest : public StartUpTest {};
+
+TEST_F(RestartTest, ARestartAfterAFailedStartUpRunsEveryStepAgain) {
+    StartService();
+    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, 1);
+    devservice::FaultRule fault;
+    fault.path = "/brindle/novel/listbanner";
+    fault.status = 500;
+    fault.times = 1;
+    service->Faults().Set(fault);
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([] { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView"); }))
+        << env->Log().Dump();
+
+    // The debug panel's restart, say: the retry message goes with every view.
+    StartMgr::Inst().ReEnter();
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("NormalMessageView"));
+    EXPECT_FALSE(GamePreload::Inst().isLogin || GamePreload::Inst().isGetNovelList);
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    EXPECT_EQ(Requests("/brindle/passport/login"), 2u) << "signed in again";
+    EXPECT_EQ(Requests("/brindle/novel/v2/homepage"), 2u) << "the catalogue fetched again";
+    EXPECT_EQ(Tracked("startup_loading_page_time"), 1u);
+}
+
+TEST_F(RestartTest, ARestartDuringThePreloadLeavesOnlyTheNewRunToReachHome) {
+    StartService();
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return Requests("/brindle/novel/v2/homepage") == 1; })) << env->Log().Dump();
+    // The new run waits long for its forced-update answer: time enough for
+    // the first run to get everywhere if it were still going.
+    devservice::FaultRule slow;
+    slow.path = "/brindle/forceupdate";
+    slow.delayMs = 1500;
+    slow.times = 1;
+    service->Faults().Set(slow);
+    const size_t before = Progress().size();
+    StartMgr::Inst().ReEnter();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    EXPECT_EQ(Tracked("startup_loading_page_time"), 1u) << "one start-up finished";
+    EXPECT_EQ(Tracked("startup_loading_page_show"), 2u);
+    // Only the new run reported progress after the restart.
+    ExpectProgress(before, {0, 0, 0.1f, 0.2f, 0.3f, 0.4f});
+    EXPECT_EQ(Requests("/brindle/novel/listbanner"), 1u) << "the stopped run went no further";
+}
+
+}  // namespace
