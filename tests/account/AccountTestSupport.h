@@ -15,6 +15,7 @@
 #include "app/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
+#include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "gui/GRoot.h"
 #include "gui/UIConfig.h"
@@ -28,19 +29,58 @@
 
 namespace accounttest {
 
+// The app pieces the account code talks to: the real UI packages, the view
+// stack and fresh static state of the service client and the cloud save.
+inline void StartAppPieces() {
+    GameDataControl::ResetForTests();
+    NetConfig::ResetForTests();
+    BaseInfo::ResetForTests();
+    TimeLog::ResetForTests();
+    gui::UIPackage::SetRoot(engine::AssetsDir() + "/ui");
+    ResLoader::SetRoot(engine::AssetsDir());
+    gui::GRoot::Inst().Reset();
+    gui::UIConfig::Inst().globalModalWaiting = "ui://Base/ModalWaitCom";
+    gui::UIPackage::AddPackage("Base");
+    engine::Scene::Create("UIMgr")->AddComponent<UIMgr>();
+}
+
+inline void StopAppPieces() {
+    engine::Scene::Clear();
+    gui::GRoot::Inst().Reset();
+    gui::UIPackage::RemoveAllPackages();
+    gui::UIPackage::SetRoot("");
+    ResLoader::SetRoot("");
+    GameDataControl::ResetForTests();
+    NetConfig::ResetForTests();
+}
+
+// The same process becomes another device (or the same one after a restart):
+// every engine state goes, and the preferences of dataDir are opened.
+inline void OpenDevice(const std::string& dataDir) {
+    StopAppPieces();
+    engine::ResetEngineForTests();
+    engine::SetDataDir(dataDir);
+    engine::Loop::Inst().SetVirtual(true);
+    engine::Preferences::Inst().Open();
+    StartAppPieces();
+}
+
+// Frames on the virtual clock until the condition holds; loopback answers
+// take real time, so each frame also lets a millisecond pass.
+inline bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine::RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class AccountTest : public qmtest::EngineTest {
 protected:
     void SetUp() override {
-        GameDataControl::ResetForTests();
-        NetConfig::ResetForTests();
-        BaseInfo::ResetForTests();
-        TimeLog::ResetForTests();
-        gui::UIPackage::SetRoot(engine::AssetsDir() + "/ui");
-        ResLoader::SetRoot(engine::AssetsDir());
-        gui::GRoot::Inst().Reset();
-        gui::UIConfig::Inst().globalModalWaiting = "ui://Base/ModalWaitCom";
-        gui::UIPackage::AddPackage("Base");
-        engine::Scene::Create("UIMgr")->AddComponent<UIMgr>();
+        StartAppPieces();
         BridgeHooks::SetObserver([this](std::string_view hook, std::string_view arg) {
             bridgeCalls.push_back(std::string(hook) + ":" + std::string(arg));
         });
@@ -48,26 +88,9 @@ protected:
     }
     void TearDown() override {
         BridgeHooks::SetObserver(nullptr);
-        engine::Scene::Clear();
-        gui::GRoot::Inst().Reset();
-        gui::UIPackage::RemoveAllPackages();
-        gui::UIPackage::SetRoot("");
-        ResLoader::SetRoot("");
-        GameDataControl::ResetForTests();
-        NetConfig::ResetForTests();
+        StopAppPieces();
     }
 
-    // Frames on the virtual clock until the condition holds; loopback answers
-    // take real time, so each frame also lets a millisecond pass.
-    static bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     // Whether a bridge call was made ("OpenTextToast:login failed").
     bool Called(const std::string& call) const {
         for (const auto& c : bridgeCalls)

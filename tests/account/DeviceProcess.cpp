@@ -1,0 +1,207 @@
+#include "DeviceProcess.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "AccountTestSupport.h"
+#include "account/AccountEvents.h"
+#include "account/GameData.h"
+#include "account/GameDataMgr.h"
+#include "account/GameDataUploader.h"
+#include "account/LoginControl.h"
+#include "account/LoginMgr.h"
+#include "account/Player.h"
+#include "engine/Clock.h"
+#include "engine/EventBus.h"
+#include "engine/Log.h"
+#include "platform/SDKMgr.h"
+#include "storage/LocalStorage.h"
+
+extern char** environ;
+
+namespace accounttest {
+
+namespace {
+
+constexpr const char* STEP_VAR = "QM_ACCOUNT_DEVICE_STEP";
+constexpr const char* DIR_VAR = "QM_ACCOUNT_DEVICE_DIR";
+constexpr const char* SERVICE_VAR = "QM_ACCOUNT_DEVICE_SERVICE";
+constexpr const char* DIAMONDS_VAR = "QM_ACCOUNT_DEVICE_DIAMONDS";
+
+std::string SelfPath() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
+}
+
+// The app's pieces on this process, with the cloud-save uploader in the scene.
+class Device {
+public:
+    Device(const std::string& dir, const std::string& origin) : clock(1767225600.0, 0) {
+        // Workers log too.
+        engine::SetLogSink([this](engine::LogLevel, std::string_view line) {
+            std::lock_guard lock(logMutex);
+            log.emplace_back(line);
+        });
+        OpenDevice(dir);
+        NetConfig::baseUrl = origin;
+        engine::Scene::Create("GameDataUploader")->AddComponent<GameDataUploader>();
+        LoginMgr::Inst().Init();
+        Player::Inst().Init();
+        engine::EventBus::Inst().Register<LoginStateEvent>(this, [this](const LoginStateEvent& e) {
+            if (e.isLogin) ++signIns;
+        });
+        engine::RunFrames(1);
+    }
+    ~Device() {
+        StopAppPieces();
+        engine::ResetEngineForTests();
+        engine::SetLogSink(nullptr);
+    }
+
+    size_t Logged(const std::string& part) const {
+        std::lock_guard lock(logMutex);
+        size_t n = 0;
+        for (const auto& line : log)
+            if (line.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    bool UploadsDone(size_t count) {
+        return PumpUntil([&] { return Logged("上传数据成功") >= count && !GameDataControl::isUploading; });
+    }
+    bool Fail(const std::string& why) const {
+        std::cerr << "device step failed: " << why << "\n";
+        std::lock_guard lock(logMutex);
+        for (const auto& line : log) std::cerr << "  " << line << "\n";
+        return false;
+    }
+
+    mutable std::mutex logMutex;
+    std::vector<std::string> log;
+    int signIns = 0;
+
+private:
+    engine::ScopedVirtualClock clock;
+};
+
+bool FirstSignIn(Device& device, int diamonds) {
+    SDKMgr::Inst().Login(AccountType::Facebook);
+    if (!PumpUntil([&] { return device.signIns == 1; })) return device.Fail("no sign-in");
+    if (!device.UploadsDone(1)) return device.Fail("the new account's data did not go up");
+    Player::Inst().AddDiamond(diamonds, false);
+    if (!device.UploadsDone(2)) return device.Fail("the balance change did not go up");
+    if (GameDataMgr::GetUploadData()) return device.Fail("the change stayed journaled");
+    return true;
+}
+
+bool StartAndAdd(Device& device, int diamonds) {
+    auto last = GameDataMgr::GetLastAccountData();
+    if (!last) return device.Fail("no account stored");
+    GameData::Inst().accountData = last;
+    bool signedIn = false;
+    LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr);
+    if (!PumpUntil([&] { return signedIn; })) return device.Fail("the start-up sign-in failed");
+    if (!device.UploadsDone(1)) return device.Fail("the local data did not go up after the sign-in");
+    Player::Inst().AddDiamond(diamonds, false);
+    if (!device.UploadsDone(2)) return device.Fail("the balance change did not go up");
+    return true;
+}
+
+// Signs in, then dies with a change on its way to the service.
+bool KillDuringUpload(Device& device, int diamonds, const std::string& origin) {
+    SDKMgr::Inst().Login(AccountType::Facebook);
+    if (!PumpUntil([&] { return device.signIns == 1; }) || !device.UploadsDone(1)) return device.Fail("no sign-in");
+    httplib::Client control(origin);
+    auto set = control.Post("/__control/faults",
+                            R"({"path": "/brindle/passport/userst", "delayMs": 3000, "status": 503, "times": 1})",
+                            "application/json");
+    if (!set || set->status != 200) return device.Fail("the service took no fault rule");
+    const size_t sent = device.Logged("上传的数据为：");
+    Player::Inst().AddDiamond(diamonds, false);
+    if (!PumpUntil([&] { return device.Logged("上传的数据为：") > sent; })) return device.Fail("no upload started");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::cout.flush();
+    ::kill(::getpid(), SIGKILL);
+    return false;
+}
+
+}  // namespace
+
+int RunDeviceStepFromEnvironment() {
+    const std::string step = std::getenv(STEP_VAR);
+    const char* dir = std::getenv(DIR_VAR);
+    const char* origin = std::getenv(SERVICE_VAR);
+    const char* diamonds = std::getenv(DIAMONDS_VAR);
+    if (!dir || !origin) {
+        std::cerr << "device step " << step << " needs " << DIR_VAR << " and " << SERVICE_VAR << "\n";
+        return 2;
+    }
+    const int amount = diamonds ? std::atoi(diamonds) : 0;
+    engine::SetLogToStderr(false);
+    Device device(dir, origin);
+    bool ok = false;
+    if (step == "first-sign-in")
+        ok = FirstSignIn(device, amount);
+    else if (step == "start-and-add")
+        ok = StartAndAdd(device, amount);
+    else if (step == "kill-during-upload")
+        ok = KillDuringUpload(device, amount, origin);
+    else
+        device.Fail("unknown step " + step);
+    return ok ? 0 : 1;
+}
+
+DeviceOutcome RunDevice(const std::string& step, const std::string& dataDir, const std::string& serviceOrigin,
+                        int diamonds) {
+    DeviceOutcome outcome;
+    const std::string outputPath = dataDir + ".device-output.txt";
+    std::vector<std::string> variables = {std::string(STEP_VAR) + "=" + step, std::string(DIR_VAR) + "=" + dataDir,
+                                          std::string(SERVICE_VAR) + "=" + serviceOrigin,
+                                          std::string(DIAMONDS_VAR) + "=" + std::to_string(diamonds)};
+    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    const std::string self = SelfPath();
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        outcome.output = "could not start " + self;
+        return outcome;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exited = WIFEXITED(status);
+    outcome.exitCode = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    std::ifstream in(outputPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    outcome.output = text.str();
+    std::remove(outputPath.c_str());
+    return outcome;
+}
+
+}  // namespace accounttest
