@@ -1,9 +1,8 @@
 #pragma once
 // A sign-in provider's account, mapped from the native module's JSON by field name.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 struct AccountData {
     int32_t type = 0;  // AccountType; 0 for the desktop guest before its type is set

@@ -1,7 +1,6 @@
 #include "account/GameDataControl.h"
 
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "account/GameData.h"
@@ -113,8 +112,8 @@ void GameDataControl::UploadAllUserData(UploadSuccess successCb, UploadFailure f
     UploadData(GameDataMgr::GetAllUploadData(), std::move(successCb), std::move(failCb), isShowAlert);
 }
 
-void GameDataControl::CheckIsLoginInOtherDevice(std::function<void(bool)> successCb, std::function<void()> failCb,
-                                                bool isShowLoadingView) {
+void GameDataControl::CheckIsLoginInOtherDevice(std::function<void(bool)> successCb,
+                                                std::function<void()> failCb, bool isShowLoadingView) {
     if (GameData::Inst().token.empty()) {
         if (successCb) engine::MainQueue::Post([successCb] { successCb(true); });
         return;

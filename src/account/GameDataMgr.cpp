@@ -1,8 +1,7 @@
 #include "account/GameDataMgr.h"
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "app/AppEvents.h"
 #include "engine/EventBus.h"
@@ -87,12 +86,23 @@ const std::vector<std::string>& GameDataMgr::notUploadSymbols() {
 
 const std::vector<std::string>& GameDataMgr::notDeleterSymbols() {
     static const std::vector<std::string> symbols = {
-        "deviceCode",     "music",       "sound",
-        "meta_novel_",    "_md5",        "_new_book",
-        "ActivateTime",   "UserFirstUnixTime", "hasLegalDlgShowed",
-        "push_",          "has_recommend_showed", "af_recommend_novel_id",
-        "gm_",            "temp_is_new_user", "internal_novel_copy_tag",
-        "testReferrer",   "already_be_vip_member",
+        "deviceCode",
+        "music",
+        "sound",
+        "meta_novel_",
+        "_md5",
+        "_new_book",
+        "ActivateTime",
+        "UserFirstUnixTime",
+        "hasLegalDlgShowed",
+        "push_",
+        "has_recommend_showed",
+        "af_recommend_novel_id",
+        "gm_",
+        "temp_is_new_user",
+        "internal_novel_copy_tag",
+        "testReferrer",
+        "already_be_vip_member",
     };
     return symbols;
 }
@@ -115,10 +125,14 @@ bool GameDataMgr::IsProtected(const std::string& key) {
 
 std::string GameDataMgr::GetChannel(int accountType) {
     switch (accountType) {
-        case 1: return "facebook";
-        case 2: return "google";
-        case 3: return "apple";
-        default: return "";
+        case 1:
+            return "facebook";
+        case 2:
+            return "google";
+        case 3:
+            return "apple";
+        default:
+            return "";
     }
 }
 
@@ -177,7 +191,8 @@ void GameDataMgr::UpdateAccountDataFile(int accountType) {
     LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, accountType);
     const auto& account = GameData::Inst().accountData;
     if (!account) return;
-    WriteAccountFile(Util::IsNative() ? ChannelAccountPath(accountType) : DesktopAccountPath(), accountType, *account);
+    WriteAccountFile(Util::IsNative() ? ChannelAccountPath(accountType) : DesktopAccountPath(), accountType,
+                     *account);
 }
 
 void GameDataMgr::WriteAccountFile(const std::string& path, int accountType, const AccountData& account) {

@@ -10,7 +10,8 @@ void GameDataUploader::Awake() {
     if (registered) return;
     registered = true;
     auto& bus = engine::EventBus::Inst();
-    bus.Register<UploadGameDataEvent>(this, [](const UploadGameDataEvent&) { GameDataControl::UploadChangeData(); });
+    bus.Register<UploadGameDataEvent>(
+        this, [](const UploadGameDataEvent&) { GameDataControl::UploadChangeData(); });
     bus.Register<OnAppPauseEvent>(this, [](const OnAppPauseEvent&) { GameDataControl::UploadChangeData(); });
     bus.Register<OnAppResumeEvent>(this, [](const OnAppResumeEvent&) {
         GameDataControl::CheckIsLoginInOtherDevice(nullptr, nullptr, false);

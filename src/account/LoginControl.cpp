@@ -71,7 +71,8 @@ void LoginControl::DesktopGuestLogin(int accountType) {
 }
 
 std::string LoginControl::GuestSecret() {
-    if (auto stored = engine::ProtectedStorage::Get(GUEST_SECRET_ENTRY); stored && !stored->empty()) return *stored;
+    if (auto stored = engine::ProtectedStorage::Get(GUEST_SECRET_ENTRY); stored && !stored->empty())
+        return *stored;
     const std::string secret = WithoutDashes(engine::NewGuid() + engine::NewGuid());
     if (secret.size() < 32 || !engine::ProtectedStorage::Put(GUEST_SECRET_ENTRY, secret)) {
         engine::LogError("the guest account's secret could not be made or kept");

@@ -12,8 +12,8 @@
 #include "ui/CommonWinMgr.h"
 
 void LoginMgr::AddEvent() {
-    engine::EventBus::Inst().Register<SDKLoginStateEvent>(this,
-                                                          [this](const SDKLoginStateEvent& e) { OnSDKLoginState(e); });
+    engine::EventBus::Inst().Register<SDKLoginStateEvent>(
+        this, [this](const SDKLoginStateEvent& e) { OnSDKLoginState(e); });
 }
 
 void LoginMgr::OnSDKLoginState(const SDKLoginStateEvent& info) {

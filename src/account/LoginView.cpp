@@ -101,9 +101,12 @@ void LoginView::AddEvent() {
     if (googleBtn) googleBtn->onClick.Add([this] { OnClickGoogleBtn(); }, this);
     if (appleBtn) appleBtn->onClick.Add([this] { OnClickAppleIdBtn(); }, this);
     if (policyBtn) policyBtn->onChanged.Add([this] { OnClickPolicyBtn(); }, this);
-    if (desc) desc->onClickLink.Add([this](gui::EventContext& context) { OnClickDesc(context.DataString()); }, this);
+    if (desc)
+        desc->onClickLink.Add([this](gui::EventContext& context) { OnClickDesc(context.DataString()); },
+                              this);
     if (returnBtn) returnBtn->onClick.Add([this] { OnClickReturnBtn(); }, this);
-    engine::EventBus::Inst().Register<LoginStateEvent>(this, [this](const LoginStateEvent& e) { OnLoginState(e); });
+    engine::EventBus::Inst().Register<LoginStateEvent>(this,
+                                                       [this](const LoginStateEvent& e) { OnLoginState(e); });
     autoScrollTimer = gui::TimerCallback(this, "AutoScroll", [this] { AutoScroll(); });
     StartTimer(AUTO_SCROLL_SECONDS, 0, autoScrollTimer);
 }
@@ -161,7 +164,8 @@ void LoginView::OnLoginState(const LoginStateEvent& info) {
 
 void LoginView::OnClickLogout() {
     UIMgr::Inst().CloseView(this);
-    CommonWinMgr::Inst().OpenAlertMessageView(LOGOUT_TITLE, LOGOUT_CONTENT, [] { Logout(); }, nullptr, true, "YES");
+    CommonWinMgr::Inst().OpenAlertMessageView(
+        LOGOUT_TITLE, LOGOUT_CONTENT, [] { Logout(); }, nullptr, true, "YES");
 }
 
 void LoginView::Logout() {

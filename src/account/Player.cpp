@@ -58,7 +58,8 @@ void Player::OnGameDataChangeEvent(const GameDataChangeEvent&) {
 // ---- Balances ----
 
 int32_t Player::TicketCnt() {
-    if (_ticketCnt < 0) _ticketCnt = LocalStorage::GetInt(LocalStorageKeys::CURRENT_TICKETS_COUNT, DEFAULT_TICKETS);
+    if (_ticketCnt < 0)
+        _ticketCnt = LocalStorage::GetInt(LocalStorageKeys::CURRENT_TICKETS_COUNT, DEFAULT_TICKETS);
     return _ticketCnt;
 }
 
@@ -127,7 +128,8 @@ void Player::PlayerResChange(CurrencyType currencyType, int32_t value, bool isRe
 
 // ---- Spending ----
 
-std::vector<std::string>& Player::Records(std::optional<std::vector<std::string>>& cache, const std::string& key) {
+std::vector<std::string>& Player::Records(std::optional<std::vector<std::string>>& cache,
+                                          const std::string& key) {
     if (!cache) cache = Split(LocalStorage::GetString(key));
     return *cache;
 }
@@ -151,7 +153,8 @@ bool Player::ConsumeTicket(int32_t novelId, int32_t chapterIndex, int32_t ticket
     if (TicketCnt() < ticketCnt) return false;
     AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
                  LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
-    TicketConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex), "");
+    TicketConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex),
+                                         "");
     DecreaseTicket(ticketCnt);
     return true;
 }
@@ -178,7 +181,8 @@ bool Player::ConsumeDiamond(int32_t diamondCnt) {
 }
 
 bool Player::ConsumeByWatchAD(int32_t novelId, const std::string& keyId) {
-    AppendRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD, LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+    AppendRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD,
+                 LocalStorageKeys::GetConsumerGoods(novelId, keyId));
     return true;
 }
 

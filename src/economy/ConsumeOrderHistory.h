@@ -1,9 +1,8 @@
 #pragma once
 // The shared part of the two spend histories: a JSON list of records kept as
 // text under one key; an unreadable stored list counts as empty.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class ConsumeOrderHistory {
 public:

@@ -1,9 +1,8 @@
 #pragma once
 // One diamond spend, kept in the local history "DiamondsConsumeHistory".
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class DiamondConsumeOrder {
 public:

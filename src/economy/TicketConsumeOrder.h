@@ -1,9 +1,8 @@
 #pragma once
 // One ticket spend, kept in the local history "TicketsConsumeHistory".
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 class TicketConsumeOrder {
 public:

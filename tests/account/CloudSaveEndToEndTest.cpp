@@ -1,7 +1,6 @@
 // The cloud save end to end against the real development service, with other
 // devices (and a device killed mid-upload) as real processes.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
@@ -47,14 +46,16 @@ protected:
         NetConfig::baseUrl = service.Origin();
         engine::Scene::Create("GameDataUploader")->AddComponent<GameDataUploader>();
         Player::Inst().Init();
-        engine::EventBus::Inst().Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<GameReEnterEvent>(this,
+                                                            [this](const GameReEnterEvent&) { ++reEnters; });
         engine::RunFrames(1);
     }
     // Signing in with the same account on another device: its account file
     // and its proof, then the last channel, as the sign-in screen leaves them.
     static void TakeAccountOf(const std::string& from) {
         const std::string to = engine::DataDir();
-        FileUtil::WriteFile(GameDataMgr::DesktopAccountPath(), FileUtil::ReadFile(from + "/account/account_pc.json"));
+        FileUtil::WriteFile(GameDataMgr::DesktopAccountPath(),
+                            FileUtil::ReadFile(from + "/account/account_pc.json"));
         engine::SetDataDir(from);
         auto secret = engine::ProtectedStorage::Get(LoginControl::GUEST_SECRET_ENTRY);
         engine::SetDataDir(to);
@@ -92,7 +93,8 @@ TEST_F(CloudSaveEndToEndTest, ASecondDeviceRestoresTheAccountAndIsToldWhenTheFir
 
     // A change here goes up and meets the other device's newer writes.
     Player::Inst().AddDiamond(1, false);
-    ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); })) << env.Log().Dump();
+    ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); }))
+        << env.Log().Dump();
     auto* content = gui::TestDriver::Find("AlertMessageView/contentTxt");
     ASSERT_NE(content, nullptr);
     EXPECT_NE(content->Text().find("logged in on other mobile phone"), std::string::npos);
@@ -112,7 +114,8 @@ TEST_F(CloudSaveEndToEndTest, AChangeMadeJustBeforeTheAppIsKilledIsStillUploaded
     // The app starts again on that device: the change is still pending.
     BecomeDevice(device);
     const auto& journal = LocalStorage::GetUploadData();
-    ASSERT_TRUE(journal.count(LocalStorageKeys::CURRENT_DIAMONDS_COUNT)) << "the journal outlived the process";
+    ASSERT_TRUE(journal.count(LocalStorageKeys::CURRENT_DIAMONDS_COUNT))
+        << "the journal outlived the process";
     EXPECT_EQ(journal.at(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), "37");
     ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
     ASSERT_TRUE(PumpUntil([] { return !GameDataMgr::GetUploadData() && !GameDataControl::isUploading; }))

@@ -124,15 +124,18 @@ bool StartAndAdd(Device& device, int diamonds) {
 // Signs in, then dies with a change on its way to the service.
 bool KillDuringUpload(Device& device, int diamonds, const std::string& origin) {
     SDKMgr::Inst().Login(AccountType::Facebook);
-    if (!PumpUntil([&] { return device.signIns == 1; }) || !device.UploadsDone(1)) return device.Fail("no sign-in");
+    if (!PumpUntil([&] { return device.signIns == 1; }) || !device.UploadsDone(1))
+        return device.Fail("no sign-in");
     httplib::Client control(origin);
-    auto set = control.Post("/__control/faults",
-                            R"({"path": "/brindle/passport/userst", "delayMs": 3000, "status": 503, "times": 1})",
-                            "application/json");
+    auto set =
+        control.Post("/__control/faults",
+                     R"({"path": "/brindle/passport/userst", "delayMs": 3000, "status": 503, "times": 1})",
+                     "application/json");
     if (!set || set->status != 200) return device.Fail("the service took no fault rule");
     const size_t sent = device.Logged("上传的数据为：");
     Player::Inst().AddDiamond(diamonds, false);
-    if (!PumpUntil([&] { return device.Logged("上传的数据为：") > sent; })) return device.Fail("no upload started");
+    if (!PumpUntil([&] { return device.Logged("上传的数据为：") > sent; }))
+        return device.Fail("no upload started");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::cout.flush();
     ::kill(::getpid(), SIGKILL);
@@ -169,7 +172,8 @@ DeviceOutcome RunDevice(const std::string& step, const std::string& dataDir, con
                         int diamonds) {
     DeviceOutcome outcome;
     const std::string outputPath = dataDir + ".device-output.txt";
-    std::vector<std::string> variables = {std::string(STEP_VAR) + "=" + step, std::string(DIR_VAR) + "=" + dataDir,
+    std::vector<std::string> variables = {std::string(STEP_VAR) + "=" + step,
+                                          std::string(DIR_VAR) + "=" + dataDir,
                                           std::string(SERVICE_VAR) + "=" + serviceOrigin,
                                           std::string(DIAMONDS_VAR) + "=" + std::to_string(diamonds)};
     for (char** e = environ; *e; ++e) variables.emplace_back(*e);
@@ -181,7 +185,8 @@ DeviceOutcome RunDevice(const std::string& step, const std::string& dataDir, con
     std::vector<char*> argv = {const_cast<char*>(self.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         AccountTest::SetUp();
         NetConfig::baseUrl = service.Origin();
-        engine::EventBus::Inst().Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<GameReEnterEvent>(this,
+                                                            [this](const GameReEnterEvent&) { ++reEnters; });
     }
     static void SignIn() {
         auto& gameData = GameData::Inst();
@@ -218,12 +219,13 @@ TEST_F(GameDataControlTest, WithoutAServiceTokenNothingIsSentAndTheCallbacksRunL
     LocalStorage::SetInt("k", 1);
     int failures = 0;
     std::optional<bool> probe;
-    GameDataControl::UploadData(GameDataMgr::GetUploadData().value_or(""), nullptr,
-                                [&](const std::string& message) {
-                                    EXPECT_EQ(message, "");
-                                    ++failures;
-                                },
-                                true);
+    GameDataControl::UploadData(
+        GameDataMgr::GetUploadData().value_or(""), nullptr,
+        [&](const std::string& message) {
+            EXPECT_EQ(message, "");
+            ++failures;
+        },
+        true);
     GameDataControl::CheckIsLoginInOtherDevice([&](bool free) { probe = free; }, nullptr, true);
     EXPECT_EQ(failures, 0) << "never inside the call";
     EXPECT_FALSE(probe);

@@ -118,7 +118,8 @@ TEST_F(GameDataMgrTest, ARestoreWritesTheServiceCopyExceptDeviceLocalKeysAndClea
 }
 
 TEST_F(GameDataMgrTest, AnUnreadableServiceCopyChangesNothing) {
-    const std::string texts[] = {"%%% not base64", engine::Base64Encode("[1,2]"), engine::Base64Encode("{oops")};
+    const std::string texts[] = {"%%% not base64", engine::Base64Encode("[1,2]"),
+                                 engine::Base64Encode("{oops")};
     for (const auto& text : texts) {
         Store("currentDiamondsCount", "30");
         LocalStorage::SetInt("pending", 1);
@@ -153,7 +154,8 @@ TEST_F(GameDataMgrTest, ClearingDeletesTheUserKeysButKeepsTheDeviceOnes) {
 
         GameDataMgr::UpdateUserData(std::nullopt, c.version);
 
-        for (const char* gone : {"last_login_channel", "currentDiamondsCount", "local_vip_test_tag", "novel_3_chat_id"})
+        for (const char* gone :
+             {"last_login_channel", "currentDiamondsCount", "local_vip_test_tag", "novel_3_chat_id"})
             EXPECT_FALSE(Has(gone)) << gone;
         for (const char* kept : {"deviceCode", "music", "sound", "novel_3_md5", "gm_connect_url_tag"})
             EXPECT_TRUE(Has(kept)) << kept;

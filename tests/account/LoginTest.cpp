@@ -37,8 +37,8 @@ protected:
         AccountTest::SetUp();
         LoginMgr::Inst().Init();
         Player::Inst().Init();
-        engine::EventBus::Inst().Register<LoginStateEvent>(this,
-                                                           [this](const LoginStateEvent& e) { states.push_back(e); });
+        engine::EventBus::Inst().Register<LoginStateEvent>(
+            this, [this](const LoginStateEvent& e) { states.push_back(e); });
     }
     static std::string Stored(const std::string& key) { return engine::Preferences::Inst().GetString(key); }
     static bool ToastShown(const std::string& text) {
@@ -47,7 +47,8 @@ protected:
     bool SignInWith(AccountType type) {
         const size_t before = states.size();
         SDKMgr::Inst().Login(type);
-        return PumpUntil([&] { return states.size() > before && !UIMgr::Inst().CheckViewOpen("LoadingWaitView"); });
+        return PumpUntil(
+            [&] { return states.size() > before && !UIMgr::Inst().CheckViewOpen("LoadingWaitView"); });
     }
     // Waits for the uploads the sign-in started.
     bool UploadsDone(size_t count) {
@@ -190,7 +191,8 @@ TEST_F(SignInTest, AProviderAccountIsStoredWithItsTokenApartFromTheFile) {
     ASSERT_TRUE(GameData::Inst().accountData);
     EXPECT_EQ(GameData::Inst().accountData->id, "apple-9");
     EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL), 3);
-    EXPECT_EQ(FileUtil::ReadFile(GameDataMgr::DesktopAccountPath()).find("provider-token-xyz"), std::string::npos);
+    EXPECT_EQ(FileUtil::ReadFile(GameDataMgr::DesktopAccountPath()).find("provider-token-xyz"),
+              std::string::npos);
     EXPECT_EQ(engine::ProtectedStorage::Get(GameDataMgr::TokenEntryName("apple")),
               std::optional<std::string>("provider-token-xyz"));
     ASSERT_TRUE(PumpUntil([] { return ToastShown("login failed"); }));
@@ -234,7 +236,8 @@ TEST_F(SignInTest, TheSignInAnswerDecidesWhetherLocalDataGoesUpOrIsReplaced) {
         bool done = false;
         LoginControl::Login([&](std::shared_ptr<LoginData>) { done = true; }, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return done; }));
-        if (c.uploads) ASSERT_TRUE(PumpUntil([&] { return scripted.Count() == 2 && !GameDataControl::isUploading; }));
+        if (c.uploads)
+            ASSERT_TRUE(PumpUntil([&] { return scripted.Count() == 2 && !GameDataControl::isUploading; }));
         env.RunFrames(2);
 
         auto login = scripted.Request(0);

@@ -51,7 +51,8 @@ protected:
         Player::Inst().Init();
         auto& bus = engine::EventBus::Inst();
         bus.Register<LoginViewAutoCloseEvent>(this, [this](const LoginViewAutoCloseEvent&) { ++autoCloses; });
-        bus.Register<LoginStateEvent>(this, [this](const LoginStateEvent& e) { states.push_back(e.isLogin); });
+        bus.Register<LoginStateEvent>(this,
+                                      [this](const LoginStateEvent& e) { states.push_back(e.isLogin); });
     }
     LoginView* Open() {
         UIMgr::Inst().OpenView("LoginView");
@@ -84,8 +85,9 @@ protected:
 TEST_F(LoginViewTest, TheLayoutHoldsEveryChildAndOpensWithThePolicyTicked) {
     LoginView* view = Open();
     ASSERT_NE(view, nullptr) << env.Log().Dump();
-    for (auto* child : std::initializer_list<void*>{view->fbBtn, view->googleBtn, view->appleBtn, view->policyBtn,
-                                                    view->desc, view->returnBtn, view->list, view->dotList})
+    for (auto* child :
+         std::initializer_list<void*>{view->fbBtn, view->googleBtn, view->appleBtn, view->policyBtn,
+                                      view->desc, view->returnBtn, view->list, view->dotList})
         EXPECT_NE(child, nullptr);
     EXPECT_EQ(view->logoutBtn, nullptr);
     EXPECT_FALSE(env.Log().Contains(engine::LogLevel::Error, "LoginView")) << env.Log().Dump();
@@ -102,7 +104,8 @@ TEST_F(LoginViewTest, ThePolicyBoxEnablesTheSignInButtonsExactlyWhileTicked) {
         ASSERT_TRUE(gui::TestDriver::Tap("LoginView/policyBtn"));
         EXPECT_EQ(SignInEnabled(), enabled);
     }
-    EXPECT_FALSE(gui::TestDriver::Tap("LoginView/fbLoginBtn") && UIMgr::Inst().CheckViewOpen("LoadingWaitView"))
+    EXPECT_FALSE(gui::TestDriver::Tap("LoginView/fbLoginBtn") &&
+                 UIMgr::Inst().CheckViewOpen("LoadingWaitView"))
         << "a disabled button signs nobody in";
 }
 
@@ -112,11 +115,12 @@ TEST_F(LoginViewTest, TheAppleButtonFollowsThePlatformAndItsVersion) {
         const char* version;
         bool shown;
     } cases[] = {
-        {"ANDROID", "14", false}, {"ANDROID", "", false},   {"IOS", "12.4", false}, {"IOS", "13.0", true},
-        {"IOS", "13", true},      {"IOS", "16.1.2", true},  {"IOS", "9.3.5", false}, {"UNKNOWN", "", true},
+        {"ANDROID", "14", false}, {"ANDROID", "", false},  {"IOS", "12.4", false},  {"IOS", "13.0", true},
+        {"IOS", "13", true},      {"IOS", "16.1.2", true}, {"IOS", "9.3.5", false}, {"UNKNOWN", "", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LoginView::ShowsAppleButton(c.platform, c.version), c.shown) << c.platform << " " << c.version;
+        EXPECT_EQ(LoginView::ShowsAppleButton(c.platform, c.version), c.shown)
+            << c.platform << " " << c.version;
 }
 
 TEST_F(LoginViewTest, LinksOpenTheLegalPagesOfThePlatform) {
@@ -138,7 +142,8 @@ TEST_F(LoginViewTest, LinksOpenTheLegalPagesOfThePlatform) {
     ASSERT_NE(view, nullptr);
     view->OnClickDesc("link_privacy");
     view->OnClickDesc("somewhere_else");
-    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://legal.example/infos/quillmoor/privacy_android.html"});
+    EXPECT_EQ(openedUrls,
+              std::vector<std::string>{"https://legal.example/infos/quillmoor/privacy_android.html"});
 }
 
 TEST_F(LoginViewTest, TheCarouselTurnsEveryFiveSecondsAndComesBackToTheFirstPicture) {
@@ -149,7 +154,8 @@ TEST_F(LoginViewTest, TheCarouselTurnsEveryFiveSecondsAndComesBackToTheFirstPict
         return dot && dot->GetChild("select")->Visible() && !dot->GetChild("unselect")->Visible();
     };
     auto shownPicture = [&] {
-        auto* cell = dynamic_cast<gui::GComponent*>(view->list->GetChildAt(view->list->GetFirstChildInView()));
+        auto* cell =
+            dynamic_cast<gui::GComponent*>(view->list->GetChildAt(view->list->GetFirstChildInView()));
         auto* iconCom = cell ? cell->GetChild<gui::GComponent>("iconCom") : nullptr;
         auto* icon = iconCom ? iconCom->GetChild<gui::GLoader>("icon") : nullptr;
         return icon ? icon->Url() : std::string();
@@ -162,7 +168,8 @@ TEST_F(LoginViewTest, TheCarouselTurnsEveryFiveSecondsAndComesBackToTheFirstPict
         env.RunSeconds(1);  // the scroll's own animation
         EXPECT_EQ(view->listIndex, page);
         EXPECT_EQ(shownPicture(), "ui://Login/login_tip_icon_" + std::to_string(page + 1));
-        for (int i = 0; i < LoginView::TIP_COUNT; ++i) EXPECT_EQ(dotSelected(i), i == page) << page << " " << i;
+        for (int i = 0; i < LoginView::TIP_COUNT; ++i)
+            EXPECT_EQ(dotSelected(i), i == page) << page << " " << i;
     }
 }
 
@@ -177,14 +184,16 @@ TEST_F(LoginViewTest, TheReturnButtonClosesTheScreen) {
 TEST_F(LoginViewTest, ASignOutEventOrAFailedSignInLeavesTheScreenOpen) {
     ScriptedService scripted;
     NetConfig::baseUrl = scripted.Origin();
-    scripted.Queue(ScriptedService::Fail(4003, "Sign-in failed: the account proof does not match this account."));
+    scripted.Queue(
+        ScriptedService::Fail(4003, "Sign-in failed: the account proof does not match this account."));
     ASSERT_NE(Open(), nullptr);
     engine::EventBus::Inst().Send(LoginStateEvent{false, nullptr});
     env.RunSeconds(0.5);
     EXPECT_TRUE(IsOpen());
 
     ASSERT_TRUE(gui::TestDriver::Tap("LoginView/googleLoginBtn"));
-    ASSERT_TRUE(PumpUntil([] { return gui::TestDriver::DumpTree().find("login failed") != std::string::npos; }));
+    ASSERT_TRUE(
+        PumpUntil([] { return gui::TestDriver::DumpTree().find("login failed") != std::string::npos; }));
     env.RunSeconds(0.5);
     EXPECT_TRUE(IsOpen());
     EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("LoadingWaitView"));
@@ -243,7 +252,8 @@ TEST_F(LoginViewTest, ASignOutWhoseUploadFailsKeepsTheUserSignedIn) {
     GameData::Inst().accountData = AccountData{1, "fb-2", "", "Ann", "", ""};  // no service token
     LoginView::Logout();
     EXPECT_TRUE(UIMgr::Inst().CheckViewOpen("LoadingWaitView"));
-    ASSERT_TRUE(PumpUntil([] { return gui::TestDriver::DumpTree().find("logout failed") != std::string::npos; }));
+    ASSERT_TRUE(
+        PumpUntil([] { return gui::TestDriver::DumpTree().find("logout failed") != std::string::npos; }));
     EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("LoadingWaitView"));
     EXPECT_TRUE(GameData::Inst().accountData);
     EXPECT_TRUE(states.empty());

@@ -55,25 +55,72 @@ TEST_F(PlayerTest, EachBalanceChangeStoresItSendsItsProgressOneBalanceEventAndTh
         int diamonds, tickets;
         Events events;
     } cases[] = {
-        {"bought diamonds", [] { player().AddDiamond(100, true); return true; }, 130, 2,
+        {"bought diamonds",
+         [] {
+             player().AddDiamond(100, true);
+             return true;
+         },
+         130,
+         2,
          {"achievement 4 100", "diamonds", "upload"}},
-        {"rewarded diamonds", [] { player().AddDiamond(7, false); return true; }, 37, 2, {"diamonds", "upload"}},
-        {"negative credit counts as a spend", [] { player().AddDiamond(-3, true); return true; }, 27, 2,
+        {"rewarded diamonds",
+         [] {
+             player().AddDiamond(7, false);
+             return true;
+         },
+         37,
+         2,
+         {"diamonds", "upload"}},
+        {"negative credit counts as a spend",
+         [] {
+             player().AddDiamond(-3, true);
+             return true;
+         },
+         27,
+         2,
          {"achievement 2 1", "diamonds", "upload"}},
-        {"diamond spend counts one paid option", [] { player().DecreaseDiamond(5); return true; }, 25, 2,
+        {"diamond spend counts one paid option",
+         [] {
+             player().DecreaseDiamond(5);
+             return true;
+         },
+         25,
+         2,
          {"achievement 2 1", "diamonds", "upload"}},
-        {"bought tickets get no progress", [] { player().AddTicket(3, true); return true; }, 30, 5,
+        {"bought tickets get no progress",
+         [] {
+             player().AddTicket(3, true);
+             return true;
+         },
+         30,
+         5,
          {"tickets", "upload"}},
-        {"ticket spend", [] { player().DecreaseTicket(2); return true; }, 30, 0,
+        {"ticket spend",
+         [] {
+             player().DecreaseTicket(2);
+             return true;
+         },
+         30,
+         0,
          {"achievement 5 2", "tickets", "upload"}},
-        {"spend of the whole balance", [] { return player().ConsumeDiamond(30); }, 0, 2,
+        {"spend of the whole balance",
+         [] { return player().ConsumeDiamond(30); },
+         0,
+         2,
          {"achievement 2 1", "diamonds", "upload"}},
         {"diamond spend over the balance", [] { return player().ConsumeDiamond(31); }, 30, 2, {}},
         {"ticket spend over the balance", [] { return player().ConsumeTicket(3); }, 30, 2, {}},
-        {"recorded chapter unlock", [] { return player().ConsumeTicket(7, 4, 2); }, 30, 0,
+        {"recorded chapter unlock",
+         [] { return player().ConsumeTicket(7, 4, 2); },
+         30,
+         0,
          {"achievement 5 2", "tickets", "upload"}},
         {"recorded unlock over the balance", [] { return player().ConsumeTicket(7, 4, 3); }, 30, 2, {}},
-        {"recorded purchase over the balance", [] { return player().ConsumeDiamond(7, "opt1", 31); }, 30, 2, {}},
+        {"recorded purchase over the balance",
+         [] { return player().ConsumeDiamond(7, "opt1", 31); },
+         30,
+         2,
+         {}},
         {"ad unlock changes no balance", [] { return player().ConsumeByWatchAD(7, "opt1"); }, 30, 2, {}},
     };
     for (const auto& c : cases) {
@@ -173,13 +220,24 @@ TEST_F(PlayerTest, ReadingPositionFallsBackToTheStoredLastStory) {
     novel->novelVersion = 7;
     Case cases[] = {
         {"nothing read yet", {}, nullptr, -1, -1, 0, "", ""},
-        {"a story set", {{"novel_12_chapter_index", "3"}, {"novel_12_chat_id", "c9"}}, novel, 12, 7, 3, "Midnight",
+        {"a story set",
+         {{"novel_12_chapter_index", "3"}, {"novel_12_chat_id", "c9"}},
+         novel,
+         12,
+         7,
+         3,
+         "Midnight",
          "c9"},
         {"the stored last story",
          {{"novel_last_reading_novel_id", "5"},
           {"novel_last_reading_novel_name", "Lantern"},
           {"novel_last_reading_novel_version", "2"}},
-         nullptr, 5, 2, 0, "Lantern", ""},
+         nullptr,
+         5,
+         2,
+         0,
+         "Lantern",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
