@@ -293,18 +293,28 @@ std::string CheckChapterList(const std::vector<ChapterResItem>& items) {
     return "";
 }
 
-struct NovelRun {
+// What an install keeps while its steps run one after another, whichever kind of story it is.
+struct InstallRun {
     int id = 0;
-    std::string title;
-    int version = 0;
     std::string storyDir;
-    std::deque<ChapterResItem> queue;
     int finished = 0;
     int total = 0;
     NovelZipLoader::ProgressAct progress;
-    NovelZipLoader::DirAct success;
     NovelZipLoader::IdAct fail;
     std::shared_ptr<InstallState> state;
+
+    // Ends the install, then reports the failure.
+    void Fail() const {
+        LoaderState::Inst().EndInstall(state);
+        if (fail) fail(id);
+    }
+};
+
+struct NovelRun : InstallRun {
+    std::string title;
+    int version = 0;
+    std::deque<ChapterResItem> queue;
+    NovelZipLoader::DirAct success;
 };
 
 nlohmann::ordered_json PackageProperties(const NovelRun& run, const std::string& chapterNum) {
@@ -317,8 +327,7 @@ nlohmann::ordered_json PackageProperties(const NovelRun& run, const std::string&
 void RunNextPackage(const std::shared_ptr<NovelRun>& run) {
     if (run->state->aborted) {
         engine::LogInfo("install of story " + std::to_string(run->id) + " stopped");
-        LoaderState::Inst().EndInstall(run->state);
-        if (run->fail) run->fail(run->id);
+        run->Fail();
         return;
     }
     if (run->queue.empty()) {
@@ -344,8 +353,7 @@ void RunNextPackage(const std::shared_ptr<NovelRun>& run) {
     };
     cb.fail = [run, item] {
         engine::LogError("chapterIdx-" + item.chapterNum + " load fail");
-        LoaderState::Inst().EndInstall(run->state);
-        if (run->fail) run->fail(run->id);
+        run->Fail();
     };
     cb.downloadStart = [run, item] {
         SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_START, PackageProperties(*run, item.chapterNum));
@@ -382,19 +390,12 @@ std::vector<ChapterResItem> WithConfig(const std::vector<ChapterResItem>& chapte
     return items;
 }
 
-struct TextRun {
-    int id = 0;
+struct TextRun : InstallRun {
     int chapterCnt = 0;
     int chapterIndex = 0;
-    std::string storyDir;
     std::map<int, std::vector<TextNovelChapter>> pages;  // by page number, so the list keeps page order
     std::deque<ChapterPageItem> jobs;
-    int finished = 0;
-    int total = 0;
-    NovelZipLoader::ProgressAct progress;
     NovelZipLoader::TxtSuccessAct success;
-    NovelZipLoader::IdAct fail;
-    std::shared_ptr<InstallState> state;
 
     void Step() {
         finished += 1;
@@ -406,8 +407,7 @@ struct TextRun {
 
 void FailText(const std::shared_ptr<TextRun>& run, bool removeDir) {
     if (removeDir) FileUtil::DeleteDirectory(run->storyDir);
-    LoaderState::Inst().EndInstall(run->state);
-    if (run->fail) run->fail(run->id);
+    run->Fail();
 }
 
 void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
