@@ -25,6 +25,17 @@ std::shared_ptr<GGraph> Box(const char* name, float x, float y, float w, float h
 class InputTest : public guitest::GuiTest {
 protected:
     GRoot& root = GRoot::Inst();
+    int clicksA = 0, clicksB = 0;
+
+    // Boxes "a" (x 0..100) and "b" (x 200..300) on the root, each counting its clicks.
+    void AddClickCountingBoxes() {
+        auto a = Box("a", 0, 0, 100, 100);
+        auto b = Box("b", 200, 0, 100, 100);
+        root.AddChild(a);
+        root.AddChild(b);
+        a->onClick.Add([this] { ++clicksA; });
+        b->onClick.Add([this] { ++clicksB; });
+    }
 };
 
 TEST_F(InputTest, HitTestingThroughTouchableOpaqueVisibleAndClipping) {
@@ -85,13 +96,7 @@ TEST_F(InputTest, HitTestFollowsScaleRotationAndScrolling) {
 }
 
 TEST_F(InputTest, ClickNeedsTheReleaseOverThePressedObject) {
-    auto a = Box("a", 0, 0, 100, 100);
-    auto b = Box("b", 200, 0, 100, 100);
-    root.AddChild(a);
-    root.AddChild(b);
-    int clicksA = 0, clicksB = 0;
-    a->onClick.Add([&] { ++clicksA; });
-    b->onClick.Add([&] { ++clicksB; });
+    AddClickCountingBoxes();
     root.OnPointerDown({50, 50});
     root.OnPointerUp({250, 50});
     EXPECT_EQ(clicksA + clicksB, 0);
@@ -186,13 +191,7 @@ TEST_F(InputTest, SortingOrderPutsLayersAboveEarlierChildren) {
 }
 
 TEST_F(InputTest, OnlyTheFirstPointerIsFollowedWithMultiTouchOff) {
-    auto a = Box("a", 0, 0, 100, 100);
-    auto b = Box("b", 200, 0, 100, 100);
-    root.AddChild(a);
-    root.AddChild(b);
-    int clicksA = 0, clicksB = 0;
-    a->onClick.Add([&] { ++clicksA; });
-    b->onClick.Add([&] { ++clicksB; });
+    AddClickCountingBoxes();
     root.OnPointerDown({50, 50}, 0);
     root.OnPointerDown({250, 50}, 1);
     root.OnPointerUp({250, 50}, 1);
