@@ -26,10 +26,8 @@ public:
 
     PackageServer() {
         http_.server.Get(R"(/pkg/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            auto body = Blob(req.matches[1]);
+            auto body = Found(req, res);
             if (!body) {
-                res.status = 404;
                 res.set_content("no such package", "text/plain");
                 return;
             }
@@ -37,12 +35,8 @@ public:
             res.set_content(*body, "application/zip");
         });
         http_.server.Get(R"(/cut/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            auto body = Blob(req.matches[1]);
-            if (!body) {
-                res.status = 404;
-                return;
-            }
+            auto body = Found(req, res);
+            if (!body) return;
             const size_t half = body->size() / 2;
             res.set_content_provider(body->size(), "application/zip",
                                      [body, half](size_t offset, size_t, httplib::DataSink& sink) {
@@ -52,12 +46,8 @@ public:
                                      });
         });
         http_.server.Get(R"(/hold/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            auto body = Blob(req.matches[1]);
-            if (!body) {
-                res.status = 404;
-                return;
-            }
+            auto body = Found(req, res);
+            if (!body) return;
             const size_t half = body->size() / 2;
             res.set_content_provider(body->size(), "application/zip",
                                      [this, body, half](size_t offset, size_t, httplib::DataSink& sink) {
@@ -163,6 +153,13 @@ private:
     void Record(const httplib::Request& req) {
         std::lock_guard lock(mutex_);
         hits_.push_back({req.path, req.get_header_value("Range")});
+    }
+    // The package the route names, the request recorded; none (and a 404 answer) when it is not there.
+    std::shared_ptr<const std::string> Found(const httplib::Request& req, httplib::Response& res) {
+        Record(req);
+        auto body = Blob(req.matches[1]);
+        if (!body) res.status = 404;
+        return body;
     }
     std::shared_ptr<const std::string> Blob(const std::string& name) {
         std::lock_guard lock(mutex_);
