@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <charconv>
-
 #include <nlohmann/json.hpp>
 
 #include "account/GameData.h"
@@ -240,8 +239,8 @@ int GamePreload::GetRecommendNovelId() const {
     return -1;
 }
 
-void GamePreload::LoadRecommendNovelZip(const Novel& novel, ProgressAction progressHandler, Action failHandler,
-                                        FinishAction finishHandler) {
+void GamePreload::LoadRecommendNovelZip(const Novel& novel, ProgressAction progressHandler,
+                                        Action failHandler, FinishAction finishHandler) {
     if (LocalStorage::GetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, false)) {
         if (progressHandler) progressHandler(1);
         if (finishHandler) finishHandler("");

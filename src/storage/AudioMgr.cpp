@@ -42,8 +42,10 @@ std::string CurrentStoryResDir() {
 
 AudioMgr::AudioMgr() {
     auto& bus = engine::EventBus::Inst();
-    bus.Register<MusicSwitchChangeEvent>(this, [this](const MusicSwitchChangeEvent&) { OnMusicSwitchChange(); });
-    bus.Register<SoundSwitchChangeEvent>(this, [this](const SoundSwitchChangeEvent&) { OnSoundSwitchChange(); });
+    bus.Register<MusicSwitchChangeEvent>(this,
+                                         [this](const MusicSwitchChangeEvent&) { OnMusicSwitchChange(); });
+    bus.Register<SoundSwitchChangeEvent>(this,
+                                         [this](const SoundSwitchChangeEvent&) { OnSoundSwitchChange(); });
 }
 
 AudioMgr::~AudioMgr() {

@@ -14,10 +14,9 @@
 //
 // Creating the manager registers its switch listeners for the process's life.
 // Main thread only.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Singleton.h"
 

@@ -9,7 +9,9 @@
 #include "storage/LocalStorageKeys.h"
 
 namespace {
-const char* BoolText(bool value) { return value ? "True" : "False"; }
+const char* BoolText(bool value) {
+    return value ? "True" : "False";
+}
 }  // namespace
 
 bool VoiceSettiingUtil::GetMusicSwitch() const {

@@ -25,7 +25,8 @@ void BigLoadingView::Init() {
     firstBg = Child<gui::GObject>("firstBg");
     // Another class under that name leaves the view without a bar rather than failing.
     if (ui) progressBar = dynamic_cast<LoadingProgressCom*>(ui->GetChild("progressBar"));
-    if (!progressBar) engine::LogError("BigLoadingView: the template has no LoadingProgressCom \"progressBar\"");
+    if (!progressBar)
+        engine::LogError("BigLoadingView: the template has no LoadingProgressCom \"progressBar\"");
     descTxt = Child<gui::GObject>("descTxt");
 
     // The background keeps its picture's aspect at the image's height.
@@ -46,8 +47,8 @@ void BigLoadingView::AddEvent() {
     auto& bus = engine::EventBus::Inst();
     bus.Register<UpdateBigLoadingProgressEvent>(
         this, [this](const UpdateBigLoadingProgressEvent& e) { OnUpdateProgress(e); });
-    bus.Register<SetBigLoadingProgressEvent>(this,
-                                             [this](const SetBigLoadingProgressEvent& e) { OnSetProgress(e); });
+    bus.Register<SetBigLoadingProgressEvent>(
+        this, [this](const SetBigLoadingProgressEvent& e) { OnSetProgress(e); });
 }
 
 void BigLoadingView::RemoveEvent() {

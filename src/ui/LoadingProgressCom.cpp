@@ -9,7 +9,8 @@
 
 static_assert(std::atomic<double>::is_always_lock_free, "the stored progress must be written and read whole");
 
-LoadingProgressCom::LoadingProgressCom() : refreshCb(this, "LoadingProgressCom.Refresh", [this] { Refresh(); }) {}
+LoadingProgressCom::LoadingProgressCom()
+    : refreshCb(this, "LoadingProgressCom.Refresh", [this] { Refresh(); }) {}
 
 LoadingProgressCom::~LoadingProgressCom() {
     StopTimer();

@@ -42,11 +42,12 @@ protected:
         TimeLog::ResetForTests();
         NetConfig::ResetForTests();
         Route("/brindle/novel/v2/homepage", [this] {
-            return Envelope(R"({"category":[],"recommend":{"list":[)" + recommended +
-                            R"(],"count":)" + std::to_string(recommendCount) + R"(},"unixTime":1767225600})");
+            return Envelope(R"({"category":[],"recommend":{"list":[)" + recommended + R"(],"count":)" +
+                            std::to_string(recommendCount) + R"(},"unixTime":1767225600})");
         });
         Route("/brindle/novel/listbanner", [] { return Envelope(R"({"list":[],"count":0})"); });
-        Route("/brindle/novel/getdetail", [this] { return Envelope(NovelJson(lastDetailId, detailDataUrl)); });
+        Route("/brindle/novel/getdetail",
+              [this] { return Envelope(NovelJson(lastDetailId, detailDataUrl)); });
         Route("/brindle/passport/login", [] {
             return Envelope(R"({"token":"t","userData":"","name":"guest","portrait":"","code":3,)"
                             R"("dataVersion":1,"isNewUser":0})");
@@ -117,16 +118,16 @@ protected:
 
     void Start() {
         ended = false;
-        engine::Routines::Start(this, GamePreload::Inst().PreLoad(
-                                          [this] { ++starts; }, [this](float p) { progress.push_back(p); },
-                                          [this] {
-                                              ++fails;
-                                              ended = true;
-                                          },
-                                          [this](const std::string& dir) {
-                                              finishes.push_back(dir);
-                                              ended = true;
-                                          }));
+        engine::Routines::Start(this, GamePreload::Inst().PreLoad([this] { ++starts; },
+                                                                  [this](float p) { progress.push_back(p); },
+                                                                  [this] {
+                                                                      ++fails;
+                                                                      ended = true;
+                                                                  },
+                                                                  [this](const std::string& dir) {
+                                                                      finishes.push_back(dir);
+                                                                      ended = true;
+                                                                  }));
     }
     bool RunToEnd() {
         Start();
@@ -173,8 +174,8 @@ TEST_F(GamePreloadTest, WithoutAccountOrRecommendationTheRunFinishesWithoutAStor
     EXPECT_EQ(Traced(), (std::vector<std::string>{"loadNovelList", "loadBannerList"}));
     // A full success clears the flags for a later start-up.
     const GamePreload& preload = GamePreload::Inst();
-    EXPECT_FALSE(preload.isLogin || preload.moduleIsInit || preload.isGetNovelList || preload.moduleIsLaterInit ||
-                 preload.isGetBannerList || preload.isGetRecommendNovelDetail);
+    EXPECT_FALSE(preload.isLogin || preload.moduleIsInit || preload.isGetNovelList ||
+                 preload.moduleIsLaterInit || preload.isGetBannerList || preload.isGetRecommendNovelDetail);
     EXPECT_FALSE(HomeData::Inst().GetRecommendNovel());
 }
 
@@ -185,10 +186,17 @@ TEST_F(GamePreloadTest, TheRecommendedStoryIsTheAttributedIdElseTheCataloguesFir
         std::vector<int> list;
         int expected;
     } cases[] = {
-        {nullptr, 1, {101, 102}, 101}, {"", 1, {101}, 101},     {"0", 1, {101}, 101},
-        {"abc", 1, {101}, 101},        {"57", 2, {101}, 57},    {"57", 0, {}, 57},
-        {"57x", 1, {101}, 101},        {"-3", 1, {101}, 101},   {"", 3, {}, -1},
-        {"", 0, {101}, -1},            {"0", 0, {}, -1},
+        {nullptr, 1, {101, 102}, 101},
+        {"", 1, {101}, 101},
+        {"0", 1, {101}, 101},
+        {"abc", 1, {101}, 101},
+        {"57", 2, {101}, 57},
+        {"57", 0, {}, 57},
+        {"57x", 1, {101}, 101},
+        {"-3", 1, {101}, 101},
+        {"", 3, {}, -1},
+        {"", 0, {101}, -1},
+        {"0", 0, {}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "(none)") + " count " + std::to_string(c.count));
@@ -222,7 +230,8 @@ TEST_F(GamePreloadTest, AShownRecommendationIsStillFetchedButNotDownloaded) {
     EXPECT_EQ(Requests("/files"), 0);
     ASSERT_TRUE(HomeData::Inst().GetRecommendNovel());
     EXPECT_EQ(HomeData::Inst().GetRecommendNovel()->id, 101);
-    EXPECT_EQ(Traced(), (std::vector<std::string>{"loadNovelList", "loadBannerList", "loadRecommendNovelDetail"}));
+    EXPECT_EQ(Traced(),
+              (std::vector<std::string>{"loadNovelList", "loadBannerList", "loadRecommendNovelDetail"}));
 }
 
 TEST_F(GamePreloadTest, APackageThatCannotBeFetchedFailsTheRunAndTheRetryKeepsTheDetails) {
@@ -241,7 +250,8 @@ TEST_F(GamePreloadTest, APackageThatCannotBeFetchedFailsTheRunAndTheRetryKeepsTh
     EXPECT_EQ(Requests("/brindle/novel/getdetail"), 1);
     EXPECT_EQ(Requests("/brindle/novel/v2/homepage"), 1);
     ASSERT_GE(progress.size(), 4u);
-    EXPECT_EQ(std::vector<float>(progress.begin(), progress.begin() + 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(std::vector<float>(progress.begin(), progress.begin() + 4),
+              (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
     // Whatever the download reported stays within the package's share, short of the end.
     for (size_t i = 4; i < progress.size(); ++i) {
         EXPECT_GE(progress[i], 0.4f);
@@ -270,7 +280,8 @@ TEST_F(GamePreloadTest, ARetryAfterFailedBannersSkipsTheSignInAndTheCatalogue) {
     EXPECT_EQ(Requests("/brindle/novel/v2/homepage"), 1);
     EXPECT_EQ(Requests("/brindle/novel/listbanner"), 2);
     // A skipped step still reports its key.
-    EXPECT_EQ(Traced(), (std::vector<std::string>{"gameLogin", "loadNovelList", "loadNovelList", "loadBannerList"}));
+    EXPECT_EQ(Traced(),
+              (std::vector<std::string>{"gameLogin", "loadNovelList", "loadNovelList", "loadBannerList"}));
 }
 
 TEST_F(GamePreloadTest, AFailedSignInIsTriedAgainByTheRetry) {

@@ -40,7 +40,8 @@ void AppTest::SetUpTestSuite() {
     ::flock(lock, LOCK_EX);
     std::error_code ec;
     const fs::path catalogue = content / "catalogue.json";
-    if (fs::exists(catalogue, ec) && fs::last_write_time(catalogue, ec) < fs::last_write_time("/proc/self/exe", ec))
+    if (fs::exists(catalogue, ec) &&
+        fs::last_write_time(catalogue, ec) < fs::last_write_time("/proc/self/exe", ec))
         fs::remove_all(content, ec);  // made by an older build
     qmtest::TempDir scratch("qm-e2e-gen");
     devservice::ServiceOptions options;
@@ -118,7 +119,8 @@ void AppTest::NewProcess() {
     engine::Loop::Inst().SetVirtual(true);
     engine::Preferences::Inst().Open();
     if (service)
-        for (const char* key : {"server.url.production", "server.url.test", "server.url.development", "push.url"})
+        for (const char* key :
+             {"server.url.production", "server.url.test", "server.url.development", "push.url"})
             engine::Settings::Inst().Set(key, service->Origin());
     env->Log().Clear();
     PrepareApp();

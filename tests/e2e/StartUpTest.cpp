@@ -31,7 +31,9 @@ constexpr int RECOMMENDED_ID = 101;
 
 class StartUpTest : public e2e::AppTest {
 protected:
-    static std::string StoryDir() { return PathUtil::DataPath() + "books/novel_" + std::to_string(RECOMMENDED_ID); }
+    static std::string StoryDir() {
+        return PathUtil::DataPath() + "books/novel_" + std::to_string(RECOMMENDED_ID);
+    }
 
     BigLoadingView* LoadingScreen() const {
         gui::UIPanel* panel = UIMgr::HasInst() ? UIMgr::Inst().GetView("BigLoadingView") : nullptr;
@@ -46,7 +48,8 @@ protected:
     void ExpectProgress(size_t from, const std::vector<float>& head) {
         ASSERT_GE(Progress().size(), from + head.size()) << ::testing::PrintToString(Progress());
         const std::vector<float> got(Progress().begin() + from, Progress().end());
-        EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + head.size()), head) << ::testing::PrintToString(got);
+        EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + head.size()), head)
+            << ::testing::PrintToString(got);
         for (size_t i = head.size(); i < got.size(); ++i) {
             EXPECT_GE(got[i], got[i - 1]) << ::testing::PrintToString(got);
             EXPECT_LE(got[i], 1.0f);
@@ -109,9 +112,11 @@ TEST_F(StartUpTest, AFailedBannerFetchOffersRetryWhichSkipsTheSignInAndTheCatalo
     fault.times = 1;
     service->Faults().Set(fault);
     LaunchApp();
-    ASSERT_TRUE(PumpUntil([] { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView"); }))
-        << env->Log().Dump();
-    EXPECT_EQ(TextOf("NormalMessageView/contentTxt"), "Something went wrong, please click the button to try again.");
+    ASSERT_TRUE(PumpUntil([] {
+        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView");
+    })) << env->Log().Dump();
+    EXPECT_EQ(TextOf("NormalMessageView/contentTxt"),
+              "Something went wrong, please click the button to try again.");
     EXPECT_EQ(TextOf("NormalMessageView/btnTxt"), "Retry");
     EXPECT_TRUE(LoadingScreen()) << "the loading screen stays below the message";
     EXPECT_EQ(Requests("/brindle/passport/login"), 1u);
@@ -139,7 +144,8 @@ TEST_F(StartUpTest, AForcedUpdateStopsAtItsAlert) {
     ASSERT_TRUE(PumpUntil([] { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("AlertMessageView"); }))
         << env->Log().Dump();
     EXPECT_EQ(TextOf("AlertMessageView/titleTxt"), "Update Notice");
-    EXPECT_EQ(TextOf("AlertMessageView/contentTxt"), "Our APP has a new version. Please go to the app store to update");
+    EXPECT_EQ(TextOf("AlertMessageView/contentTxt"),
+              "Our APP has a new version. Please go to the app store to update");
     auto* confirm = gui::TestDriver::Find<gui::GButton>("AlertMessageView/confirmBtn");
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->Title(), "YES");
@@ -186,8 +192,9 @@ TEST_F(RestartTest, ARestartAfterAFailedStartUpRunsEveryStepAgain) {
     fault.times = 1;
     service->Faults().Set(fault);
     LaunchApp();
-    ASSERT_TRUE(PumpUntil([] { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView"); }))
-        << env->Log().Dump();
+    ASSERT_TRUE(PumpUntil([] {
+        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView");
+    })) << env->Log().Dump();
 
     // The debug panel's restart, say: the retry message goes with every view.
     StartMgr::Inst().ReEnter();
@@ -202,7 +209,8 @@ TEST_F(RestartTest, ARestartAfterAFailedStartUpRunsEveryStepAgain) {
 TEST_F(RestartTest, ARestartDuringThePreloadLeavesOnlyTheNewRunToReachHome) {
     StartService();
     LaunchApp();
-    ASSERT_TRUE(PumpUntil([this] { return Requests("/brindle/novel/v2/homepage") == 1; })) << env->Log().Dump();
+    ASSERT_TRUE(PumpUntil([this] { return Requests("/brindle/novel/v2/homepage") == 1; }))
+        << env->Log().Dump();
     // The new run waits long for its forced-update answer: time enough for
     // the first run to get everywhere if it were still going.
     devservice::FaultRule slow;

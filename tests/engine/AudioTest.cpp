@@ -60,8 +60,8 @@ TEST_F(AudioTest, TheBackendHearsEveryRequestAndTheFacadeRemembersThem) {
     audio.PlaySound("localaudio:/s/door.wav");
     audio.PlaySound("localaudio:/s/door.wav");
     audio.PlayMusic("localaudio:");  // nothing to play: the music stops
-    EXPECT_EQ(calls, (std::vector<std::string>{"music /s/a.ogg loop", "music /s/b.ogg once", "sound /s/door.wav",
-                                               "sound /s/door.wav", "stop music"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music /s/a.ogg loop", "music /s/b.ogg once",
+                                               "sound /s/door.wav", "sound /s/door.wav", "stop music"}));
     EXPECT_EQ(audio.CurrentMusic(), "");
     EXPECT_EQ(audio.MusicStarts(), 2);
     EXPECT_EQ(audio.SoundsPlayed().size(), 2u) << "sounds overlap; each start counts";
@@ -74,7 +74,8 @@ TEST_F(AudioTest, PausingHoldsTheOutputOnceAndANewOutputTakesOverTheMusic) {
     audio.PauseAll();
     audio.PauseAll();
     EXPECT_TRUE(audio.Paused());
-    EXPECT_EQ(first, (std::vector<std::string>{"music /s/a.ogg loop", "pause"})) << "a second pause is no call";
+    EXPECT_EQ(first, (std::vector<std::string>{"music /s/a.ogg loop", "pause"}))
+        << "a second pause is no call";
 
     // While paused a new output starts paused, with the music that plays.
     audio.SetBackend(std::make_unique<RecordingBackend>(&second));

@@ -24,7 +24,8 @@ protected:
         story = env.Dir().Path() + "/books/novel_7/";
         env.Dir().Write("books/novel_7/config/bgm_config.json",
                         R"({"A": "a.ogg", "B": "b.ogg", "blank": "", "number": 5})");
-        env.Dir().Write("books/novel_7/config/sound_config.json", R"({"door": "door.wav", "bell": "bell.wav"})");
+        env.Dir().Write("books/novel_7/config/sound_config.json",
+                        R"({"door": "door.wav", "bell": "bell.wav"})");
         AudioMgr::Inst().InitAudioConfig(story);
     }
     void TearDown() override { LocalStorage::ClearUploadData(); }
@@ -40,9 +41,9 @@ protected:
 struct MusicCase {
     const char* name;
     std::vector<std::string> steps;
-    std::string heard;      // file that plays at the end, "" for silence
-    int starts;             // times music was started from its beginning
-    std::string remembered; // currentBgmId at the end, "-" for none
+    std::string heard;       // file that plays at the end, "" for silence
+    int starts;              // times music was started from its beginning
+    std::string remembered;  // currentBgmId at the end, "-" for none
 };
 
 TEST_F(AudioMgrTest, MusicFollowsTheChatsAndTheSwitch) {

@@ -136,15 +136,16 @@ TEST_F(BigLoadingViewTest, TipsAreAShuffleOfTheSevenAndCycleEveryThreeSeconds) {
     BigLoadingView* view = Open();
     ASSERT_TRUE(view && view->descTxt);
     const std::vector<std::string> order = view->descList;
-    std::vector<std::string> sorted = order, expected = {
-        "Get 20 free diamonds when you log on for the first time!",
-        "Try Tickets Free! Free to read within the free time!",
-        "No enough diamonds? Try the Choice Pass to win the treasure!",
-        "Low on diamonds? Continuously sign in to earn diamonds!",
-        "Low on tickets? Buy the Day Pass to read without using tickets!",
-        "Complete the achievements to earn diamonds and tickets!",
-        "Watch the video to get more diamonds!",
-    };
+    std::vector<std::string> sorted = order,
+                             expected = {
+                                 "Get 20 free diamonds when you log on for the first time!",
+                                 "Try Tickets Free! Free to read within the free time!",
+                                 "No enough diamonds? Try the Choice Pass to win the treasure!",
+                                 "Low on diamonds? Continuously sign in to earn diamonds!",
+                                 "Low on tickets? Buy the Day Pass to read without using tickets!",
+                                 "Complete the achievements to earn diamonds and tickets!",
+                                 "Watch the video to get more diamonds!",
+                             };
     std::sort(sorted.begin(), sorted.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
@@ -170,7 +171,8 @@ TEST_F(BigLoadingViewTest, TheCoverFadesOutInItsTimeThenTheCallbackRunsOnce) {
         const char* name;
         bool withCallback;
         bool closeEarly;
-    } cases[] = {{"callback", true, false}, {"no callback", false, false}, {"closed during the fade", true, true}};
+    } cases[] = {
+        {"callback", true, false}, {"no callback", false, false}, {"closed during the fade", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BigLoadingView* view = Open();

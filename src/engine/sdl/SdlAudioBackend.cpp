@@ -13,8 +13,12 @@ constexpr int CHUNK_SIZE = 2048;
 // Sounds of one chat overlap rarely more than a few at a time.
 constexpr int SOUND_CHANNELS = 16;
 
-Mix_Music* AsMusic(void* p) { return static_cast<Mix_Music*>(p); }
-Mix_Chunk* AsChunk(void* p) { return static_cast<Mix_Chunk*>(p); }
+Mix_Music* AsMusic(void* p) {
+    return static_cast<Mix_Music*>(p);
+}
+Mix_Chunk* AsChunk(void* p) {
+    return static_cast<Mix_Chunk*>(p);
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {

@@ -28,8 +28,8 @@ private:
     SdlAudioBackend() = default;
     void FreeMusic();
 
-    void* music_ = nullptr;                 // Mix_Music*
-    std::map<std::string, void*> chunks_;   // Mix_Chunk* by file
+    void* music_ = nullptr;                // Mix_Music*
+    std::map<std::string, void*> chunks_;  // Mix_Chunk* by file
     bool paused_ = false;
 };
 
