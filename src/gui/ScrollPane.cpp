@@ -106,36 +106,29 @@ void ScrollPane::SetPos(float x, float y, bool animated) {
     ApplyPos();
 }
 
-void ScrollPane::SetPosX(float x, bool animated) { SetPos(x, tween_ ? tweenTarget_.y : posY_, animated); }
-void ScrollPane::SetPosY(float y, bool animated) { SetPos(tween_ ? tweenTarget_.x : posX_, y, animated); }
+Vec2 ScrollPane::TargetPos() const { return tween_ ? tweenTarget_ : Vec2{posX_, posY_}; }
+
+Vec2 ScrollPane::StepOf(float ratio) const {
+    if (!pageMode_) return {scrollStep_ * ratio, scrollStep_ * ratio};
+    const Vec2 page = PageSize();
+    return {page.x * ratio, page.y * ratio};
+}
+
+void ScrollPane::SetPosX(float x, bool animated) { SetPos(x, TargetPos().y, animated); }
+void ScrollPane::SetPosY(float y, bool animated) { SetPos(TargetPos().x, y, animated); }
 
 void ScrollPane::ScrollTop(bool animated) { SetPosY(0, animated); }
 void ScrollPane::ScrollBottom(bool animated) { SetPosY(OverlapHeight(), animated); }
 
-void ScrollPane::ScrollLeft(float ratio, bool animated) {
-    const float base = tween_ ? tweenTarget_.x : posX_;
-    const float step = pageMode_ ? PageSize().x * ratio : scrollStep_ * ratio;
-    SetPosX(base - step, animated);
-}
-void ScrollPane::ScrollRight(float ratio, bool animated) {
-    const float base = tween_ ? tweenTarget_.x : posX_;
-    const float step = pageMode_ ? PageSize().x * ratio : scrollStep_ * ratio;
-    SetPosX(base + step, animated);
-}
-void ScrollPane::ScrollUp(float ratio, bool animated) {
-    const float base = tween_ ? tweenTarget_.y : posY_;
-    const float step = pageMode_ ? PageSize().y * ratio : scrollStep_ * ratio;
-    SetPosY(base - step, animated);
-}
-void ScrollPane::ScrollDown(float ratio, bool animated) {
-    const float base = tween_ ? tweenTarget_.y : posY_;
-    const float step = pageMode_ ? PageSize().y * ratio : scrollStep_ * ratio;
-    SetPosY(base + step, animated);
-}
+void ScrollPane::ScrollLeft(float ratio, bool animated) { SetPosX(TargetPos().x - StepOf(ratio).x, animated); }
+void ScrollPane::ScrollRight(float ratio, bool animated) { SetPosX(TargetPos().x + StepOf(ratio).x, animated); }
+void ScrollPane::ScrollUp(float ratio, bool animated) { SetPosY(TargetPos().y - StepOf(ratio).y, animated); }
+void ScrollPane::ScrollDown(float ratio, bool animated) { SetPosY(TargetPos().y + StepOf(ratio).y, animated); }
 
 void ScrollPane::ScrollToView(const Rect& rect, bool animated, bool setFirst) {
     Refresh();
-    float x = tween_ ? tweenTarget_.x : posX_, y = tween_ ? tweenTarget_.y : posY_;
+    const Vec2 target = TargetPos();
+    float x = target.x, y = target.y;
     if (type_ != ScrollType::Horizontal) {
         if (setFirst || rect.y < y || rect.height > ViewHeight())
             y = rect.y;

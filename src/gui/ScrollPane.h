@@ -124,6 +124,10 @@ private:
     void TweenTo(float x, float y, float duration, int reason);
     void KillTween();
     void FireScrollEnd();
+    // Where the pane is going: the running tween's end, else where it is.
+    Vec2 TargetPos() const;
+    // One scroll step times ratio on each axis: a page in page mode, else the scroll step.
+    Vec2 StepOf(float ratio) const;
     float AlignToPage(float pos, float dragStart, float target, bool horizontal) const;
 
     GComponent* owner_;
