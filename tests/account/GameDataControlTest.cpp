@@ -140,13 +140,17 @@ TEST_F(GameDataControlTest, AnswerCodesDecideWhatHappensLocally) {
         UploadAnsweredWith(c.answer);
 
         EXPECT_EQ(GameDataMgr::GetUploadData().has_value(), c.journalKept);
-        if (c.journalKept) EXPECT_EQ(LocalStorage::GetUploadData().at("currentDiamondsCount"), c.diamonds);
+        if (c.journalKept) {
+            EXPECT_EQ(LocalStorage::GetUploadData().at("currentDiamondsCount"), c.diamonds);
+        }
         EXPECT_EQ(Stored("currentDiamondsCount"), c.diamonds);
         EXPECT_EQ(Player::Inst().DiamondCnt(), std::stoi(c.diamonds)) << "the wallet follows a restore";
         EXPECT_EQ(Stored("gm_switch_on"), "");
         EXPECT_EQ(GameData::Inst().uploadVersion, c.version);
         EXPECT_EQ(ViewOpen("AlertMessageView"), c.alert);
-        if (c.alert) EXPECT_NE(AlertText().find("logged in on other mobile phone"), std::string::npos);
+        if (c.alert) {
+            EXPECT_NE(AlertText().find("logged in on other mobile phone"), std::string::npos);
+        }
         UIMgr::Inst().CloseAllView();
         env.RunFrames(1);
     }

@@ -236,8 +236,9 @@ TEST_F(SignInTest, TheSignInAnswerDecidesWhetherLocalDataGoesUpOrIsReplaced) {
         bool done = false;
         LoginControl::Login([&](std::shared_ptr<LoginData>) { done = true; }, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return done; }));
-        if (c.uploads)
+        if (c.uploads) {
             ASSERT_TRUE(PumpUntil([&] { return scripted.Count() == 2 && !GameDataControl::isUploading; }));
+        }
         env.RunFrames(2);
 
         auto login = scripted.Request(0);
@@ -246,7 +247,9 @@ TEST_F(SignInTest, TheSignInAnswerDecidesWhetherLocalDataGoesUpOrIsReplaced) {
         EXPECT_NE(login.query.find("thirdType=facebook&"), std::string::npos) << login.query;
         EXPECT_NE(login.query.find("dataVersion=1&"), std::string::npos) << login.query;
         EXPECT_EQ(scripted.Count(), c.uploads ? 2u : 1u);
-        if (c.uploads) EXPECT_EQ(scripted.Request(1).Data()["currentDiamondsCount"], "33");
+        if (c.uploads) {
+            EXPECT_EQ(scripted.Request(1).Data()["currentDiamondsCount"], "33");
+        }
         EXPECT_EQ(Player::Inst().DiamondCnt(), c.diamonds);
         EXPECT_EQ(GameData::Inst().uploadVersion, c.version);
         EXPECT_EQ(GameData::Inst().token, "tk-1");
