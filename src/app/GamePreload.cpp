@@ -56,8 +56,8 @@ engine::Routine GamePreload::PreLoad(Action startHandler, ProgressAction progres
     };
     auto succeeded = [run] { run->result = StepResult::Succeeded; };
     auto failed = [run] { run->result = StepResult::Failed; };
-    // Conditions hold a plain pointer: the run stays alive in this frame, and
-    // the awaited condition must be trivially destructible for the compiler.
+    // Awaited conditions hold a plain pointer (the run stays alive in this
+    // frame): GCC 12 destroyed an owning capture of a co_await temporary twice.
     RunState* state = run.get();
     auto known = [state] { return state->result != StepResult::Pending; };
 
