@@ -5,6 +5,7 @@
 #include "account/GameDataMgr.h"
 #include "account/LoginControl.h"
 #include "account/Player.h"
+#include "engine/Audio.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "net/NetMgr.h"
@@ -18,8 +19,6 @@ BridgeHooks::Observer& ObserverSlot() {
     static BridgeHooks::Observer observer;
     return observer;
 }
-
-bool g_audioPaused = false;
 
 void Missing(std::string_view what) {
     engine::LogWarning("FIXME: " + std::string(what) + " is not built yet");
@@ -50,19 +49,18 @@ void BridgeHooks::OpenTextToast(const std::string& msg, float seconds) {
     CommonWinMgr::Inst().OpenTextToast(msg, seconds);
 }
 
-// FIXME: the engine has no audio output yet; the flag stands for its global pause.
 void BridgeHooks::PauseAudio() {
     Notify("PauseAudio", "");
-    g_audioPaused = true;
+    engine::Audio::Inst().PauseAll();
 }
 
 void BridgeHooks::ResumeAudio() {
     Notify("ResumeAudio", "");
-    g_audioPaused = false;
+    engine::Audio::Inst().ResumeAll();
 }
 
 bool BridgeHooks::AudioPaused() {
-    return g_audioPaused;
+    return engine::Audio::Inst().Paused();
 }
 
 void BridgeHooks::OnSubscriptionResult(const std::string& info) {
