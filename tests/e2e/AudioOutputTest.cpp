@@ -52,6 +52,7 @@ TEST_F(AudioOutputTest, TheInstalledStorysAudioPlaysThroughTheMixer) {
 
     // The app going to the background holds the output; coming back resumes it.
     engine::Loop::Inst().SetPaused(true);
+    EXPECT_TRUE(engine::Audio::Inst().Paused());
     engine::RunFrames(3);
     engine::Loop::Inst().SetPaused(false);
     engine::RunFrames(3);
