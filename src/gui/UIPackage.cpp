@@ -163,24 +163,24 @@ bool UIPackage::Load(const std::string& dir) {
         }
     }
     if (auto it = manifest.find("images"); it != manifest.end() && it->is_object()) {
-        for (auto& [itemName, spec] : it->items()) {
-            const std::string file = spec.is_object() ? spec.value("file", itemName + ".png") : itemName + ".png";
+        for (auto& [itemName, itemDesc] : it->items()) {
+            const std::string file = itemDesc.is_object() ? itemDesc.value("file", itemName + ".png") : itemName + ".png";
             PackageItem& item = addItem(itemName, PackageItemType::Image);
             item.file = dir + "/" + file;
             if (!NTexture::ReadImageSize(item.file, item.width, item.height))
                 engine::LogWarning("UI: package '" + name_ + "' image '" + itemName + "' has no readable file");
-            if (spec.is_object()) {
-                auto grid = spec.value("scale9", nlohmann::json::array());
+            if (itemDesc.is_object()) {
+                auto grid = itemDesc.value("scale9", nlohmann::json::array());
                 if (grid.is_array() && grid.size() == 4)
                     for (int k = 0; k < 4; ++k) item.scale9[k] = grid[k].get<float>();
             }
         }
     }
     if (auto it = manifest.find("movieclips"); it != manifest.end() && it->is_object()) {
-        for (auto& [itemName, spec] : it->items()) {
-            if (!spec.is_object()) continue;
+        for (auto& [itemName, itemDesc] : it->items()) {
+            if (!itemDesc.is_object()) continue;
             PackageItem& item = addItem(itemName, PackageItemType::MovieClip);
-            item.desc = spec;
+            item.desc = itemDesc;
         }
     }
     for (auto& entry : fs::directory_iterator(dir, ec)) {
