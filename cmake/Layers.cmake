@@ -46,3 +46,14 @@ function(qm_tests layer)
                ENVIRONMENT "QM_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# qm_link_all_layers(TARGET): links every layer library that exists, with the
+# SDL renderer and audio backends beside them (the executable, end-to-end
+# tests and benchmarks hold the whole app).
+function(qm_link_all_layers target)
+  foreach(layer IN LISTS QM_LAYERS ITEMS gui_render engine_sdl)
+    if(TARGET qm_${layer})
+      target_link_libraries(${target} PRIVATE qm_${layer})
+    endif()
+  endforeach()
+endfunction()
