@@ -10,7 +10,6 @@
 #include "account/LoginMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
-#include "engine/Settings.h"
 #include "gui/GButton.h"
 #include "gui/GList.h"
 #include "gui/GLoader.h"
@@ -23,6 +22,7 @@
 #include "storage/Util.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/UIMgr.h"
+#include "ui/UserPrivacyView.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ bool LoginView::ShowsAppleButton(const std::string& platform, const std::string&
 std::string LoginView::LegalPageUrl(const std::string& linkId, const std::string& platform) {
     const bool terms = linkId == "link_license";
     if (!terms && linkId != "link_privacy") return "";
-    std::string page;
-    if (platform == "IOS")
-        page = terms ? "/infos/quillmoor/terms.html" : "/infos/quillmoor/privacy.html";
-    else
-        page = terms ? "/infos/quillmoor/terms_android.html" : "/infos/quillmoor/privacy_android.html";
-    return engine::Settings::Inst().GetString("legal.url") + page;
+    return UserPrivacyView::LegalPage(terms, platform == "IOS");
 }
 
 void LoginView::Init() {

@@ -30,13 +30,13 @@ void UserPrivacyView::OnConfirm() {
 std::string UserPrivacyView::LegalPageUrl(const std::string& linkId, const std::string& platform) {
     const bool terms = linkId == "goTerms";
     if (!terms && linkId != "goPrivacy") return "";
-    std::string page;
-    if (platform == "ANDROID")
-        page = terms ? "/infos/quillmoor/terms_android.html" : "/infos/quillmoor/privacy_android.html";
-    else if (platform == "IOS")
-        page = terms ? "/infos/quillmoor/terms.html" : "/infos/quillmoor/privacy.html";
-    else
-        return "";
+    if (platform != "ANDROID" && platform != "IOS") return "";
+    return LegalPage(terms, platform == "IOS");
+}
+
+std::string UserPrivacyView::LegalPage(bool terms, bool iosPages) {
+    std::string page = terms ? "/infos/quillmoor/terms" : "/infos/quillmoor/privacy";
+    page += iosPages ? ".html" : "_android.html";
     return engine::Settings::Inst().GetString("legal.url") + page;
 }
 

@@ -22,6 +22,8 @@ public:
 
     // The page a link opens on a platform; empty when it opens none.
     static std::string LegalPageUrl(const std::string& linkId, const std::string& platform);
+    // The full address of the terms or the privacy page, in its iPhone or its Android form.
+    static std::string LegalPage(bool terms, bool iosPages);
 
 private:
     void OnConfirm();
