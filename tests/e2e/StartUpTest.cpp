@@ -43,6 +43,21 @@ protected:
         gui::GObject* object = gui::TestDriver::Find(path);
         return object ? object->Text() : "(missing " + path + ")";
     }
+    // A returning user (the last account signs in again at start-up) whose
+    // first banner fetch fails: start-up stops at the retry message.
+    void LaunchWithOneFailedBannerFetch() {
+        StartService();
+        LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, 1);
+        devservice::FaultRule fault;
+        fault.path = "/brindle/novel/listbanner";
+        fault.status = 500;
+        fault.times = 1;
+        service->Faults().Set(fault);
+        LaunchApp();
+        ASSERT_TRUE(PumpUntil([] {
+            return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView");
+        })) << env->Log().Dump();
+    }
     // The progress values from `from` on: exactly `head`, then values within
     // [head.back(), 1] that never go down, ending in 1.
     void ExpectProgress(size_t from, const std::vector<float>& head) {
@@ -103,18 +118,7 @@ TEST_F(StartUpTest, AFirstStartFillsTheLoadingScreenInstallsTheRecommendedStoryA
 }
 
 TEST_F(StartUpTest, AFailedBannerFetchOffersRetryWhichSkipsTheSignInAndTheCatalogue) {
-    StartService();
-    // A returning user: the last account signs in again at start-up.
-    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, 1);
-    devservice::FaultRule fault;
-    fault.path = "/brindle/novel/listbanner";
-    fault.status = 500;
-    fault.times = 1;
-    service->Faults().Set(fault);
-    LaunchApp();
-    ASSERT_TRUE(PumpUntil([] {
-        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView");
-    })) << env->Log().Dump();
+    ASSERT_NO_FATAL_FAILURE(LaunchWithOneFailedBannerFetch());
     EXPECT_EQ(TextOf("NormalMessageView/contentTxt"),
               "Something went wrong, please click the button to try again.");
     EXPECT_EQ(TextOf("NormalMessageView/btnTxt"), "Retry");
@@ -184,17 +188,7 @@ namespace {
 class RestartTest : public StartUpTest {};
 
 TEST_F(RestartTest, ARestartAfterAFailedStartUpRunsEveryStepAgain) {
-    StartService();
-    LocalStorage::SetInt(LocalStorageKeys::LAST_LOGIN_CHANNEL, 1);
-    devservice::FaultRule fault;
-    fault.path = "/brindle/novel/listbanner";
-    fault.status = 500;
-    fault.times = 1;
-    service->Faults().Set(fault);
-    LaunchApp();
-    ASSERT_TRUE(PumpUntil([] {
-        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("NormalMessageView");
-    })) << env->Log().Dump();
+    ASSERT_NO_FATAL_FAILURE(LaunchWithOneFailedBannerFetch());
 
     // The debug panel's restart, say: the retry message goes with every view.
     StartMgr::Inst().ReEnter();
