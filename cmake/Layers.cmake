@@ -1,9 +1,33 @@
-# qm_layer(NAME [DEPS layer...] [LIBS target...])
+# The layers, bottom to top. A layer may use only layers listed before it, and
+# names each one it uses in its DEPS; tests/arch checks the includes against
+# this same list, so keep it on one line.
+set(QM_LAYERS engine gui storage model platform net ui account story economy home app main)
+
+# qm_check_deps(LAYER DEPS...): stops the configure when LAYER is not listed
+# or names a dependency that is unknown or not below it.
+function(qm_check_deps layer)
+  list(FIND QM_LAYERS ${layer} self)
+  if(self EQUAL -1)
+    message(FATAL_ERROR "layer '${layer}' is not in QM_LAYERS (cmake/Layers.cmake)")
+  endif()
+  foreach(dep IN LISTS ARGN)
+    list(FIND QM_LAYERS ${dep} at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "layer '${layer}' names the unknown layer '${dep}' in DEPS")
+    endif()
+    if(NOT at LESS self)
+      message(FATAL_ERROR "layer '${layer}' names '${dep}' in DEPS, which is not below it in QM_LAYERS")
+    endif()
+  endforeach()
+endfunction()
+
+# qm_layer(NAME [DEPS layer...] [LIBS target...] [EXCLUDE regex...])
 # One static library per source folder: qm_NAME from every .cpp below src/NAME.
-# DEPS name other layers (qm_ prefix added); cycles between app layers are
-# allowed because every layer is a static library.
+# DEPS are the layers it uses, each below it; they and LIBS are PRIVATE, so a
+# user of the layer names every layer it includes itself.
 function(qm_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
+  qm_check_deps(${name} ${ARG_DEPS})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
@@ -13,14 +37,20 @@ function(qm_layer name)
   endif()
   add_library(qm_${name} STATIC ${srcs})
   target_include_directories(qm_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  set(deps "")
-  foreach(d IN LISTS ARG_DEPS)
-    # A layer that has not been written yet is skipped, so folders can land in any order.
-    if(EXISTS ${PROJECT_SOURCE_DIR}/src/${d}/CMakeLists.txt)
-      list(APPEND deps qm_${d})
-    endif()
-  endforeach()
-  target_link_libraries(qm_${name} PUBLIC ${deps} ${ARG_LIBS})
+  list(TRANSFORM ARG_DEPS PREPEND qm_ OUTPUT_VARIABLE deps)
+  target_link_libraries(qm_${name} PRIVATE ${deps} ${ARG_LIBS})
+endfunction()
+
+# qm_executable(TARGET LAYER name DEPS layer... [LIBS target...]): a program
+# made of the .cpp files of its folder, which is a layer of the list.
+function(qm_executable target)
+  cmake_parse_arguments(ARG "" "LAYER" "DEPS;LIBS" ${ARGN})
+  qm_check_deps(${ARG_LAYER} ${ARG_DEPS})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  list(TRANSFORM ARG_DEPS PREPEND qm_ OUTPUT_VARIABLE deps)
+  target_link_libraries(${target} PRIVATE ${deps} ${ARG_LIBS})
 endfunction()
 
 # qm_tests(LAYER [LIBS target...]): one test binary per layer from every .cpp
@@ -47,13 +77,9 @@ function(qm_tests layer)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# qm_link_all_layers(TARGET): links every layer library that exists, with the
-# SDL renderer and audio backends beside them (the executable, end-to-end
-# tests and benchmarks hold the whole app).
-function(qm_link_all_layers target)
-  foreach(layer IN LISTS QM_LAYERS ITEMS gui_render engine_sdl)
-    if(TARGET qm_${layer})
-      target_link_libraries(${target} PRIVATE qm_${layer})
-    endif()
-  endforeach()
+# qm_link_whole_app(TARGET): the app's top library (which brings every layer
+# below it) with the SDL renderer and audio backends beside it, for the
+# executable, the end-to-end tests and the benchmarks.
+function(qm_link_whole_app target)
+  target_link_libraries(${target} PRIVATE qm_app qm_gui_render qm_engine_sdl)
 endfunction()

@@ -3,13 +3,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "account/GameDataMgr.h"
-#include "app/StartMgr.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
+#include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "model/AppEvents.h"
 #include "net/NetMgr.h"
 #include "platform/SensorsService.h"
 #include "ui/CommonWinMgr.h"
@@ -52,7 +53,7 @@ void GameDataControl::ShowOtherDeviceAlert() {
         OTHER_DEVICE_TITLE, OTHER_DEVICE_CONTENT,
         [] {
             GameDataMgr::UpdateUserData(std::nullopt, -1);
-            StartMgr::Inst().ReEnter();
+            engine::EventBus::Inst().Send(RequestReEnterEvent{});
         },
         nullptr, false, "YES");
 }

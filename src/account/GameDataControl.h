@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "net/records/UploadData.h"
+#include "model/records/UploadData.h"
 
 class GameDataControl {
 public:

@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/ProtectedStorage.h"
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 #include "platform/SDKMgr.h"
 #include "storage/FileUtil.h"
 #include "storage/LocalStorageKeys.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "account/AccountData.h"
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "storage/LocalStorage.h"
 
 class GameDataMgr {

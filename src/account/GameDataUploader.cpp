@@ -1,8 +1,8 @@
 #include "account/GameDataUploader.h"
 
-#include "account/AccountEvents.h"
+#include "model/AccountEvents.h"
 #include "account/GameDataControl.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "gui/Timers.h"
 

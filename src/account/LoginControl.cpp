@@ -1,7 +1,7 @@
 #include "account/LoginControl.h"
 
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "engine/EventBus.h"
@@ -9,8 +9,9 @@
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/ProtectedStorage.h"
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 #include "net/NetMgr.h"
+#include "platform/BridgeHooks.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 
@@ -128,4 +129,10 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
             if (successCb) successCb(data);
         },
         fail, AccountProof(*gameData.accountData));
+}
+
+void LoginControl::FillSlots() {
+    BridgeHooks::loginResult.Fill([](const std::optional<std::string>& data) { HandlerSDKLoginResult(data); });
+    // A switch of type first uploads the old account's pending changes, then clears them.
+    BridgeHooks::desktopGuestLogin.Fill([](int accountType) { DesktopGuestLogin(accountType); });
 }

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "account/AccountData.h"
-#include "net/records/LoginData.h"
+#include "model/AccountData.h"
+#include "model/records/LoginData.h"
 
 class LoginControl {
 public:
@@ -34,6 +34,9 @@ public:
     static std::string AccountProof(const AccountData& account);
     // The desktop guest's secret, made on first use; empty when it cannot be kept.
     static std::string GuestSecret();
+
+    // Hands the bridge's sign-in results (provider and desktop guest) to this class.
+    static void FillSlots();
 
 private:
     // Makes the account the signed-in one; a switch of provider first uploads

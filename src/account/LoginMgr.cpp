@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "account/LoginControl.h"
 #include "engine/EventBus.h"
 #include "platform/DataPointMgr.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/BaseMgr.h"
+#include "model/BaseMgr.h"
 #include "engine/Singleton.h"
-#include "net/records/LoginData.h"
+#include "model/records/LoginData.h"
 
 struct SDKLoginStateEvent;
 

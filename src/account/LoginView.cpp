@@ -3,8 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "account/LoginMgr.h"
@@ -16,7 +16,7 @@
 #include "gui/GRichTextField.h"
 #include "gui/GRoot.h"
 #include "gui/ScrollPane.h"
-#include "platform/AccountType.h"
+#include "model/AccountType.h"
 #include "platform/BaseInfo.h"
 #include "platform/SDKMgr.h"
 #include "storage/Util.h"

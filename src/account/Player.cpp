@@ -1,11 +1,10 @@
 #include "account/Player.h"
 
-#include "account/AccountEvents.h"
-#include "app/AppEvents.h"
-#include "economy/AchievementEvents.h"
-#include "economy/DiamondConsumeOrder.h"
-#include "economy/TicketConsumeOrder.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
+#include "model/EconomyEvents.h"
+#include "platform/BridgeHooks.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -153,8 +152,8 @@ bool Player::ConsumeTicket(int32_t novelId, int32_t chapterIndex, int32_t ticket
     if (TicketCnt() < ticketCnt) return false;
     AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
                  LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
-    TicketConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex),
-                                         "");
+    engine::EventBus::Inst().Send(
+        PlayerConsumeEvent{CurrencyType::Ticket, novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex), ""});
     DecreaseTicket(ticketCnt);
     return true;
 }
@@ -163,7 +162,8 @@ bool Player::ConsumeDiamond(int32_t novelId, const std::string& keyId, int32_t d
     if (DiamondCnt() < diamondCnt) return false;
     AppendRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
                  LocalStorageKeys::GetConsumerGoods(novelId, keyId));
-    DiamondConsumeOrder::SaveConsumeOrder(novelId, GetNovelTitle(), diamondCnt, keyId, "");
+    engine::EventBus::Inst().Send(
+        PlayerConsumeEvent{CurrencyType::Diamond, novelId, GetNovelTitle(), diamondCnt, keyId, ""});
     DecreaseDiamond(diamondCnt);
     return true;
 }
@@ -242,4 +242,12 @@ int32_t Player::GetChapterByNovelId(int32_t id) {
 
 std::string Player::GetChatIdByNovelId(int32_t id) {
     return LocalStorage::GetString(LocalStorageKeys::GetChatIdKey(id));
+}
+
+void Player::FillSlots() {
+    BridgeHooks::playerState.Fill([] {
+        Player& p = Inst();
+        return BridgeHooks::PlayerState{p.GetNovelId(),     p.GetNovelTitle(), p.GetNovelVersion(),
+                                        p.GetChapterIndex(), p.GetChatId(),     p.DiamondCnt()};
+    });
 }

@@ -13,14 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseMgr.h"
+#include "model/BaseMgr.h"
+#include "model/CurrencyType.h"
 #include "engine/Singleton.h"
-#include "story/Novel.h"
-
-enum class CurrencyType : int32_t {
-    Diamond = 1,
-    Ticket = 2,
-};
+#include "model/Novel.h"
 
 class Player : public engine::Singleton<Player>, public BaseMgr {
 public:
@@ -67,6 +63,9 @@ public:
     std::string GetChatId();
     int32_t GetChapterByNovelId(int32_t novelId);
     std::string GetChatIdByNovelId(int32_t novelId);
+
+    // Gives the bridge's analytics the reading position and the diamonds.
+    static void FillSlots();
 
     // Fields in the text's order; the chapter manager writes chapterIndex and chatId directly.
     int32_t _ticketCnt = -1;

@@ -1,6 +1,6 @@
 #include "app/DoubleClickCloseApp.h"
 
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/Loop.h"
 #include "platform/SDKMgr.h"
 #include "storage/Util.h"

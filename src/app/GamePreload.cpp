@@ -4,11 +4,11 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "account/GameDataMgr.h"
 #include "account/LoginControl.h"
 #include "app/ModuleInit.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/Worker.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"

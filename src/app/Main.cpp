@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppEvents.h"
+#include "account/GameDataUploader.h"
+#include "account/LoginView.h"
 #include "app/DoubleClickCloseApp.h"
+#include "app/ModuleInit.h"
 #include "app/StartMgr.h"
-#include "app/TimeLog.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -16,27 +17,22 @@
 #include "gui/UIConfig.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
+#include "model/AppEvents.h"
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
 #include "platform/BaseInfo.h"
 #include "platform/BridgeHooks.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
+#include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
+#include "ui/BigLoadingView.h"
 #include "ui/CommonWinMgr.h"
+#include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
-
-#if __has_include("account/GameDataUploader.h")
-#include "account/GameDataUploader.h"
-#define QM_HAS_GameDataUploader 1
-#endif
-#if __has_include("devtools/AutomationHookMgr.h")
-#include "devtools/AutomationHookMgr.h"
-#define QM_HAS_AutomationHookMgr 1
-#endif
 
 namespace {
 template <class T>
@@ -52,16 +48,13 @@ void Main::BuildStartScene() {
     AddSceneObject<StartMgr>("StartMgr");
     AddSceneObject<UIMgr>("UIMgr")->m_uiParent = &gui::GRoot::Inst();
     AddSceneObject<SDKMgr>("SDKMgr");
-#ifdef QM_HAS_GameDataUploader
     AddSceneObject<GameDataUploader>("GameDataUploader");
-#endif
     AddSceneObject<DoubleClickCloseApp>("DoubleClickCloseApp");
-#ifdef QM_HAS_AutomationHookMgr
-    AddSceneObject<AutomationHookMgr>("AutomationHookMgr");
-#endif
+    // The UI-automation hook (AutomationHookMgr) joins here when the developer tools are built.
 }
 
 void Main::Awake() {
+    ModuleInit::Connect();
     engine::Loop::Inst().SetTargetFrameRate(FRAME_RATE);
     RequestMgr::SetMaxConnectionsPerServer(MAX_CONNECTIONS_PER_SERVER);
     // The engine stand-in's resource loader needs no set-up.
@@ -134,43 +127,16 @@ void Main::OnApplicationPause(bool paused) {
     }
 }
 
-// The classes the UI toolkit and the view templates create by name. Each joins
-// as soon as its layer provides it; a missing one leaves its item a plain
-// component (or its template unopenable) until then.
-#if __has_include("ui/LoadingProgressCom.h")
-#include "ui/LoadingProgressCom.h"
-#define QM_HAS_LoadingProgressCom 1
-#endif
-#if __has_include("ui/BigLoadingView.h")
-#include "ui/BigLoadingView.h"
-#define QM_HAS_BigLoadingView 1
-#endif
-#if __has_include("home/HomeView.h")
-#include "home/HomeView.h"
-#define QM_HAS_HomeView 1
-#endif
-#if __has_include("account/LoginView.h")
-#include "account/LoginView.h"
-#define QM_HAS_LoginView 1
-#endif
-
+// The classes the UI toolkit and the view templates create by name. A view
+// that is not built yet (the home window, "HomeView") is not listed, so its
+// template cannot be opened until it is.
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
-#ifdef QM_HAS_BigLoadingView
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
-#endif
-#ifdef QM_HAS_HomeView
-    ViewFactory::Register<HomeView>("HomeView");
-#endif
-#ifdef QM_HAS_LoginView
     ViewFactory::Register<LoginView>("LoginView");
-#endif
 
     // Package-item extensions, in the order the start-up registers them.
-#ifdef QM_HAS_LoadingProgressCom
-    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
-        "ui://Base/LoadingProgressWithMoveTxtCom");
-#endif
+    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",

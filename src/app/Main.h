@@ -23,12 +23,12 @@ public:
     // (no upload journal) and then marks the import done, whatever happened.
     static void ImportCocosData(const std::string& json);
     static void InitBaseUI();
-    // The package-item extensions and the view classes that exist in this build.
+    // The package-item extensions and the view classes, listed one by one.
     static void RegisterClasses();
 
     // The objects of the start scene, in order: Main, StartMgr, UIMgr (placing
     // views on the UI root), SDKMgr, the cloud-save uploader, the back-key
-    // handler and the automation hook. The engine runs every creation hook
-    // before any start hook.
+    // handler (and, once built, the automation hook). The engine runs every
+    // creation hook before any start hook; Main's fills the slots first.
     static void BuildStartScene();
 };

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "app/GamePreload.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/DelayedCall.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
@@ -28,9 +28,15 @@ constexpr double COVER_FADE_SECONDS = 0.8;
 
 StartMgr::StartMgr() {
     if (!inst) inst = this;
+    // Only the sequencer in charge restarts, should a second one exist.
+    engine::EventBus::Inst().Register<RequestReEnterEvent>(this, [this](const RequestReEnterEvent&) {
+        if (inst == this) ReEnter();
+    });
 }
 
 StartMgr::~StartMgr() {
+    // Only tests destroy the sequencer; the bus may already be gone.
+    if (engine::EventBus::HasInst()) engine::EventBus::Inst().Unregister<RequestReEnterEvent>(this);
     if (inst == this) inst = nullptr;
 }
 

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "economy/DiamondConsumeOrder.h"
+#include "economy/TicketConsumeOrder.h"
+#include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "model/AccountEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/Util.h"
 
@@ -28,4 +32,16 @@ void ConsumeOrderHistory::Append(const std::string& key, const nlohmann::ordered
     }
     list.push_back(record);
     LocalStorage::SetString(key, list.dump());
+}
+
+void ConsumeOrderHistory::Listen() {
+    static const char owner = 0;
+    auto& bus = engine::EventBus::Inst();
+    bus.Unregister<PlayerConsumeEvent>(&owner);
+    bus.Register<PlayerConsumeEvent>(&owner, [](const PlayerConsumeEvent& e) {
+        if (e.currencyType == CurrencyType::Ticket)
+            TicketConsumeOrder::SaveConsumeOrder(e.novelId, e.novelTitle, e.count, e.orderId, e.orderInfo);
+        else
+            DiamondConsumeOrder::SaveConsumeOrder(e.novelId, e.novelTitle, e.count, e.orderId, e.orderInfo);
+    });
 }

@@ -11,4 +11,7 @@ public:
     // The local date and time in the general text form "M/d/yyyy h:mm:ss AM".
     static std::string LocalTimeText();
     static void Append(const std::string& key, const nlohmann::ordered_json& record);
+    // From now on every recorded spend of the wallet lands in its history
+    // (once per event bus; calling again changes nothing).
+    static void Listen();
 };

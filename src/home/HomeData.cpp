@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "economy/AchievementMgr.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
 #include "gui/Timers.h"
-#include "reader/ReadEvents.h"
+#include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
@@ -275,4 +275,11 @@ void HomeData::StartOnlineTimer() {
 void HomeData::StopOnlineTimer() {
     // The timers may already be gone when the singletons are torn down.
     if (gui::Timers::HasInst()) gui::Timers::Inst().Remove(OnlineTimerCallback());
+}
+
+void HomeData::FillSlots() {
+    NovelUtils::catalogueClock.Fill([] {
+        const HomeData& home = Inst();
+        return NovelUtils::CatalogueClock{home.GetUnixTime(), home.deviceExistTime, home.deviceOnlineTime};
+    });
 }

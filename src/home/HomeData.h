@@ -19,10 +19,11 @@
 
 #include "engine/Singleton.h"
 #include "gui/TimerCallback.h"
-#include "net/records/BannerList.h"
-#include "net/records/NovelLists.h"
-#include "net/records/TextNovelLists.h"
-#include "story/Novel.h"
+#include "model/HomeEvents.h"
+#include "model/records/BannerList.h"
+#include "model/records/NovelLists.h"
+#include "model/records/TextNovelLists.h"
+#include "model/Novel.h"
 
 struct GameDataChangeEvent;
 struct OnAppPauseEvent;
@@ -34,13 +35,13 @@ struct CategoryPage {
     bool isCompleted = false;
 };
 
-// Tells the recent-books section to rebuild from the cache.
-struct MyNovelsListChangeEvent {};
-
 class HomeData : public engine::Singleton<HomeData> {
 public:
     static constexpr int PAGE_SIZE = 21;
     static constexpr size_t MAX_LAST_READ = 50;
+
+    // Gives the story helpers the service-time estimate.
+    static void FillSlots();
 
     // Life and events.
     void Init();

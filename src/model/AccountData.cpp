@@ -1,8 +1,8 @@
-#include "account/AccountData.h"
+#include "model/AccountData.h"
 
 #include <nlohmann/json.hpp>
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void AccountData::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "type", type);

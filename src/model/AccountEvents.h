@@ -1,8 +1,12 @@
 #pragma once
-// Events of sign-in, the cloud save and the wallet, sent on engine::EventBus.
+// Events of sign-in, the cloud save, the wallet and the platform bridge, sent
+// on engine::EventBus.
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include "net/records/LoginData.h"
+#include "model/CurrencyType.h"
+#include "model/records/LoginData.h"
 
 // The provider half of a sign-in ended (heard by LoginMgr).
 struct SDKLoginStateEvent {
@@ -23,3 +27,19 @@ struct UploadGameDataEvent {};
 
 struct PlayerDiamondChangedEvent {};
 struct PlayerTicketChangedEvent {};
+
+// A spend with a record: tickets that unlocked a chapter or diamonds that
+// bought a story good. Sent before the balance changes; the spend histories keep it.
+struct PlayerConsumeEvent {
+    CurrencyType currencyType = CurrencyType::Diamond;
+    int32_t novelId = 0;
+    std::string novelTitle;
+    int32_t count = 0;
+    std::string orderId;  // the chapter index, or the good's key
+    std::string orderInfo;
+};
+
+// The install referrer arrived; nothing sends or hears it.
+struct ReceivedAppsflyerReferrerEvent {
+    std::string referrer;
+};

@@ -1,6 +1,6 @@
-#include "app/BaseMgr.h"
+#include "model/BaseMgr.h"
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 
 BaseMgr::~BaseMgr() {

@@ -1,4 +1,4 @@
-#include "platform/CommonParams.h"
+#include "model/CommonParams.h"
 
 namespace {
 

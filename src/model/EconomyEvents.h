@@ -3,7 +3,7 @@
 // manager adds it to the pending progress of its kind.
 #include <cstdint>
 
-#include "net/records/AchievementList.h"
+#include "model/records/AchievementList.h"
 
 struct UpdateAchievementDataEvent {
     AchievementType achType = static_cast<AchievementType>(0);

@@ -1,4 +1,4 @@
-#include "account/GameData.h"
+#include "model/GameData.h"
 
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

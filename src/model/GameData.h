@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "account/AccountData.h"
+#include "model/AccountData.h"
 #include "engine/Singleton.h"
 
 class GameData : public engine::Singleton<GameData> {

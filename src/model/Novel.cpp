@@ -1,6 +1,6 @@
-#include "story/Novel.h"
+#include "model/Novel.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void ChapterResItem::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "chapterNum", chapterNum);

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "net/records/CategoryShowType.h"
+#include "model/records/CategoryShowType.h"
 #include "storage/FileUtil.h"
 
 enum class NovelType : int32_t {

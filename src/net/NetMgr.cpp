@@ -4,11 +4,12 @@
 #include <array>
 #include <string_view>
 
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
+#include "platform/BridgeHooks.h"
 #include "platform/SDKMgr.h"
 #include "storage/Util.h"
 
@@ -274,4 +275,8 @@ void NetMgr::ReportPushDeviceToken(const std::string& token) {
     RequestWithUrl(NetConfig::GetPushTokenUrl() + NetConfig::reportPushToken,
                    {{"product", NetConfig::PRODUCT}, {"device_id", token}, {"device_type", deviceType}}, "", nullptr,
                    nullptr);
+}
+
+void NetMgr::FillSlots() {
+    BridgeHooks::pushToken.Fill([](const std::string& token) { ReportPushDeviceToken(token); });
 }

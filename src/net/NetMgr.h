@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/records/ServiceRsp.h"
+#include "model/records/ServiceRsp.h"
 
 class GameData;
 
@@ -65,6 +65,8 @@ public:
                            Success<::UploadData> success = nullptr, Failure failure = nullptr);
     // Fire and forget: the answer is ignored.
     static void ReportPushDeviceToken(const std::string& token);
+    // Hands the bridge's push tokens to ReportPushDeviceToken.
+    static void FillSlots();
 
     // GET of base URL + path.
     static void Get(const std::string& path, const Params& parameters, TextSuccess success, Failure failure);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Singleton.h"
-#include "platform/CommonParams.h"
+#include "model/CommonParams.h"
 
 class BaseInfo : public engine::Singleton<BaseInfo> {
 public:

@@ -1,27 +1,12 @@
 #include "platform/BridgeHooks.h"
 
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
-#include "account/GameDataMgr.h"
-#include "account/LoginControl.h"
-#include "account/Player.h"
 #include "engine/Audio.h"
-#include "engine/EventBus.h"
-#include "engine/Log.h"
-#include "net/NetMgr.h"
-#include "storage/LocalStorage.h"
-#include "storage/LocalStorageKeys.h"
-#include "ui/CommonWinMgr.h"
 
 namespace {
 
 BridgeHooks::Observer& ObserverSlot() {
     static BridgeHooks::Observer observer;
     return observer;
-}
-
-void Missing(std::string_view what) {
-    engine::LogWarning("FIXME: " + std::string(what) + " is not built yet");
 }
 
 }  // namespace
@@ -36,17 +21,17 @@ void BridgeHooks::Notify(std::string_view hook, std::string_view arg) {
 
 void BridgeHooks::OpenLoadingWait(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
     Notify("OpenLoadingWait", tipTxt);
-    CommonWinMgr::Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
+    openLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
 }
 
 void BridgeHooks::CloseLoadingWait() {
     Notify("CloseLoadingWait", "");
-    CommonWinMgr::Inst().CloseLoadingWait();
+    closeLoadingWait();
 }
 
 void BridgeHooks::OpenTextToast(const std::string& msg, float seconds) {
     Notify("OpenTextToast", msg);
-    CommonWinMgr::Inst().OpenTextToast(msg, seconds);
+    textToast(msg, seconds);
 }
 
 void BridgeHooks::PauseAudio() {
@@ -65,48 +50,45 @@ bool BridgeHooks::AudioPaused() {
 
 void BridgeHooks::OnSubscriptionResult(const std::string& info) {
     Notify("OnSubscriptionResult", info);
-    // FIXME: hand the answer to VipMgr::OnSubscriptionResult(info) once the membership manager exists.
-    Missing("VipMgr::OnSubscriptionResult");
+    subscriptionResult(info);
 }
 
 void BridgeHooks::OnPayCallback(const std::string& order) {
     Notify("OnPayCallback", order);
-    // FIXME: hand the order to PurchaseMgr::OnPayCallback(order) once the purchase flow exists.
-    Missing("PurchaseMgr::OnPayCallback");
+    payResult(order);
 }
 
 void BridgeHooks::HandlerSDKLoginResult(const std::optional<std::string>& data) {
     // The account JSON carries the provider's token: observers only learn whether there was one.
     Notify("HandlerSDKLoginResult", data ? "account" : "");
-    LoginControl::HandlerSDKLoginResult(data);
+    loginResult(data);
 }
 
 void BridgeHooks::ReportPushDeviceToken(const std::string& token) {
     Notify("ReportPushDeviceToken", token);
-    NetMgr::ReportPushDeviceToken(token);
+    pushToken(token);
 }
 
 void BridgeHooks::DesktopGuestLogin(int accountType) {
     Notify("DesktopGuestLogin", std::to_string(accountType));
-    // A switch of type first uploads the old account's pending changes, then clears them.
-    LoginControl::DesktopGuestLogin(accountType);
+    desktopGuestLogin(accountType);
 }
 
 int BridgeHooks::PlayerNovelId() {
-    return Player::Inst().GetNovelId();
+    return playerState().novelId;
 }
 std::string BridgeHooks::PlayerNovelTitle() {
-    return Player::Inst().GetNovelTitle();
+    return playerState().novelTitle;
 }
 int BridgeHooks::PlayerNovelVersion() {
-    return Player::Inst().GetNovelVersion();
+    return playerState().novelVersion;
 }
 int BridgeHooks::PlayerChapterIndex() {
-    return Player::Inst().GetChapterIndex();
+    return playerState().chapterIndex;
 }
 std::string BridgeHooks::PlayerChatId() {
-    return Player::Inst().GetChatId();
+    return playerState().chatId;
 }
 int BridgeHooks::PlayerDiamonds() {
-    return Player::Inst().DiamondCnt();
+    return playerState().diamonds;
 }

@@ -5,13 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/BaseMgr.h"
+#include "model/BaseMgr.h"
 #include "engine/Singleton.h"
-
-// The install referrer arrived; nothing sends or hears it.
-struct ReceivedAppsflyerReferrerEvent {
-    std::string referrer;
-};
 
 class DataPointMgr : public engine::Singleton<DataPointMgr>, public BaseMgr {
 public:

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/AccountType.h"
+#include "model/AccountType.h"
 #include "platform/AdData.h"
-#include "platform/CommonParams.h"
+#include "model/CommonParams.h"
 
 class SDKInterface {
 public:

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "platform/AccountType.h"
+#include "model/AccountType.h"
 #include "platform/AdData.h"
-#include "platform/CommonParams.h"
+#include "model/CommonParams.h"
 #include "platform/SDKInterface.h"
 
 class SDKMgr : public engine::Component {

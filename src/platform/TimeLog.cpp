@@ -1,4 +1,4 @@
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 
 #include "engine/Log.h"
 #include "platform/BridgeHooks.h"

@@ -22,11 +22,6 @@
 
 struct zip;
 
-// Declared for completeness; nothing sends it.
-struct UnZipSuccessEvent {
-    std::string fileName;
-};
-
 class ZipUtil {
 public:
     using Bytes = std::vector<uint8_t>;

@@ -1,23 +1,21 @@
 #include "story/NovelUtils.h"
 
-#include "home/HomeConst.h"
-#include "home/HomeData.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
 void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel) {
     if (!novel) return;
     Novel& n = *novel;
-    const HomeData& home = HomeData::Inst();
+    const CatalogueClock home = catalogueClock();
     if (n.dayPass > 0) {
         int64_t end = LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(n.id), -1);
-        n.limitFreeTime = static_cast<int32_t>(end - home.GetUnixTime());
-        n.limitFreeTotalTime = HomeConst::ONE_DAY_SECOND;
+        n.limitFreeTime = static_cast<int32_t>(end - home.unixTime);
+        n.limitFreeTotalTime = DAY_PASS_SECONDS;
     } else if (n.newUserFree > 0) {
         n.limitFreeTime = static_cast<int32_t>(n.newUserFree - home.deviceExistTime - home.deviceOnlineTime);
         n.limitFreeTotalTime = n.newUserFree;
     } else if (n.timeRemaining > 0) {
-        n.limitFreeTime = n.timeRemaining - home.deviceOnlineTime;
+        n.limitFreeTime = static_cast<int32_t>(n.timeRemaining - home.deviceOnlineTime);
         n.limitFreeTotalTime = n.freeEndTime - n.freeStartTime;
     }
     if (n.isNew == 1)

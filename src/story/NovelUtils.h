@@ -1,10 +1,25 @@
 #pragma once
 // Story helpers shared by the catalogue, the cells and the readers.
-#include "story/Novel.h"
+#include <cstdint>
+
+#include "engine/CallSlot.h"
+#include "model/Novel.h"
 
 class NovelUtils {
 public:
     NovelUtils() = delete;
+
+    // The catalogue's service-time estimate (all in seconds).
+    struct CatalogueClock {
+        int64_t unixTime = 0;  // service time now
+        int64_t deviceExistTime = 0;  // between this device's first catalogue answer and the latest
+        int64_t deviceOnlineTime = 0;  // counted since the latest catalogue answer
+    };
+    // Filled by the catalogue cache (HomeData).
+    static inline engine::CallSlot<CatalogueClock()> catalogueClock{"NovelUtils::catalogueClock"};
+
+    // A day pass frees its story for this long.
+    static constexpr int32_t DAY_PASS_SECONDS = 86400;
 
     // Recomputes the story's free window (limitFreeTime, limitFreeTotalTime) from
     // the service-time estimate and then its cover tag. A null record is left alone.

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "net/records/TextNovelChapterList.h"
-#include "story/Novel.h"
+#include "model/records/TextNovelChapterList.h"
+#include "model/Novel.h"
 
 class RequestTask;
 

@@ -1,17 +1,12 @@
-#include "storage/AudioMgr.h"
+#include "ui/AudioMgr.h"
 
 #include "engine/Audio.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "storage/FileUtil.h"
 #include "storage/PathUtil.h"
-#include "storage/VoiceSettiingUtil.h"
-
-// The current story's directory comes from the story managers once they exist.
-#if __has_include("story/NovelMgr.h")
-#include "story/NovelMgr.h"
-#define QM_HAS_NovelMgr 1
-#endif
+#include "model/AppEvents.h"
+#include "ui/VoiceSettiingUtil.h"
 
 namespace {
 
@@ -27,15 +22,6 @@ std::string LocalPath(const std::string& path) {
     const std::string scheme = RESOURCES_SCHEME;
     if (path.rfind(scheme, 0) == 0) return PathUtil::AssetPath() + path.substr(scheme.size());
     return path;
-}
-
-std::string CurrentStoryResDir() {
-#ifdef QM_HAS_NovelMgr
-    return NovelMgr::Inst().GetResDir();
-#else
-    // FIXME: no story managers in this build yet, so there is no current story.
-    return "";
-#endif
 }
 
 }  // namespace
@@ -54,7 +40,7 @@ AudioMgr::~AudioMgr() {
 }
 
 void AudioMgr::InitAudioConfig() {
-    InitAudioConfig(CurrentStoryResDir());
+    InitAudioConfig(currentStoryDir());
 }
 
 void AudioMgr::InitAudioConfig(const std::string& dir) {

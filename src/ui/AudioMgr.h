@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/CallSlot.h"
 #include "engine/Singleton.h"
 
 class AudioMgr : public engine::Singleton<AudioMgr> {
@@ -28,6 +29,9 @@ public:
     static constexpr const char* SOUND_DIR = "audio/sound/";
 
     ~AudioMgr();
+
+    // The current story's resource directory, filled by the story managers.
+    static inline engine::CallSlot<std::string()> currentStoryDir{"AudioMgr::currentStoryDir"};
 
     // Reads both configurations of the current story (its resource directory).
     void InitAudioConfig();

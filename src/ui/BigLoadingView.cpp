@@ -1,6 +1,6 @@
 #include "ui/BigLoadingView.h"
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "gui/GImage.h"

@@ -1,6 +1,7 @@
 #include "ui/CommonWinMgr.h"
 
 #include "gui/UIPanel.h"
+#include "platform/BridgeHooks.h"
 #include "platform/SDKMgr.h"
 #include "ui/AlertMessageView.h"
 #include "ui/LoadingWaitView.h"
@@ -95,4 +96,12 @@ bool CommonWinMgr::OpenStorageMemoryNotEnoughTipView(Callback trueCb, Callback f
     }
     if (fasleCb) fasleCb();
     return false;
+}
+
+void CommonWinMgr::FillSlots() {
+    BridgeHooks::openLoadingWait.Fill([](const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
+        Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
+    });
+    BridgeHooks::closeLoadingWait.Fill([] { Inst().CloseLoadingWait(); });
+    BridgeHooks::textToast.Fill([](const std::string& msg, float seconds) { Inst().OpenTextToast(msg, seconds); });
 }

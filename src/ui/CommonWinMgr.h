@@ -37,6 +37,8 @@ public:
 
     // Registers the window classes with the view factory.
     static void RegisterViewClasses();
+    // Gives the bridge its loading wait and text toast.
+    static void FillSlots();
 
 private:
     friend class engine::Singleton<CommonWinMgr>;

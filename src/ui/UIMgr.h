@@ -19,22 +19,13 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "model/AppEvents.h"
 
 namespace gui {
 class GComponent;
 class UIPanel;
 }  // namespace gui
 class ResLoader;
-
-struct OnViewOpenedEvent {
-    std::string viewName;
-    std::any data;
-};
-
-struct OnViewClosedEvent {
-    std::string viewName;
-    std::any data;
-};
 
 class UIMgr : public engine::Component {
 public:

@@ -1,4 +1,4 @@
-#include "storage/VoiceSettiingUtil.h"
+#include "ui/VoiceSettiingUtil.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,11 +3,7 @@
 // ("music", "sound"), on when never stored. Changing one stores it, reports it
 // to analytics and announces it on the event bus, where AudioMgr applies it.
 #include "engine/Singleton.h"
-
-// The music switch changed; read the new state from VoiceSettiingUtil.
-struct MusicSwitchChangeEvent {};
-// The sound switch changed; read the new state from VoiceSettiingUtil.
-struct SoundSwitchChangeEvent {};
+#include "model/AppEvents.h"  // the two switch events
 
 class VoiceSettiingUtil : public engine::Singleton<VoiceSettiingUtil> {
 public:

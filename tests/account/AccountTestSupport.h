@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "account/GameDataControl.h"
-#include "app/TimeLog.h"
+#include "app/ModuleInit.h"
+#include "platform/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
@@ -30,8 +31,10 @@
 namespace accounttest {
 
 // The app pieces the account code talks to: the real UI packages, the view
-// stack and fresh static state of the service client and the cloud save.
+// stack, the slots and listeners as the app connects them, and fresh static
+// state of the service client and the cloud save.
 inline void StartAppPieces() {
+    ModuleInit::Connect();
     GameDataControl::ResetForTests();
     NetConfig::ResetForTests();
     BaseInfo::ResetForTests();

@@ -9,12 +9,12 @@
 #include "AccountTestSupport.h"
 #include "DeviceProcess.h"
 #include "LocalService.h"
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/LoginControl.h"
 #include "account/Player.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/ProtectedStorage.h"
 #include "gui/TestDriver.h"
@@ -46,8 +46,7 @@ protected:
         NetConfig::baseUrl = service.Origin();
         engine::Scene::Create("GameDataUploader")->AddComponent<GameDataUploader>();
         Player::Inst().Init();
-        engine::EventBus::Inst().Register<GameReEnterEvent>(this,
-                                                            [this](const GameReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<RequestReEnterEvent>(this, [this](const RequestReEnterEvent&) { ++reEnters; });
         engine::RunFrames(1);
     }
     // Signing in with the same account on another device: its account file
@@ -74,7 +73,7 @@ protected:
 
     LocalService service;
     qmtest::TempDir devices{"qm-devices"};
-    int reEnters = 0;
+    int reEnters = 0;  // restarts asked for
 };
 
 TEST_F(CloudSaveEndToEndTest, ASecondDeviceRestoresTheAccountAndIsToldWhenTheFirstWritesAgain) {

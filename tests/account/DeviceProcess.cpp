@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "AccountTestSupport.h"
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/LoginControl.h"

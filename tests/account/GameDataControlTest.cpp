@@ -7,13 +7,13 @@
 
 #include "AccountTestSupport.h"
 #include "ScriptedService.h"
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/Player.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
@@ -30,8 +30,7 @@ protected:
     void SetUp() override {
         AccountTest::SetUp();
         NetConfig::baseUrl = service.Origin();
-        engine::EventBus::Inst().Register<GameReEnterEvent>(this,
-                                                            [this](const GameReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<RequestReEnterEvent>(this, [this](const RequestReEnterEvent&) { ++reEnters; });
     }
     static void SignIn() {
         auto& gameData = GameData::Inst();
@@ -54,7 +53,7 @@ protected:
     }
 
     ScriptedService service;
-    int reEnters = 0;
+    int reEnters = 0;  // restarts asked for
 };
 
 TEST_F(GameDataControlTest, AnUploadSendsTheJournalWithTheNextVersionAndTheDevice) {
@@ -157,7 +156,7 @@ TEST_F(GameDataControlTest, AnswerCodesDecideWhatHappensLocally) {
     EXPECT_EQ(reEnters, 0) << "only the alert's button restarts";
 }
 
-TEST_F(GameDataControlTest, TheOtherDeviceAlertSignsOutClearsAndRestarts) {
+TEST_F(GameDataControlTest, TheOtherDeviceAlertSignsOutClearsAndAsksForARestart) {
     SignIn();
     LocalStorage::SetInt("currentDiamondsCount", 77);
     LocalStorage::SetString("music", std::string("0"));

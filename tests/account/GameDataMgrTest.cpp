@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "account/GameDataMgr.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"

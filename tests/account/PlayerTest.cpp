@@ -5,21 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "account/AccountEvents.h"
+#include "model/AccountEvents.h"
 #include "account/Player.h"
-#include "app/AppEvents.h"
-#include "economy/AchievementEvents.h"
+#include "model/AppEvents.h"
+#include "model/EconomyEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Preferences.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/TestEnv.h"
+#include "economy/ConsumeOrderHistory.h"
 
 namespace {
 
 class PlayerTest : public qmtest::EngineTest {
 protected:
     void SetUp() override {
+        ConsumeOrderHistory::Listen();
         auto& bus = engine::EventBus::Inst();
         bus.Register<UpdateAchievementDataEvent>(this, [this](const UpdateAchievementDataEvent& e) {
             events.push_back("achievement " + std::to_string(static_cast<int>(e.achType)) + " " +

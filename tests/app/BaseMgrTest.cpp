@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/AppEvents.h"
-#include "app/BaseMgr.h"
+#include "model/AppEvents.h"
+#include "model/BaseMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Singleton.h"
 #include "support/TestEnv.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DoubleClickCloseApp.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "support/TestEnv.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "app/GamePreload.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/Preferences.h"
 #include "engine/Routine.h"
 #include "engine/Settings.h"

@@ -6,10 +6,10 @@
 
 #include <mutex>
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "app/Main.h"
 #include "app/StartMgr.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/EventBus.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"

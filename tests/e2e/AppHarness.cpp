@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "account/GameDataControl.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "app/Main.h"
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "engine/EventBus.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"

@@ -10,9 +10,9 @@
 #include "engine/Audio.h"
 #include "engine/Loop.h"
 #include "engine/sdl/SdlAudioBackend.h"
-#include "storage/AudioMgr.h"
+#include "ui/AudioMgr.h"
 #include "storage/PathUtil.h"
-#include "storage/VoiceSettiingUtil.h"
+#include "ui/VoiceSettiingUtil.h"
 
 namespace {
 

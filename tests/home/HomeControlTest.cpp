@@ -39,6 +39,7 @@ protected:
     HomeData& home = HomeData::Inst();
 
     void SetUp() override {
+        HomeData::FillSlots();
         home.Init();
         NetConfig::ResetForTests();
         http.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "economy/AchievementMgr.h"
 #include "engine/EventBus.h"
 #include "gui/Timers.h"
 #include "home/HomeData.h"
 #include "home/HomeFixtures.h"
-#include "reader/ReadEvents.h"
+#include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/TestEnv.h"
@@ -30,7 +30,10 @@ class HomeDataTest : public qmtest::EngineTest {
 protected:
     HomeData& home = HomeData::Inst();
 
-    void SetUp() override { home.Init(); }
+    void SetUp() override {
+        HomeData::FillSlots();
+        home.Init();
+    }
 
     NovelLists HomeAnswer(int64_t unixTime, std::vector<NovelList> sections = {}) {
         NovelLists answer;

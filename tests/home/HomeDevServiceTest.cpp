@@ -68,6 +68,7 @@ protected:
     }
 
     void SetUp() override {
+        HomeData::FillSlots();
         ASSERT_NE(service, nullptr);
         home.Init();
         NetConfig::ResetForTests();

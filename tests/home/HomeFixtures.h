@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "net/records/NovelLists.h"
-#include "story/Novel.h"
+#include "model/records/NovelLists.h"
+#include "model/Novel.h"
 
 namespace hometest {
 

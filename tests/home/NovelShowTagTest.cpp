@@ -13,7 +13,10 @@
 
 namespace {
 
-class NovelShowTagTest : public qmtest::EngineTest {};
+class NovelShowTagTest : public qmtest::EngineTest {
+protected:
+    void SetUp() override { HomeData::FillSlots(); }
+};
 
 TEST_F(NovelShowTagTest, FreeWindowAndTagFollowTheServerTimeEstimate) {
     constexpr int64_t SERVER_TIME = 1'800'000'000;

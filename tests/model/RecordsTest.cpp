@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "net/JsonMap.h"
-#include "net/records/ServiceRsp.h"
+#include "model/JsonMap.h"
+#include "model/records/ServiceRsp.h"
 
 namespace {
 

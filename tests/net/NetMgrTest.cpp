@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "account/GameData.h"
+#include "model/GameData.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"

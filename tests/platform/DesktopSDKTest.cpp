@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "PlatformFixture.h"
-#include "account/AccountEvents.h"
-#include "account/GameData.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "engine/EventBus.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"

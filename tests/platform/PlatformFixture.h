@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ModuleInit.h"
 #include "platform/AdLog.h"
 #include "platform/AndroidSDK.h"
 #include "platform/BaseInfo.h"
@@ -23,6 +24,8 @@ protected:
     using Hook = std::pair<std::string, std::string>;
 
     void SetUp() override {
+        // The bridge's slots filled by their owners, as the app does at start-up.
+        ModuleInit::Connect();
         BaseInfo::ResetForTests();
         AdLog::SC = AdSC::CLOTH;
         AdLog::ClothId.clear();

@@ -4,6 +4,7 @@
 #include "platform/BridgeHooks.h"
 #include "platform/RecordingNativeChannel.h"
 #include "platform/SDKMgr.h"
+#include "ui/CommonWinMgr.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 class RewardedAdWindowTest : public uitest::UiTest {
 protected:
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        CommonWinMgr::FillSlots();
+    }
     void UseAndroid() {
         SDKMgr::Inst().UseInterface(std::make_unique<AndroidSDK>([](const std::string& className) {
             return std::make_unique<RecordingNativeChannel>(className);

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "PlatformFixture.h"
-#include "account/AccountEvents.h"
+#include "model/AccountEvents.h"
 #include "engine/EventBus.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/TimeLog.h"
+#include "platform/TimeLog.h"
 #include "support/TestEnv.h"
 
 namespace {

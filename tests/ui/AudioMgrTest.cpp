@@ -9,10 +9,10 @@
 #include "engine/Audio.h"
 #include "engine/EventBus.h"
 #include "engine/Settings.h"
-#include "storage/AudioMgr.h"
+#include "ui/AudioMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "storage/VoiceSettiingUtil.h"
+#include "ui/VoiceSettiingUtil.h"
 #include "support/TestEnv.h"
 
 namespace {

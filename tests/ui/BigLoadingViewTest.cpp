@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "UiTestSupport.h"
-#include "app/AppEvents.h"
+#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "gui/GImage.h"
 #include "gui/GProgressBar.h"

@@ -1,6 +1,6 @@
-#include "net/records/AchievementList.h"
+#include "model/records/AchievementList.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void AchievementStage::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "condition", condition);

@@ -1,6 +1,6 @@
-#include "net/records/BannerList.h"
+#include "model/records/BannerList.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void Banner::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "id", id);

@@ -1,6 +1,6 @@
-#include "net/records/CheckInData.h"
+#include "model/records/CheckInData.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void CheckinMission::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "imageUrl", imageUrl);

@@ -1,6 +1,6 @@
-#include "net/records/LoginData.h"
+#include "model/records/LoginData.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void LoginData::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "token", token);

@@ -1,6 +1,6 @@
-#include "net/records/NewVersionCfgs.h"
+#include "model/records/NewVersionCfgs.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void NewVersionCfgs::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "Lastest_ios", Lastest_ios);

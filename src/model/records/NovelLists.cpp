@@ -1,6 +1,6 @@
-#include "net/records/NovelLists.h"
+#include "model/records/NovelLists.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void NovelList::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "list", list);

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "net/records/CategoryShowType.h"
-#include "story/Novel.h"
+#include "model/records/CategoryShowType.h"
+#include "model/Novel.h"
 
 // One home section, one page of a category list, or a list of requested stories.
 struct NovelList {

@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "net/JsonMap.h"
-#include "net/records/AchievementList.h"
-#include "net/records/BannerList.h"
-#include "net/records/CheckInData.h"
-#include "net/records/LoginData.h"
-#include "net/records/NewVersionCfgs.h"
-#include "net/records/NovelLists.h"
-#include "net/records/TextNovelChapterList.h"
-#include "net/records/TextNovelLists.h"
-#include "net/records/UploadData.h"
-#include "story/Novel.h"
+#include "model/JsonMap.h"
+#include "model/records/AchievementList.h"
+#include "model/records/BannerList.h"
+#include "model/records/CheckInData.h"
+#include "model/records/LoginData.h"
+#include "model/records/NewVersionCfgs.h"
+#include "model/records/NovelLists.h"
+#include "model/records/TextNovelChapterList.h"
+#include "model/records/TextNovelLists.h"
+#include "model/records/UploadData.h"
+#include "model/Novel.h"
 
 template <typename T>
 struct ServiceRsp {

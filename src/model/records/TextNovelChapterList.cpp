@@ -1,6 +1,6 @@
-#include "net/records/TextNovelChapterList.h"
+#include "model/records/TextNovelChapterList.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void TextNovelChapter::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "id", id);

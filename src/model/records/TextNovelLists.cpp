@@ -1,6 +1,6 @@
-#include "net/records/TextNovelLists.h"
+#include "model/records/TextNovelLists.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void TextNovelList::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "list", list);

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "story/Novel.h"
+#include "model/Novel.h"
 
 struct TextNovelList {
     std::vector<NovelPtr> list;

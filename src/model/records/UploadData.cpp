@@ -1,6 +1,6 @@
-#include "net/records/UploadData.h"
+#include "model/records/UploadData.h"
 
-#include "net/JsonMap.h"
+#include "model/JsonMap.h"
 
 void UploadData::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "code", code);

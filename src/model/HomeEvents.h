@@ -1,0 +1,5 @@
+#pragma once
+// Events of the home window and the catalogue, sent on engine::EventBus.
+
+// Tells the recent-books section to rebuild from the cache.
+struct MyNovelsListChangeEvent {};
