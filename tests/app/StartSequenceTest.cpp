@@ -167,6 +167,16 @@ TEST_F(StartSequenceTest, FirstRunReachesHomeThenARestartRunsItAgainWithoutTheFi
     EXPECT_EQ(Sent("startup_loading_page_time"), 1u);
 }
 
+TEST_F(StartSequenceTest, ARestartAskedForOnTheBusRunsTheSequenceAgainOnce) {
+    StartApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+    env.Log().Clear();
+    engine::EventBus::Inst().Send(RequestReEnterEvent{});
+    EXPECT_EQ(reEnters, 1);
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+    EXPECT_EQ(forceUpdateQueries, 2);
+}
+
 TEST_F(StartSequenceTest, GoingToTheBackgroundAndBackSendsTheLifecycleEvents) {
     std::vector<std::string> events;
     auto& bus = engine::EventBus::Inst();

@@ -151,6 +151,18 @@ TEST_F(SDKMgrCallbacksTest, APushTokenIsReportedOncePerChange) {
     EXPECT_EQ(SDKMgr::Inst().GetPushToken(), "tok-A");
 }
 
+TEST_F(SDKMgrCallbacksTest, AnAnswerWhoseOwnerIsNotBuiltIsDroppedAndLoggedOnce) {
+    BridgeHooks::payResult.Clear();
+    SDKMgr::DeliverNativeCallback("OnBuyResult", R"({"content_id":"d1"})");
+    SDKMgr::DeliverNativeCallback("OnBuyResult", R"({"content_id":"d2"})");
+    env.RunFrames(2);
+    EXPECT_EQ(HookArgs("OnPayCallback").size(), 2u) << "both reach the bridge";
+    size_t warnings = 0;
+    for (const auto& line : env.Log().Lines())
+        if (line.text.find("BridgeHooks::payResult: no owner filled this slot") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u) << env.Log().Dump();
+}
+
 TEST_F(SDKMgrCallbacksTest, AnUnknownCallbackNameIsRefused) {
     EXPECT_FALSE(SDKMgr::DeliverNativeCallback("OnSomethingElse", "{}"));
     EXPECT_FALSE(SDKMgr::DeliverNativeCallback("onbuyresult", "{}")) << "names are exact";

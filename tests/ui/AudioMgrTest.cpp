@@ -117,6 +117,23 @@ TEST_F(AudioMgrTest, WithoutAConfigurationEverythingIsSilent) {
     EXPECT_FALSE(AudioMgr::Inst().currentBgmId);
 }
 
+TEST_F(AudioMgrTest, TheCurrentStoryIsTheOneItsOwnerNames) {
+    AudioMgr::Inst().ResetAudioConfig();
+    AudioMgr::currentStoryDir.Clear();
+    AudioMgr::Inst().InitAudioConfig();
+    AudioMgr::Inst().PlaySound("door");
+    EXPECT_TRUE(Out().SoundsPlayed().empty()) << "no story managers: no current story";
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Warning, "AudioMgr::currentStoryDir: no owner filled this slot"));
+
+    // Without its slash the directory still works.
+    AudioMgr::currentStoryDir.Fill([this] { return story.substr(0, story.size() - 1); });
+    AudioMgr::Inst().InitAudioConfig();
+    AudioMgr::currentStoryDir.Clear();
+    EXPECT_EQ(AudioMgr::Inst().ResDir(), story);
+    AudioMgr::Inst().PlaySound("door");
+    EXPECT_EQ(Out().SoundsPlayed(), std::vector<std::string>{Sound("door.wav")});
+}
+
 TEST_F(AudioMgrTest, MissingOrBrokenConfigurationFilesReadAsEmpty) {
     struct Case {
         const char* name;
