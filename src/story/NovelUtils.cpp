@@ -6,16 +6,16 @@
 void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel) {
     if (!novel) return;
     Novel& n = *novel;
-    const CatalogueClock home = catalogueClock();
+    const CatalogueClock clock = catalogueClock();
     if (n.dayPass > 0) {
         int64_t end = LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(n.id), -1);
-        n.limitFreeTime = static_cast<int32_t>(end - home.unixTime);
+        n.limitFreeTime = static_cast<int32_t>(end - clock.unixTime);
         n.limitFreeTotalTime = DAY_PASS_SECONDS;
     } else if (n.newUserFree > 0) {
-        n.limitFreeTime = static_cast<int32_t>(n.newUserFree - home.deviceExistTime - home.deviceOnlineTime);
+        n.limitFreeTime = static_cast<int32_t>(n.newUserFree - clock.deviceExistTime - clock.deviceOnlineTime);
         n.limitFreeTotalTime = n.newUserFree;
     } else if (n.timeRemaining > 0) {
-        n.limitFreeTime = static_cast<int32_t>(n.timeRemaining - home.deviceOnlineTime);
+        n.limitFreeTime = static_cast<int32_t>(n.timeRemaining - clock.deviceOnlineTime);
         n.limitFreeTotalTime = n.freeEndTime - n.freeStartTime;
     }
     if (n.isNew == 1)
