@@ -39,7 +39,9 @@ TEST_F(LoaderTest, AddressesResolveToPictures) {
         loader->SetUrl("");
         loader->SetUrl(c.url);
         EXPECT_EQ(loader->Texture() != nullptr, c.loads) << c.url;
-        if (c.loads) EXPECT_EQ(loader->Texture()->Width(), 64) << c.url;
+        if (c.loads) {
+            EXPECT_EQ(loader->Texture()->Width(), 64) << c.url;
+        }
     }
 }
 
