@@ -99,7 +99,6 @@ public:
         // One request per connection, so stopping never waits for an idle keep-alive.
         http_.server.set_keep_alive_max_count(1);
         http_.Start();
-        while (!http_.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~PackageServer() {

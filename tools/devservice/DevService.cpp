@@ -128,7 +128,11 @@ bool DevService::Start(std::string* error) {
         Log("warning: listening on " + options.host +
             "; the control route still answers loopback peers only");
     catalogueApi->SetOrigin(origin);
-    thread = std::thread([this] { server->listen_after_bind(); });
+    listenEnded = false;
+    thread = std::thread([this] {
+        server->listen_after_bind();
+        listenEnded = true;
+    });
     Log("serving " + options.contentDir + " at " + origin);
     return true;
 }
@@ -136,8 +140,9 @@ bool DevService::Start(std::string* error) {
 void DevService::Stop() {
     if (!server) return;
     if (thread.joinable()) {
-        // stop() only takes effect once the accept loop runs; it starts right after Start().
-        for (int i = 0; i < 2000 && !server->is_running(); ++i)
+        // stop() only takes effect once the accept loop runs: a stop before it is lost and the
+        // join would wait for ever, however long a loaded machine takes to start the thread.
+        while (!server->is_running() && !listenEnded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server->stop();
         thread.join();
