@@ -495,9 +495,11 @@ std::vector<ChapterResItem> NovelZipLoader::GetPendingQueue(int novelId, std::ve
     std::stable_sort(chapters.begin(), chapters.end(),
                      [](const ChapterResItem& a, const ChapterResItem& b) { return a.chapterNum < b.chapterNum; });
     const bool installed = DirExists(StoryDir(novelId));
+    // A package never installed has no md5 stored; an item without md5 does not match that.
     auto current = [&](const ChapterResItem& item) {
-        return installed &&
-               Lower(item.md5) == Lower(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novelId, item.chapterNum)));
+        const std::string stored =
+            LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novelId, item.chapterNum));
+        return installed && !stored.empty() && Lower(item.md5) == Lower(stored);
     };
     std::vector<ChapterResItem> queue;
     for (const auto& item : chapters) {
@@ -534,7 +536,6 @@ NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::stri
     }
     if (dataUrl.empty() || dataMd5.empty()) return failNow("no config package");
     auto items = WithConfig(chapterList, dataUrl, dataMd5);
-    if (auto bad = CheckChapterList(items); !bad.empty()) return failNow(bad);
 
     auto run = std::make_shared<NovelRun>();
     run->id = novelId;
@@ -543,6 +544,9 @@ NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::stri
     run->storyDir = StoryDir(novelId);
     FileUtil::CreateDirectory(run->storyDir);
     auto queue = GetPendingQueue(novelId, items, chapterIdx);
+    // Only what is installed now must be sound: a later chapter the service lists
+    // oddly does not keep the story from opening.
+    if (auto bad = CheckChapterList(queue); !bad.empty()) return failNow(bad);
     if (queue.empty()) {
         Later([successAct, novelId, dir = run->storyDir] {
             engine::LogInfo("剧本已全部下载");
@@ -569,12 +573,12 @@ std::optional<std::string> NovelZipLoader::GetNovelDir(int novelId, const std::s
     if (novelId < 0 || (!novelMd5.empty() && !IsMd5(novelMd5))) return std::nullopt;
     const std::string wholeDir = WholeStoryDir(novelId, novelMd5);
     if (DirExists(wholeDir)) return wholeDir;
-    auto items = WithConfig(chapterList, dataUrl, dataMd5);
-    if (auto bad = CheckChapterList(items); !bad.empty()) {
-        engine::LogError("story " + std::to_string(novelId) + ": " + bad);
+    auto queue = GetPendingQueue(novelId, WithConfig(chapterList, dataUrl, dataMd5), chapterIdx);
+    if (!queue.empty()) {
+        if (auto bad = CheckChapterList(queue); !bad.empty())
+            engine::LogError("story " + std::to_string(novelId) + ": " + bad);
         return std::nullopt;
     }
-    if (!GetPendingQueue(novelId, items, chapterIdx).empty()) return std::nullopt;
     const std::string storyDir = StoryDir(novelId);
     if (DirExists(storyDir)) return storyDir;
     return std::nullopt;

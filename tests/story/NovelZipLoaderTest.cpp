@@ -410,6 +410,31 @@ TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
     EXPECT_TRUE(NovelZipLoader::IsChapterNum("config"));
 }
 
+// Only the packages an install needs now are checked: a later chapter the
+// service lists with an empty or odd md5 does not keep the story from opening.
+TEST_F(NovelZipLoaderTest, AnOddLaterChapterDoesNotBlockTheChaptersBeforeIt) {
+    const int id = 65;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    ChapterResItem noMd5 = Package(id, "5");
+    noMd5.md5 = "";
+    ChapterResItem oddMd5 = Package(id, "6");
+    oddMd5.md5 = "not-a-digest";
+    chapters.push_back(noMd5);
+    chapters.push_back(oddMd5);
+
+    auto out = Load(id, chapters, 2, config);
+    EXPECT_EQ(out->successes, 1);
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 2, ""), Books() + "/novel_65");
+
+    // Reading on to the chapter without an md5: that one cannot be checked, so it is not installed.
+    out = Load(id, chapters, 5, config);
+    EXPECT_EQ(out->failures, 1);
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 5, ""), std::nullopt);
+    EXPECT_TRUE(server.HitsOf("/65_5.zip").empty());
+    EXPECT_TRUE(fs::exists(Books() + "/novel_65/chapter_2/file0.json")) << "what was installed stays";
+}
+
 TEST_F(NovelZipLoaderTest, WithoutAConfigPackageTheInstallFailsUnlessTheWholeStoryIsThere) {
     const int id = 70;
     auto out = std::make_shared<Outcome>();
