@@ -507,6 +507,37 @@ TEST_F(NovelZipLoaderTest, AbortStopsTheInstallItNames) {
     NovelZipLoader::Abort(slow);  // a finished install: nothing happens
 }
 
+// A server that ignores "Range" sends the whole file again with 200: the
+// partial file starts over instead of taking the whole file appended to it.
+// The status must be known at the first fragment, so the package is larger
+// than one fragment.
+TEST_F(NovelZipLoaderTest, ARangeTheServerIgnoredRestartsTheTempFile) {
+    const int id = 105;
+    std::string big(12 << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const std::string bytes = zipcraft::Build({{"chapter_config/big.bin", big}});
+    ASSERT_GT(bytes.size(), RequestTask::FRAGMENT_SIZE);
+    server.Put("105_config.zip", bytes);
+    ChapterResItem config;
+    config.chapterNum = "config";
+    config.url = server.Url("whole", "105_config.zip");
+    config.md5 = engine::Md5Hex(bytes);
+    fs::create_directories(Books());
+    std::ofstream(Books() + "/novel_105_chapter_config.zip.temp", std::ios::binary) << bytes.substr(0, 1000);
+
+    auto out = Load(id, {}, 0, config);
+    EXPECT_EQ(out->successes, 1);
+    auto hits = server.HitsOf("/105_config.zip");
+    ASSERT_EQ(hits.size(), 1u) << "downloaded once";
+    EXPECT_EQ(hits[0].range, "bytes=1000-");
+    EXPECT_EQ(fs::file_size(Books() + "/novel_105/chapter_config/big.bin"), big.size());
+    EXPECT_FALSE(fs::exists(Books() + "/novel_105_chapter_config.zip.temp"));
+}
+
 TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
     const int id = 110;
     auto pkg = Package(id, "all", 2);
