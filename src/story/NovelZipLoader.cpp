@@ -242,6 +242,8 @@ private:
     }
 
     void Extract(const std::string& archive) {
+        // An abort that came while a digest was computed stops the install here; the archive stays for later.
+        if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
         auto self = shared_from_this();
         auto progress = cb_.progress;
         ZipUtil::FastUnZipAsync(
@@ -444,6 +446,7 @@ void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
     NovelZipLoader::LoadChapterContent(
         run->id, chapter.chapterId, chapter.contentUrl,
         [run, chapters] {
+            if (run->state->aborted) return FailText(run, false);
             run->Step();
             LoaderState::Inst().EndInstall(run->state);
             if (run->success) run->success(run->id, run->storyDir, *chapters);
@@ -610,8 +613,13 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string
     cb.progress = [progrerssAct, novelId](float p) {
         if (progrerssAct) progrerssAct(novelId, p);
     };
-    cb.success = [state, successAct, novelId, storyDir] {
+    cb.success = [state, successAct, failAct, novelId, storyDir] {
         LoaderState::Inst().EndInstall(state);
+        // Aborted during the extraction: the caller has gone; the complete directory stays for next time.
+        if (state->aborted) {
+            if (failAct) failAct(novelId);
+            return;
+        }
         if (successAct) successAct(novelId, storyDir);
     };
     cb.fail = [state, failAct, novelId, storyDir] {
@@ -633,8 +641,12 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZipInternal(
     auto state = LoaderState::Inst().NewInstall();
     PackageCallbacks cb;
     cb.progress = std::move(progrerssAct);
-    cb.success = [state, successAct] {
+    cb.success = [state, successAct, failAct] {
         LoaderState::Inst().EndInstall(state);
+        if (state->aborted) {
+            if (failAct) failAct();
+            return;
+        }
         if (successAct) successAct();
     };
     cb.fail = [state, failAct] {

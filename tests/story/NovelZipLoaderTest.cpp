@@ -538,6 +538,40 @@ TEST_F(NovelZipLoaderTest, ARangeTheServerIgnoredRestartsTheTempFile) {
     EXPECT_FALSE(fs::exists(Books() + "/novel_105_chapter_config.zip.temp"));
 }
 
+// Each screen stops only the install it started: the story loading screen's
+// install of a story goes while the reader's preload of the same story's next
+// chapter carries on; and an abort that comes while a package is checked ends
+// that install with its failure, never with its success.
+TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
+    const int id = 106;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    NovelZipLoader::InstallId preload = 0, loading = 0;
+    auto preloaded = Load(id, chapters, 2, config, &preload, false);
+    auto shown = Load(id, chapters, 1, config, &loading, false);
+    ASSERT_NE(preload, loading);
+    NovelZipLoader::Abort(loading);
+    ASSERT_TRUE(Pump([&] { return preloaded->Ended() && shown->Ended(); }));
+    EXPECT_EQ(shown->failures, 1);
+    EXPECT_EQ(preloaded->successes, 1) << "the preload goes on";
+    for (auto num : {"config", "0", "1", "2"})
+        EXPECT_EQ(server.HitsOf("/106_" + std::string(num) + ".zip").size(), 1u) << num;
+
+    // Aborted the moment its download is verified: no extraction, the failure callback.
+    const std::string localDir = Books() + "/checked";
+    auto pkg = Package(id, "whole");
+    int successes = 0, failures = 0;
+    NovelZipLoader::InstallId checked = 0;
+    checked = NovelZipLoader::LoadZipInternal(
+        pkg.url, pkg.md5, Books() + "/checked.zip", localDir, nullptr, [&] { ++successes; }, [&] { ++failures; },
+        nullptr, [&](double) { NovelZipLoader::Abort(checked); }, nullptr);
+    ASSERT_TRUE(Pump([&] { return successes + failures > 0; }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 0);
+    EXPECT_FALSE(fs::exists(localDir + "/chapter_whole/file0.json"));
+    EXPECT_TRUE(fs::exists(Books() + "/checked.zip.temp")) << "the verified package is kept for next time";
+}
+
 TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
     const int id = 110;
     auto pkg = Package(id, "all", 2);
