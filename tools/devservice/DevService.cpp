@@ -1,6 +1,7 @@
 #include "DevService.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -106,6 +107,12 @@ bool DevService::Start(std::string* error) {
     server->set_payload_max_length(MAX_BODY);
     // Stop() waits for connections the client keeps open; a short idle time keeps that wait short.
     server->set_keep_alive_timeout(1);
+    // The library's default shares the port (SO_REUSEPORT): a second service started on a taken
+    // port would then answer half of the app's requests. Reusing a port in TIME_WAIT is enough.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     Routes();
 
     if (options.port == 0) {

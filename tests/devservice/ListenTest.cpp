@@ -1,5 +1,6 @@
-// A loopback server stopped right after it started must still stop: a stop
-// that comes before the accept loop runs is otherwise lost and the join hangs.
+// How the service holds its port: stopped right after it started it still
+// stops (a stop before the accept loop runs is otherwise lost and the join
+// hangs), and a port another program listens on is refused, never shared.
 #include <functional>
 #include <string>
 
@@ -9,9 +10,9 @@
 namespace devservice::test {
 namespace {
 
-class StopTest : public ServiceTest {};
+class ListenTest : public ServiceTest {};
 
-TEST_F(StopTest, AServerStoppedAsSoonAsItStartedStopsAndFreesItsThread) {
+TEST_F(ListenTest, AServerStoppedAsSoonAsItStartedStopsAndFreesItsThread) {
     const struct {
         const char* name;
         std::function<void()> startAndStop;
@@ -40,6 +41,19 @@ TEST_F(StopTest, AServerStoppedAsSoonAsItStartedStopsAndFreesItsThread) {
     auto answer = Client().Get("/__control/faults");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(ListenTest, ATakenPortIsRefusedNotShared) {
+    ServiceOptions options;
+    options.port = service->Port();
+    options.contentDir = ContentDir().string();
+    options.stateDir = (stateDir / "second").string();
+    options.generateIfEmpty = false;
+    options.quiet = true;
+    DevService second(options);
+    std::string error;
+    EXPECT_FALSE(second.Start(&error));
+    EXPECT_NE(error.find("cannot bind 127.0.0.1:" + std::to_string(options.port)), std::string::npos) << error;
 }
 
 }  // namespace
