@@ -127,8 +127,8 @@ bool Preferences::Open(const std::string& requested) {
         const std::string aside = AsideName(path);
         std::filesystem::rename(path, aside, ec);
         if (ec) {
-            LogError("preferences: the store " + path + " is damaged (" + damage + ") and cannot be moved aside: " +
-                     ec.message());
+            LogError("preferences: the store " + path + " is damaged (" + damage +
+                     ") and cannot be moved aside: " + ec.message());
         } else {
             for (const char* suffix : {"-wal", "-shm"}) {
                 std::error_code ignored;

@@ -256,7 +256,8 @@ void HomeControl::RequestCategoryPage(int categoryType, int showType, const std:
         [category, isClear, merged, failCb](std::shared_ptr<NovelList> answer) {
             // A page without data is no last page: nothing is known, so the paging stays.
             if (!answer) {
-                engine::LogError("GetCategoryNovelList of \"" + category + "\" failed: the answer carried no data");
+                engine::LogError("GetCategoryNovelList of \"" + category +
+                                 "\" failed: the answer carried no data");
                 if (failCb) failCb();
                 return;
             }

@@ -100,7 +100,8 @@ engine::Result<MainOptions> ParseMainOptions(int argc, const char* const* argv) 
             return engine::Error{2, arg + " " + err + ", not \"" + value + "\""};
     }
     if (options.wallSeconds >= 0 && options.Bounded())
-        return engine::Error{2, "--wall-seconds runs in real time; it does not go with --frames or --seconds"};
+        return engine::Error{2,
+                             "--wall-seconds runs in real time; it does not go with --frames or --seconds"};
     return options;
 }
 

@@ -85,13 +85,12 @@ void BaseDialog::ShowOpenAnim() {
             auto release = HoldModalWait();
             MaskFadeIn();
             ui->SetAlpha(0);
-            CallLater(
-                0.001f, gui::TimerCallback(this, "MoveUpIn", [this, release] {
-                    if (!ui) return release();
-                    ui->SetAlpha(1);
-                    ui->SetXY(0, OFFSCREEN_Y);
-                    ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(release);
-                }));
+            CallLater(0.001f, gui::TimerCallback(this, "MoveUpIn", [this, release] {
+                          if (!ui) return release();
+                          ui->SetAlpha(1);
+                          ui->SetXY(0, OFFSCREEN_Y);
+                          ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(release);
+                      }));
             break;
         }
         case OpenAnimType::OnlyMaskFadeIn:

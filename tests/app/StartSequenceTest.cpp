@@ -178,14 +178,17 @@ TEST_F(StartSequenceTest, ADamagedStoreAtStartUpIsSetAsideAndTheUserIsTold) {
     const std::string aside = engine::Preferences::Inst().MovedAside();
     ASSERT_FALSE(aside.empty());
     StartApp();
-    ASSERT_TRUE(PumpUntil([] { return gui::TestDriver::DumpTree().find(Main::DAMAGED_STORE_TEXT) != std::string::npos; }))
-        << gui::TestDriver::DumpTree();
+    ASSERT_TRUE(PumpUntil([] {
+        return gui::TestDriver::DumpTree().find(Main::DAMAGED_STORE_TEXT) != std::string::npos;
+    })) << gui::TestDriver::DumpTree();
     ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
     EXPECT_TRUE(std::filesystem::exists(aside));
-    EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::hasLegalDlgShowed, false)) << "the fresh store is written";
+    EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::hasLegalDlgShowed, false))
+        << "the fresh store is written";
     size_t storeErrors = 0;
     for (const auto& line : env.Log().Lines())
-        if (line.level == engine::LogLevel::Error && line.text.find("preferences: ") != std::string::npos) ++storeErrors;
+        if (line.level == engine::LogLevel::Error && line.text.find("preferences: ") != std::string::npos)
+            ++storeErrors;
     EXPECT_EQ(storeErrors, 1u) << "one line says what happened, none follow";
 }
 

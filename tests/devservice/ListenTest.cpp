@@ -53,7 +53,8 @@ TEST_F(ListenTest, ATakenPortIsRefusedNotShared) {
     DevService second(options);
     std::string error;
     EXPECT_FALSE(second.Start(&error));
-    EXPECT_NE(error.find("cannot bind 127.0.0.1:" + std::to_string(options.port)), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot bind 127.0.0.1:" + std::to_string(options.port)), std::string::npos)
+        << error;
 }
 
 }  // namespace

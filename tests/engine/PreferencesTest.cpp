@@ -119,12 +119,14 @@ TEST_F(PreferencesTest, ADamagedOrEmptyStoreIsMovedAsideAndAFreshOneStarts) {
         bool damaged;
     };
     const std::vector<Case> cases = {
-        {"not a database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }, true},
+        {"not a database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); },
+         true},
         {"empty file", [](const std::string& path) { std::ofstream{path}; }, true},
         {"a page overwritten",
          [](const std::string& path) {
              ASSERT_TRUE(Prefs().Open(path));
-             for (int i = 0; i < 400; ++i) Prefs().SetString("key" + std::to_string(i), std::string(100, 'v'));
+             for (int i = 0; i < 400; ++i)
+                 Prefs().SetString("key" + std::to_string(i), std::string(100, 'v'));
              Prefs().Close();
              std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
              file.seekp(4096 + 16);

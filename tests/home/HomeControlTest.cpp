@@ -417,7 +417,8 @@ TEST_F(LocalNovelListTest, AScanStoppedByItsOwnerNeverCallsBack) {
     };
     const std::vector<Case> cases = {
         {"at once", [] { return true; }},
-        {"with the request out", [this] { return env.Log().Contains("Start request:" + http.Url("/brindle/novel/getids")); }},
+        {"with the request out",
+         [this] { return env.Log().Contains("Start request:" + http.Url("/brindle/novel/getids")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -425,7 +425,8 @@ TEST_F(NovelZipLoaderTest, AnOddLaterChapterDoesNotBlockTheChaptersBeforeIt) {
 
     auto out = Load(id, chapters, 2, config);
     EXPECT_EQ(out->successes, 1);
-    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 2, ""), Books() + "/novel_65");
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 2, ""),
+              Books() + "/novel_65");
 
     // Reading on to the chapter without an md5: that one cannot be checked, so it is not installed.
     out = Load(id, chapters, 5, config);
@@ -563,8 +564,8 @@ TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
     int successes = 0, failures = 0;
     NovelZipLoader::InstallId checked = 0;
     checked = NovelZipLoader::LoadZipInternal(
-        pkg.url, pkg.md5, Books() + "/checked.zip", localDir, nullptr, [&] { ++successes; }, [&] { ++failures; },
-        nullptr, [&](double) { NovelZipLoader::Abort(checked); }, nullptr);
+        pkg.url, pkg.md5, Books() + "/checked.zip", localDir, nullptr, [&] { ++successes; },
+        [&] { ++failures; }, nullptr, [&](double) { NovelZipLoader::Abort(checked); }, nullptr);
     ASSERT_TRUE(Pump([&] { return successes + failures > 0; }));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);

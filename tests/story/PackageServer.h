@@ -11,11 +11,10 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/LoopbackHttpServer.h"
 
@@ -41,14 +40,15 @@ public:
             auto body = Found(req, res);
             if (!body) return;
             res.status = 200;
-            res.set_chunked_content_provider("application/zip", [body](size_t offset, httplib::DataSink& sink) {
-                if (offset >= body->size()) {
-                    sink.done();
+            res.set_chunked_content_provider(
+                "application/zip", [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    sink.write(body->data() + offset, std::min<size_t>(body->size() - offset, 1 << 20));
                     return true;
-                }
-                sink.write(body->data() + offset, std::min<size_t>(body->size() - offset, 1 << 20));
-                return true;
-            });
+                });
         });
         http_.server.Get(R"(/cut/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             auto body = Found(req, res);

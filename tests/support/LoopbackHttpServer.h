@@ -48,7 +48,8 @@ public:
 private:
     // Until the accept loop runs, or listen() gave up (a failed bind).
     void AwaitListening() const {
-        while (!server.is_running() && !listenEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server.is_running() && !listenEnded_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     int port_ = 0;

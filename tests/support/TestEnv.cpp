@@ -41,9 +41,8 @@ bool TestEnv::RunUntil(const std::function<bool()>& condition, long maxFrames) {
     if (engine::RunFramesUntil(condition, maxFrames)) return true;
     // Worker threads take real time, which a loaded machine stretches past any
     // frame count: while one is still running, keep pumping on a real-time bound.
-    PumpUntil([&] {
-        return condition() || (engine::Worker::Running() == 0 && engine::MainQueue::Pending() == 0);
-    });
+    PumpUntil(
+        [&] { return condition() || (engine::Worker::Running() == 0 && engine::MainQueue::Pending() == 0); });
     return condition();
 }
 

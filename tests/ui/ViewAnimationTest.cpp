@@ -159,8 +159,8 @@ TEST_F(ViewAnimationTest, APlainViewGivenADialogCloseTypeClosesAtOnce) {
 TEST_F(ViewAnimationTest, AViewClosedWhileItAnimatesReleasesTheModalWait) {
     struct Case {
         const char* cls;
-        const char* setting;   // the template's animation type
-        bool closing;          // the close animation runs when the view is closed
+        const char* setting;  // the template's animation type
+        bool closing;         // the close animation runs when the view is closed
     } cases[] = {
         {"PlainDialog", "openAnimType\": \"FadeIn", false},
         {"PlainDialog", "openAnimType\": \"ScaleLarge", false},
@@ -178,7 +178,8 @@ TEST_F(ViewAnimationTest, AViewClosedWhileItAnimatesReleasesTheModalWait) {
         SCOPED_TRACE(std::string(c.cls) + " " + c.setting);
         const std::string name = "Closed" + std::to_string(++n);
         BaseView* view = std::string(c.cls) == "PlainView"
-                             ? static_cast<BaseView*>(Open<PlainView>(name, c.cls, std::string(R"(, ")") + c.setting + "\""))
+                             ? static_cast<BaseView*>(
+                                   Open<PlainView>(name, c.cls, std::string(R"(, ")") + c.setting + "\""))
                              : Open<PlainDialog>(name, c.cls, std::string(R"(, ")") + c.setting + "\"");
         ASSERT_NE(view, nullptr);
         int closed = 0;
