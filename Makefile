@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build/dev
 PRESET ?= dev
 DEV_PORT ?= 18480
-DATA_DIR ?= $(CURDIR)/build/run-data
+# Empty: the app's own data directory ($XDG_DATA_HOME/quillmoor), which `make clean` leaves alone.
+DATA_DIR ?=
+# Extra flags for the app: make run ARGS="--wall-seconds 30 --screenshot shot.png"
+ARGS ?=
 
 .PHONY: setup configure build run test bench clean
 
@@ -18,7 +21,7 @@ build: configure
 
 # Starts the local service on loopback, then the app against it.
 run: build
-	bash scripts/run-app $(BUILD_DIR) $(DEV_PORT) $(DATA_DIR)
+	bash scripts/run-app $(BUILD_DIR) $(DEV_PORT) "$(DATA_DIR)" $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 600
@@ -28,5 +31,6 @@ bench: setup
 	cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/qm_bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The build only: the app's data and the service's accounts live outside build/.
 clean:
 	rm -rf build

@@ -66,7 +66,13 @@ void Main::Start() {
     NetConfig::Init();
     BaseInfo::Init();
     InitBaseUI();
+    TellOfDamagedStore();
     StartMgr::Inst().Enter();
+}
+
+void Main::TellOfDamagedStore() {
+    if (engine::Preferences::Inst().MovedAside().empty()) return;
+    CommonWinMgr::Inst().OpenTextToast(DAMAGED_STORE_TEXT, 4.0f);
 }
 
 void Main::MigrateCocosDataIfNeeded() {

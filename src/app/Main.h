@@ -23,6 +23,11 @@ public:
     // (no upload journal) and then marks the import done, whatever happened.
     static void ImportCocosData(const std::string& json);
     static void InitBaseUI();
+    // When the preferences store was found damaged and set aside at start-up,
+    // a toast tells the user that the data saved on this device starts afresh.
+    static void TellOfDamagedStore();
+    static constexpr const char* DAMAGED_STORE_TEXT =
+        "The data saved on this device could not be read and was reset.";
     // The package-item extensions and the view classes, listed one by one.
     static void RegisterClasses();
 

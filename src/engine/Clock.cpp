@@ -105,6 +105,14 @@ double RealClock::MonotonicSeconds() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double RealClock::BootSeconds() const {
+#ifdef CLOCK_BOOTTIME
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0) return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+#endif
+    return MonotonicSeconds();
+}
+
 int64_t RealClock::UtcOffsetSeconds(int64_t unixSeconds) const {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
@@ -127,6 +135,7 @@ void VirtualClock::BeginFrame(double deltaSeconds) {
     ++frames_;
     wall_ += deltaSeconds;
     monotonic_ += deltaSeconds;
+    boot_ += deltaSeconds;
 }
 
 ScopedVirtualClock::ScopedVirtualClock(double unixSeconds, int64_t utcOffset) {

@@ -31,6 +31,9 @@ public:
     virtual double UnixSecondsPrecise() const = 0;
     // Seconds on a clock that never jumps (unaffected by setting the wall clock or the zone).
     virtual double MonotonicSeconds() const = 0;
+    // Like MonotonicSeconds, but it also counts while the system is suspended
+    // (CLOCK_BOOTTIME on Linux): for periods that may span a sleep of the machine.
+    virtual double BootSeconds() const = 0;
     // Offset of the local zone from UTC in seconds at the given Unix second.
     virtual int64_t UtcOffsetSeconds(int64_t unixSeconds) const = 0;
     // Frame bookkeeping; called by the loop once per frame with the frame's length.
@@ -56,6 +59,7 @@ public:
     int64_t FrameCount() const override { return frames_; }
     double UnixSecondsPrecise() const override;
     double MonotonicSeconds() const override;
+    double BootSeconds() const override;
     int64_t UtcOffsetSeconds(int64_t unixSeconds) const override;
     void BeginFrame(double deltaSeconds) override;
 
@@ -74,6 +78,7 @@ public:
     int64_t FrameCount() const override { return frames_; }
     double UnixSecondsPrecise() const override { return wall_; }
     double MonotonicSeconds() const override { return monotonic_; }
+    double BootSeconds() const override { return boot_; }
     int64_t UtcOffsetSeconds(int64_t) const override { return utcOffset_; }
     void BeginFrame(double deltaSeconds) override;
 
@@ -84,6 +89,12 @@ public:
     void AdvanceWall(double seconds) {
         wall_ += seconds;
         monotonic_ += seconds;
+        boot_ += seconds;
+    }
+    // The machine sleeps: wall and boot time move, the monotonic clock stands still.
+    void Suspend(double seconds) {
+        wall_ += seconds;
+        boot_ += seconds;
     }
 
 private:
@@ -92,6 +103,7 @@ private:
     int64_t frames_ = 0;
     double wall_;
     double monotonic_ = 0;
+    double boot_ = 0;
     int64_t utcOffset_;
 };
 

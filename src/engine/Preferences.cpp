@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -42,6 +44,47 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Why the store file cannot be read as a store, or empty when it can (or when
+// it cannot be opened at all, which is not damage: a lock, a permission).
+std::string Damage(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "";
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "the file is empty";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "";
+    }
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    std::string damage;
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &check, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        const std::string line = row ? row : "";
+        if (line != "ok" && damage.empty()) damage = line;
+        rc = SQLITE_OK;
+    }
+    const int code = rc & 0xFF;
+    if (damage.empty() && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) damage = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return damage;
+}
+
+// "preferences.db.damaged-20260101-093000", with a counter when that is taken.
+std::string AsideName(const std::string& path) {
+    const LocalDateTime now = Clock::Get().LocalNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    std::string name = path + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n)
+        name = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 struct Preferences::Impl {
@@ -51,6 +94,7 @@ struct Preferences::Impl {
     // After a failed open, calls fail (and do not retry and log on every read)
     // until Open is called again: falling back to another file would scatter values.
     bool openFailed = false;
+    std::string movedAside;
 
     bool Exec(const char* sql) {
         char* err = nullptr;
@@ -74,9 +118,28 @@ bool Preferences::Open(const std::string& requested) {
     Close();
     const std::string path = requested.empty() ? DataDir() + "/preferences.db" : requested;
     impl_->path = path;
+    impl_->movedAside.clear();
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (const std::string damage = Damage(path); !damage.empty()) {
+        // Kept for a look later; its journal files go with it so they never meet the fresh store.
+        const std::string aside = AsideName(path);
+        std::filesystem::rename(path, aside, ec);
+        if (ec) {
+            LogError("preferences: the store " + path + " is damaged (" + damage +
+                     ") and cannot be moved aside: " + ec.message());
+        } else {
+            for (const char* suffix : {"-wal", "-shm"}) {
+                std::error_code ignored;
+                if (std::filesystem::exists(path + suffix, ignored))
+                    std::filesystem::rename(path + suffix, aside + suffix, ignored);
+            }
+            impl_->movedAside = aside;
+            LogError("preferences: the store " + path + " is damaged (" + damage + "); moved it to " + aside +
+                     " and started a fresh one");
+        }
+    }
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(
@@ -116,6 +179,12 @@ void Preferences::Close() {
 
 bool Preferences::IsOpen() const {
     return impl_ && impl_->db;
+}
+
+std::string Preferences::MovedAside() const {
+    if (!impl_) return {};
+    std::lock_guard lock(impl_->mutex);
+    return impl_->movedAside;
 }
 
 bool Preferences::EnsureOpen() const {

@@ -2,7 +2,8 @@
 // The platform's key-value preferences: text keys to text values in one SQLite
 // file (WAL). A write is durable when the call returns. A store that cannot be
 // opened or written logs a clear error; reads then give empty text and the app
-// keeps running.
+// keeps running. A store file that is empty or fails SQLite's quick check is
+// moved aside under a dated name when it is opened, and a fresh one starts.
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     bool Open(const std::string& path = "");
     void Close();
     bool IsOpen() const;
+    // Where the last Open moved a damaged store file to; empty when it found none.
+    std::string MovedAside() const;
 
     bool SetString(const std::string& key, const std::string& value);
     // Empty text when the key is missing.

@@ -1,11 +1,13 @@
 #include "engine/Settings.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -175,7 +177,8 @@ std::string AssetsDir() {
     return QM_SOURCE_ASSETS_DIR;
 }
 
-std::string DataDir() {
+namespace {
+std::string ResolvedDataDir() {
     std::string dir;
     {
         std::lock_guard lock(DataDirMutex());
@@ -183,6 +186,30 @@ std::string DataDir() {
     }
     if (dir.empty()) dir = Settings::Inst().GetString("data.dir");
     if (dir.empty()) dir = UserDataHome() + "/quillmoor";
+    return dir;
+}
+}  // namespace
+
+std::optional<std::string> DataDirProblem() {
+    const std::string dir = ResolvedDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot create the data directory " + dir + ": " + ec.message();
+    if (!std::filesystem::is_directory(dir, ec)) return "the data directory " + dir + " is not a directory";
+    // A probe file, since permissions alone do not tell (read-only mounts, full disks, root).
+    const std::string probe = dir + "/.quillmoor-write-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot write in the data directory " + dir + ": " + std::strerror(errno);
+    const bool written = ::write(fd, "1", 1) == 1;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) return "cannot write in the data directory " + dir + ": " + std::strerror(writeError);
+    return std::nullopt;
+}
+
+std::string DataDir() {
+    const std::string dir = ResolvedDataDir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

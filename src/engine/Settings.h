@@ -47,6 +47,9 @@ private:
 std::string AssetsDir();
 // The data directory: setting data.dir, created on first use.
 std::string DataDir();
+// Makes sure the data directory exists and takes a file; otherwise why not,
+// naming the directory (the executable stops on it).
+std::optional<std::string> DataDirProblem();
 // Overrides the data directory (--data-dir, tests).
 void SetDataDir(const std::string& dir);
 

@@ -67,9 +67,6 @@ std::shared_ptr<T> OrEmpty(std::shared_ptr<T> data) {
     return data ? data : std::make_shared<T>();
 }
 
-// The routine's owner: the local scan belongs to no view.
-const int LOCAL_SCAN_OWNER = 0;
-
 engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
                                       HomeControl::SilentFailure failCb) {
     // The callback never runs inside the call that started the scan.
@@ -125,26 +122,43 @@ engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vect
 
     std::string joined;
     for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    // The answer is awaited here, so a stopped routine never calls back.
+    struct Answer {
+        bool arrived = false;
+        std::shared_ptr<NovelList> list;
+        std::optional<std::string> failure;
+    };
+    auto answer = std::make_shared<Answer>();
     NetMgr::GetLastReadNovelList(
         joined, HomeControl::NEW_USER,
-        [successCb, dirs](std::shared_ptr<NovelList> answer) {
-            if (!answer) {
-                if (successCb) successCb(std::nullopt);
-                return;
-            }
-            std::vector<NovelPtr> list;
-            for (const auto& novel : answer->list) {
-                if (!novel) continue;
-                auto it = dirs.find(std::to_string(novel->id));
-                if (it != dirs.end()) novel->localNovelDir = it->second;
-                list.push_back(novel);
-            }
-            if (successCb) successCb(std::move(list));
+        [answer](std::shared_ptr<NovelList> list) {
+            answer->list = std::move(list);
+            answer->arrived = true;
         },
-        [failCb](const std::string& message) {
-            engine::LogError("GetLocalNovelListAsync failed: " + message);
-            if (failCb) failCb();
+        [answer](const std::string& message) {
+            answer->failure = message;
+            answer->arrived = true;
         });
+    engine::WaitUntil answered{[answer] { return answer->arrived; }};
+    co_await std::move(answered);
+
+    if (answer->failure) {
+        engine::LogError("GetLocalNovelListAsync failed: " + *answer->failure);
+        if (failCb) failCb();
+        co_return;
+    }
+    if (!answer->list) {
+        if (successCb) successCb(std::nullopt);
+        co_return;
+    }
+    std::vector<NovelPtr> list;
+    for (const auto& novel : answer->list->list) {
+        if (!novel) continue;
+        auto it = dirs.find(std::to_string(novel->id));
+        if (it != dirs.end()) novel->localNovelDir = it->second;
+        list.push_back(novel);
+    }
+    if (successCb) successCb(std::move(list));
 }
 
 }  // namespace
@@ -239,14 +253,21 @@ void HomeControl::RequestCategoryPage(int categoryType, int showType, const std:
     const int page = isClear ? 1 : HomeData::Inst().GetCategoryNovelPage(category).index;
     NetMgr::GetCategoryNovelList(
         categoryType, showType, category, page, HomeData::PAGE_SIZE, NEW_USER,
-        [category, isClear, merged](std::shared_ptr<NovelList> answer) {
+        [category, isClear, merged, failCb](std::shared_ptr<NovelList> answer) {
+            // A page without data is no last page: nothing is known, so the paging stays.
+            if (!answer) {
+                engine::LogError("GetCategoryNovelList of \"" + category +
+                                 "\" failed: the answer carried no data");
+                if (failCb) failCb();
+                return;
+            }
             auto& home = HomeData::Inst();
             if (isClear) {
                 home.ClearCategoryNovelDic(category);
                 home.ClearCategoryNovelPageDic(category);
                 home.GetCategoryNovelPage(category);
             }
-            home.SetCategoryNovelList(category, answer ? *answer : NovelList{});
+            home.SetCategoryNovelList(category, *answer);
             if (merged) merged();
         },
         [category, failCb](const std::string& message) {
@@ -291,10 +312,10 @@ void HomeControl::GetLastReadNovelList(std::function<void()> successCb, SilentFa
         });
 }
 
-void HomeControl::GetLocalNovelListAsync(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
+void HomeControl::GetLocalNovelListAsync(const void* owner,
+                                         std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
                                          SilentFailure failCb) {
-    engine::Routines::Start(&LOCAL_SCAN_OWNER,
-                            LocalNovelListRoutine(std::move(successCb), std::move(failCb)));
+    engine::Routines::Start(owner, LocalNovelListRoutine(std::move(successCb), std::move(failCb)));
 }
 
 std::optional<std::string> HomeControl::NovelIdFromDirName(const std::string& name) {

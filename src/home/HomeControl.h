@@ -38,6 +38,7 @@ public:
     static void GetNovelDetail(int novelId, Success<Novel> successCb = nullptr, Failure failCb = nullptr);
     static void GetCategoryList(Success<NovelCategoryList> successCb = nullptr, Failure failCb = nullptr);
     // One page of a Category-tab list; isClear asks for page 1 and replaces what the category held.
+    // An answer without data is a failure: the cache and the paging state stay as they were.
     static void GetCategoryNovelList(const NovelCategory& novelCategory, bool isClear,
                                      std::function<void(const std::string& category)> successCb = nullptr,
                                      SilentFailure failCb = nullptr);
@@ -49,9 +50,10 @@ public:
     static void GetLastReadNovelList(std::function<void()> successCb = nullptr,
                                      SilentFailure failCb = nullptr);
     // The installed stories under "books", each with its size and last change; none when nothing is
-    // installed.
+    // installed. The scan runs as a routine of `owner`: stopping the owner's routines (a destroyed
+    // component stops its own) stops the scan, and then neither callback runs.
     static void GetLocalNovelListAsync(
-        std::function<void(std::optional<std::vector<NovelPtr>>)> successCb = nullptr,
+        const void* owner, std::function<void(std::optional<std::vector<NovelPtr>>)> successCb = nullptr,
         SilentFailure failCb = nullptr);
 
     // One colour per non-empty tag word of a story's comma-separated category text.

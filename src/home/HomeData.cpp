@@ -70,7 +70,8 @@ void HomeData::OnGameDataChange(const GameDataChangeEvent& e) {
 
 void HomeData::OnAppPause(const OnAppPauseEvent&) {
     appPauseStartTime = Util::LocalTicks();
-    pauseMonotonicSeconds = engine::Clock::Get().MonotonicSeconds();
+    pauseBootSeconds = engine::Clock::Get().BootSeconds();
+    secondsCountedWhilePaused = 0;
     paused = true;
 }
 
@@ -78,9 +79,12 @@ void HomeData::OnAppResume(const OnAppResumeEvent&) {
     // A resume without a recorded pause has no period to add.
     if (!paused) return;
     paused = false;
-    double elapsed = engine::Clock::Get().MonotonicSeconds() - pauseMonotonicSeconds;
+    double elapsed = engine::Clock::Get().BootSeconds() - pauseBootSeconds;
     if (elapsed <= 0) return;
     int seconds = BackgroundSeconds(std::llround(elapsed * static_cast<double>(DateTime::TICKS_PER_SECOND)));
+    // Frames that went on meanwhile (a lost focus) had the timer count part of it already.
+    seconds -= secondsCountedWhilePaused;
+    if (seconds <= 0) return;
     deviceOnlineTime += seconds;
     userOnlineTime += seconds;
 }
@@ -118,6 +122,7 @@ void HomeData::SetNovelLists(const NovelLists& lists) {
 void HomeData::UpdateOnlineTime() {
     deviceOnlineTime += 1;
     userOnlineTime += 1;
+    if (paused) ++secondsCountedWhilePaused;
 }
 
 NovelPtr HomeData::GetNovelById(const std::string& novelId) const {

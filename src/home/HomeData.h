@@ -7,7 +7,10 @@
 // stories of the home answer and of every page fetched since, each id once.
 // GetUnixTime is the last home answer's time plus the seconds counted since
 // Init: one per firing of the 1 s online timer plus every background period,
-// measured on the monotonic clock so a wall-clock change cannot move it.
+// measured on the boot clock, so a wall-clock change cannot move it and a
+// machine that sleeps meanwhile is not left behind. On the desktop the pause
+// is only a lost focus and frames go on, so the timer keeps firing: a resume
+// adds only the part of the period the timer did not count.
 //
 // Main thread only. Init runs at every start-up sequence; the event handlers
 // it registers stay for the life of the process.
@@ -135,7 +138,9 @@ private:
     void StopOnlineTimer();
     gui::TimerCallback OnlineTimerCallback();
 
-    // Monotonic reading at the last pause; the background period is measured on it.
-    double pauseMonotonicSeconds = 0;
+    // Boot-clock reading at the last pause; the background period is measured on it.
+    double pauseBootSeconds = 0;
+    // Timer firings since the last pause, already in the online counts.
+    int secondsCountedWhilePaused = 0;
     bool paused = false;
 };

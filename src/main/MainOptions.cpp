@@ -46,6 +46,8 @@ const std::vector<Flag>& Flags() {
          [](MainOptions& o, const std::string& v) { return ParseCount(v, o.frames); }},
         {"--seconds", "S", "run S seconds of virtual time as fast as possible, then exit",
          [](MainOptions& o, const std::string& v) { return ParseSeconds(v, o.seconds); }},
+        {"--wall-seconds", "S", "run at the normal pace for S real seconds, then exit",
+         [](MainOptions& o, const std::string& v) { return ParseSeconds(v, o.wallSeconds); }},
         {"--data-dir", "DIR", "keep the app's data in DIR",
          [](MainOptions& o, const std::string& v) {
              o.dataDir = v;
@@ -61,7 +63,7 @@ const std::vector<Flag>& Flags() {
              o.screenshot = v;
              return v.empty() ? std::string("expects a file") : std::string();
          }},
-        {"--help", nullptr, "show this help",
+        {"--help", nullptr, "show this help (also -h)",
          [](MainOptions& o, const std::string&) {
              o.help = true;
              return std::string();
@@ -76,6 +78,7 @@ engine::Result<MainOptions> ParseMainOptions(int argc, const char* const* argv) 
     MainOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "-h") arg = "--help";
         std::string value;
         bool inlineValue = false;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -96,6 +99,9 @@ engine::Result<MainOptions> ParseMainOptions(int argc, const char* const* argv) 
         if (std::string err = flag->apply(options, value); !err.empty())
             return engine::Error{2, arg + " " + err + ", not \"" + value + "\""};
     }
+    if (options.wallSeconds >= 0 && options.Bounded())
+        return engine::Error{2,
+                             "--wall-seconds runs in real time; it does not go with --frames or --seconds"};
     return options;
 }
 

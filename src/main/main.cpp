@@ -25,9 +25,15 @@ void OnStopSignal(int) {
     stopRequested = 1;
 }
 
-void PrepareEngine(const MainOptions& options) {
+// False (with one line on stderr) when the app cannot keep its data: running on
+// would only end in a generic retry that can never succeed.
+bool PrepareEngine(const MainOptions& options) {
     if (!options.dataDir.empty()) engine::SetDataDir(options.dataDir);
     engine::Settings::Inst().Load();
+    if (auto problem = engine::DataDirProblem()) {
+        std::fprintf(stderr, "quillmoor: %s\n", problem->c_str());
+        return false;
+    }
     engine::SetLogFile(options.logFile.empty() ? engine::DataDir() + "/quillmoor.log" : options.logFile);
     engine::LogInfo("quillmoor: data directory " + engine::DataDir());
     // A store that cannot be opened is logged; the app runs on without it.
@@ -47,6 +53,14 @@ void PrepareEngine(const MainOptions& options) {
     loop.AddFrameHook([] {
         if (stopRequested) engine::Loop::Inst().Quit(0);
     });
+    if (options.wallSeconds >= 0) {
+        // Paced like a person's run, so what the screen shows after S seconds is what they would see.
+        const double endAt = engine::Clock::Get().MonotonicSeconds() + options.wallSeconds;
+        loop.AddFrameHook([endAt] {
+            if (engine::Clock::Get().MonotonicSeconds() >= endAt) engine::Loop::Inst().Quit(0);
+        });
+    }
+    return true;
 }
 
 int RunLoop(const MainOptions& options) {
@@ -100,7 +114,7 @@ int main(int argc, char** argv) {
         std::fputs(MainUsage().c_str(), stdout);
         return 0;
     }
-    PrepareEngine(options);
+    if (!PrepareEngine(options)) return 1;
     std::unique_ptr<gui::SdlDisplay> display = OpenDisplay(options);
     OpenAudio(options);
     BuildStartScene();

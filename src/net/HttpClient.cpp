@@ -114,6 +114,7 @@ struct HttpClientCallbacks {
             // be appended to the caller's file.
             t.streamToCaller = request.streamed && IsSuccess(code);
             t.decided = true;
+            request.headerStatus_.store(code);
         }
         if (!t.streamToCaller) {
             size_t keep = length;

@@ -121,6 +121,9 @@ public:
     bool hasAnswer = false;
 
     bool IsSuccessStatus() const { return (statusCode >= 200 && statusCode < 300) || statusCode == 304; }
+    // The status of the answer whose body is arriving, from its headers (any
+    // thread); 0 before the first body byte.
+    long HeaderStatus() const { return headerStatus_.load(); }
     // Called on the main thread when a batch of fragments was handed over.
     void FragmentsConsumed(int count);
     // Cancelled, or left over from before a test reset.
@@ -150,4 +153,5 @@ private:
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> expected_{0};
     std::atomic<bool> progressPosted_{false};
+    std::atomic<long> headerStatus_{0};
 };

@@ -211,6 +211,8 @@ std::optional<std::string> RequestTask::error() const {
 }
 
 int RequestTask::statusCode() const {
-    if (!isFinished() || !request->hasAnswer) return 0;
-    return static_cast<int>(request->statusCode);
+    if (isFinished()) return request->hasAnswer ? static_cast<int>(request->statusCode) : 0;
+    // A streamed answer's fragments come before its end: its status is known from its headers.
+    if (request && !request->ended) return static_cast<int>(request->HeaderStatus());
+    return 0;
 }

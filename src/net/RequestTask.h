@@ -63,6 +63,7 @@ public:
     std::optional<std::string> error() const;
     bool isFinished() const;
     bool isDone() const { return !_error || _error->empty(); }
+    // The answer's status: while a streamed answer arrives, from its headers; 0 without an answer.
     int statusCode() const;
     const std::string& url() const { return uri; }
     float progress() const { return _progress; }

@@ -242,6 +242,8 @@ private:
     }
 
     void Extract(const std::string& archive) {
+        // An abort that came while a digest was computed stops the install here; the archive stays for later.
+        if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
         auto self = shared_from_this();
         auto progress = cb_.progress;
         ZipUtil::FastUnZipAsync(
@@ -444,6 +446,7 @@ void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
     NovelZipLoader::LoadChapterContent(
         run->id, chapter.chapterId, chapter.contentUrl,
         [run, chapters] {
+            if (run->state->aborted) return FailText(run, false);
             run->Step();
             LoaderState::Inst().EndInstall(run->state);
             if (run->success) run->success(run->id, run->storyDir, *chapters);
@@ -495,9 +498,11 @@ std::vector<ChapterResItem> NovelZipLoader::GetPendingQueue(int novelId, std::ve
     std::stable_sort(chapters.begin(), chapters.end(),
                      [](const ChapterResItem& a, const ChapterResItem& b) { return a.chapterNum < b.chapterNum; });
     const bool installed = DirExists(StoryDir(novelId));
+    // A package never installed has no md5 stored; an item without md5 does not match that.
     auto current = [&](const ChapterResItem& item) {
-        return installed &&
-               Lower(item.md5) == Lower(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novelId, item.chapterNum)));
+        const std::string stored =
+            LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novelId, item.chapterNum));
+        return installed && !stored.empty() && Lower(item.md5) == Lower(stored);
     };
     std::vector<ChapterResItem> queue;
     for (const auto& item : chapters) {
@@ -534,7 +539,6 @@ NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::stri
     }
     if (dataUrl.empty() || dataMd5.empty()) return failNow("no config package");
     auto items = WithConfig(chapterList, dataUrl, dataMd5);
-    if (auto bad = CheckChapterList(items); !bad.empty()) return failNow(bad);
 
     auto run = std::make_shared<NovelRun>();
     run->id = novelId;
@@ -543,6 +547,9 @@ NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::stri
     run->storyDir = StoryDir(novelId);
     FileUtil::CreateDirectory(run->storyDir);
     auto queue = GetPendingQueue(novelId, items, chapterIdx);
+    // Only what is installed now must be sound: a later chapter the service lists
+    // oddly does not keep the story from opening.
+    if (auto bad = CheckChapterList(queue); !bad.empty()) return failNow(bad);
     if (queue.empty()) {
         Later([successAct, novelId, dir = run->storyDir] {
             engine::LogInfo("剧本已全部下载");
@@ -569,12 +576,12 @@ std::optional<std::string> NovelZipLoader::GetNovelDir(int novelId, const std::s
     if (novelId < 0 || (!novelMd5.empty() && !IsMd5(novelMd5))) return std::nullopt;
     const std::string wholeDir = WholeStoryDir(novelId, novelMd5);
     if (DirExists(wholeDir)) return wholeDir;
-    auto items = WithConfig(chapterList, dataUrl, dataMd5);
-    if (auto bad = CheckChapterList(items); !bad.empty()) {
-        engine::LogError("story " + std::to_string(novelId) + ": " + bad);
+    auto queue = GetPendingQueue(novelId, WithConfig(chapterList, dataUrl, dataMd5), chapterIdx);
+    if (!queue.empty()) {
+        if (auto bad = CheckChapterList(queue); !bad.empty())
+            engine::LogError("story " + std::to_string(novelId) + ": " + bad);
         return std::nullopt;
     }
-    if (!GetPendingQueue(novelId, items, chapterIdx).empty()) return std::nullopt;
     const std::string storyDir = StoryDir(novelId);
     if (DirExists(storyDir)) return storyDir;
     return std::nullopt;
@@ -606,8 +613,13 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string
     cb.progress = [progrerssAct, novelId](float p) {
         if (progrerssAct) progrerssAct(novelId, p);
     };
-    cb.success = [state, successAct, novelId, storyDir] {
+    cb.success = [state, successAct, failAct, novelId, storyDir] {
         LoaderState::Inst().EndInstall(state);
+        // Aborted during the extraction: the caller has gone; the complete directory stays for next time.
+        if (state->aborted) {
+            if (failAct) failAct(novelId);
+            return;
+        }
         if (successAct) successAct(novelId, storyDir);
     };
     cb.fail = [state, failAct, novelId, storyDir] {
@@ -629,8 +641,12 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZipInternal(
     auto state = LoaderState::Inst().NewInstall();
     PackageCallbacks cb;
     cb.progress = std::move(progrerssAct);
-    cb.success = [state, successAct] {
+    cb.success = [state, successAct, failAct] {
         LoaderState::Inst().EndInstall(state);
+        if (state->aborted) {
+            if (failAct) failAct();
+            return;
+        }
         if (successAct) successAct();
     };
     cb.fail = [state, failAct] {

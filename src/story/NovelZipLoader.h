@@ -99,10 +99,11 @@ public:
     static void LoadChapterContent(int novelId, int chapterId, const std::string& contentUrl,
                                    std::function<void()> successAct, std::function<void()> failAct);
 
-    // Stops that install: its download is aborted (its ".temp" kept for resuming),
-    // nothing after the current step runs, and it ends with its failure callback.
+    // Stops that install and no other: its download is aborted (its ".temp" kept
+    // for resuming), nothing after the current step runs, and it ends with its
+    // failure callback. A screen passes the install it started.
     static void Abort(InstallId install);
-    // Stops every install in flight.
+    // Stops every install in flight (shutdown).
     static void Abort();
 
     // Path helpers.

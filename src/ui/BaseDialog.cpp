@@ -9,10 +9,6 @@
 namespace {
 // Where a dialog enters from and leaves to, below the bottom edge.
 constexpr float OFFSCREEN_Y = 850;
-
-void CloseModalWait() {
-    gui::GRoot::Inst().CloseModalWait();
-}
 }  // namespace
 
 void BaseDialog::ApplySettings(const nlohmann::json& settings) {
@@ -72,33 +68,34 @@ gui::GTweener* BaseDialog::MaskFadeOut() {
 void BaseDialog::ShowOpenAnim() {
     if (!ui) return;
     switch (openAnimType) {
-        case OpenAnimType::FadeIn:
-            gui::GRoot::Inst().ShowModalWait();
+        case OpenAnimType::FadeIn: {
+            auto release = HoldModalWait();
             ui->SetAlpha(0);
-            ui->TweenFade(1, duration)->SetEase(gui::EaseType::SineOut)->OnComplete(CloseModalWait);
+            ui->TweenFade(1, duration)->SetEase(gui::EaseType::SineOut)->OnComplete(release);
             break;
-        case OpenAnimType::ScaleLarge:
-            gui::GRoot::Inst().ShowModalWait();
+        }
+        case OpenAnimType::ScaleLarge: {
+            auto release = HoldModalWait();
             MaskFadeIn();
             ui->SetScale(0, 0);
-            ui->TweenScale({1, 1}, duration)->SetEase(gui::EaseType::BackOut)->OnComplete(CloseModalWait);
+            ui->TweenScale({1, 1}, duration)->SetEase(gui::EaseType::BackOut)->OnComplete(release);
             break;
-        case OpenAnimType::MoveUp:
-            gui::GRoot::Inst().ShowModalWait();
+        }
+        case OpenAnimType::MoveUp: {
+            auto release = HoldModalWait();
             MaskFadeIn();
             ui->SetAlpha(0);
-            CallLater(
-                0.001f, gui::TimerCallback(this, "MoveUpIn", [this] {
-                    if (!ui) return;
-                    ui->SetAlpha(1);
-                    ui->SetXY(0, OFFSCREEN_Y);
-                    ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(CloseModalWait);
-                }));
+            CallLater(0.001f, gui::TimerCallback(this, "MoveUpIn", [this, release] {
+                          if (!ui) return release();
+                          ui->SetAlpha(1);
+                          ui->SetXY(0, OFFSCREEN_Y);
+                          ui->TweenMoveY(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(release);
+                      }));
             break;
+        }
         case OpenAnimType::OnlyMaskFadeIn:
             if (!mask) break;
-            gui::GRoot::Inst().ShowModalWait();
-            MaskFadeIn()->OnComplete(CloseModalWait);
+            MaskFadeIn()->OnComplete(HoldModalWait());
             break;
         case OpenAnimType::NoEffect:
         case OpenAnimType::MoveLeft:
@@ -107,35 +104,40 @@ void BaseDialog::ShowOpenAnim() {
 }
 
 void BaseDialog::ShowCloseAnim(std::function<void()> cb) {
-    auto finish = [cb] {
-        CloseModalWait();
-        if (cb) cb();
-    };
     if (!ui) {
         if (cb) cb();
         return;
     }
+    auto finishing = [this, cb] {
+        return [release = HoldModalWait(), cb] {
+            release();
+            if (cb) cb();
+        };
+    };
     switch (closeAnimType) {
-        case CloseAnimType::FadeOut:
-            gui::GRoot::Inst().ShowModalWait();
+        case CloseAnimType::FadeOut: {
+            auto finish = finishing();
             MaskFadeOut();
             ui->SetAlpha(1);
             ui->TweenFade(0, duration)->SetEase(gui::EaseType::SineIn)->OnComplete(finish);
             return;
-        case CloseAnimType::ScaleSmall:
-            gui::GRoot::Inst().ShowModalWait();
+        }
+        case CloseAnimType::ScaleSmall: {
+            auto finish = finishing();
             MaskFadeOut();
             ui->SetScale(1, 1);
             ui->TweenScale({0, 0}, duration)->SetEase(gui::EaseType::BackIn)->OnComplete(finish);
             return;
-        case CloseAnimType::MoveDown:
-            gui::GRoot::Inst().ShowModalWait();
+        }
+        case CloseAnimType::MoveDown: {
+            auto finish = finishing();
             MaskFadeOut();
             ui->TweenMove({0, OFFSCREEN_Y}, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(finish);
             return;
+        }
         case CloseAnimType::OnlyMaskFadeOut:
             if (mask) {
-                gui::GRoot::Inst().ShowModalWait();
+                auto finish = finishing();
                 MaskFadeOut()->OnComplete(finish);
                 return;
             }

@@ -100,6 +100,10 @@ void BaseView::Adapative() {
 }
 
 void BaseView::OnViewDestroyed() {
+    if (*modalHolds_ > 0) {
+        *modalHolds_ = 0;
+        if (gui::GRoot::HasInst()) gui::GRoot::Inst().CloseModalWait();
+    }
     RemoveEvent();
     if (mResLoader) mResLoader->Recycle();
     if (gui::Timers::HasInst()) {
@@ -116,19 +120,29 @@ float BaseView::RootWidth() {
     return gui::GRoot::Inst().Width();
 }
 
+std::function<void()> BaseView::HoldModalWait() {
+    gui::GRoot::Inst().ShowModalWait();
+    ++*modalHolds_;
+    auto holds = modalHolds_;
+    auto released = std::make_shared<bool>(false);
+    return [holds, released] {
+        if (*released) return;
+        *released = true;
+        if (*holds > 0 && --*holds == 0) gui::GRoot::Inst().CloseModalWait();
+    };
+}
+
 void BaseView::ShowOpenAnim() {
     if (openAnimType != OpenAnimType::MoveLeft || !ui) return;
-    gui::GRoot::Inst().ShowModalWait();
+    auto release = HoldModalWait();
     ui->SetAlpha(0);
     // Next frame: by then the view stack has recorded which view this one covers.
-    CallLater(gui::TimerCallback(this, "MoveLeftIn", [this] {
-        if (!ui) return;
+    CallLater(gui::TimerCallback(this, "MoveLeftIn", [this, release] {
+        if (!ui) return release();
         const float width = RootWidth();
         ui->SetAlpha(1);
         ui->SetX(width);
-        ui->TweenMoveX(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete([] {
-            gui::GRoot::Inst().CloseModalWait();
-        });
+        ui->TweenMoveX(0, duration)->SetEase(gui::EaseType::QuadOut)->OnComplete(release);
         if (gui::UIPanel* previous = UIMgr::Inst().GetPreUiPanel(); previous && previous->ui())
             previous->ui()->TweenMoveX(-width, duration)->SetEase(gui::EaseType::QuadOut);
     }));
@@ -136,9 +150,9 @@ void BaseView::ShowOpenAnim() {
 
 void BaseView::ShowCloseAnim(std::function<void()> cb) {
     if (closeAnimType == CloseAnimType::MoveRight && ui) {
-        gui::GRoot::Inst().ShowModalWait();
-        ui->TweenMoveX(RootWidth(), duration)->SetEase(gui::EaseType::QuadOut)->OnComplete([cb] {
-            gui::GRoot::Inst().CloseModalWait();
+        auto release = HoldModalWait();
+        ui->TweenMoveX(RootWidth(), duration)->SetEase(gui::EaseType::QuadOut)->OnComplete([release, cb] {
+            release();
             if (cb) cb();
         });
         // The view a MoveLeft opening slid out comes back.

@@ -96,8 +96,14 @@ protected:
     // The UI root's width (for slides).
     static float RootWidth();
     void Remember(const gui::TimerCallback& cb);
+    // Shows the global modal wait for one animation of this view; the returned
+    // callback lets go of it (once). The wait closes when the view's last hold
+    // goes, or when the view is destroyed still holding it: its tweens and timers
+    // then die without their completion.
+    std::function<void()> HoldModalWait();
 
 private:
+    std::shared_ptr<int> modalHolds_ = std::make_shared<int>(0);
     bool created_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;

@@ -5,10 +5,7 @@
 // events and bridge calls the account code makes.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "account/GameDataControl.h"
@@ -24,6 +21,7 @@
 #include "net/NetConfig.h"
 #include "platform/BaseInfo.h"
 #include "platform/BridgeHooks.h"
+#include "support/PumpUntil.h"
 #include "support/TestEnv.h"
 #include "ui/ResLoader.h"
 #include "ui/UIMgr.h"
@@ -68,17 +66,7 @@ inline void OpenDevice(const std::string& dataDir) {
     StartAppPieces();
 }
 
-// Frames on the virtual clock until the condition holds; loopback answers
-// take real time, so each frame also lets a millisecond pass.
-inline bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using qmtest::PumpUntil;
 
 class AccountTest : public qmtest::EngineTest {
 protected:

@@ -7,14 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "AccountTestSupport.h"
@@ -132,11 +131,16 @@ bool KillDuringUpload(Device& device, int diamonds, const std::string& origin) {
                      R"({"path": "/brindle/passport/userst", "delayMs": 3000, "status": 503, "times": 1})",
                      "application/json");
     if (!set || set->status != 200) return device.Fail("the service took no fault rule");
-    const size_t sent = device.Logged("上传的数据为：");
     Player::Inst().AddDiamond(diamonds, false);
-    if (!PumpUntil([&] { return device.Logged("上传的数据为：") > sent; }))
-        return device.Fail("no upload started");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The rule is used up by the first upload the service receives (and then holds for 3 s):
+    // once it is gone from the table, the change is on the service's side.
+    auto received = [&] {
+        auto list = control.Get("/__control/faults");
+        if (!list || list->status != 200) return false;
+        auto answer = nlohmann::json::parse(list->body, nullptr, false);
+        return answer.is_object() && answer["data"]["faults"].is_array() && answer["data"]["faults"].empty();
+    };
+    if (!PumpUntil(received)) return device.Fail("the service never received the upload");
     std::cout.flush();
     ::kill(::getpid(), SIGKILL);
     return false;

@@ -13,18 +13,16 @@ nlohmann::json RecordedRequest::Data() const {
 
 ScriptedService::ScriptedService() {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
-    server.Post("/brindle/passport/userst", handler);
-    server.Get("/brindle/passport/login", handler);
+    http.server.Post("/brindle/passport/userst", handler);
+    http.server.Get("/brindle/passport/login", handler);
     // One request per connection, so stopping never waits on a kept-alive one.
-    server.set_keep_alive_max_count(1);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
+    http.server.set_keep_alive_max_count(1);
+    http.Start();
 }
 
 ScriptedService::~ScriptedService() {
     Release();
-    server.stop();
-    if (thread.joinable()) thread.join();
+    http.Stop();
 }
 
 void ScriptedService::Queue(const std::string& envelope) {

@@ -9,8 +9,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/LoopbackHttpServer.h"
 
 namespace accounttest {
 
@@ -29,7 +30,7 @@ public:
     ScriptedService();
     ~ScriptedService();
 
-    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string Origin() const { return http.Url(); }
 
     // Answers of the next requests, in order: the envelope's JSON text.
     void Queue(const std::string& envelope);
@@ -46,9 +47,7 @@ public:
 private:
     void Handle(const httplib::Request& req, httplib::Response& res);
 
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    qmtest::LoopbackHttpServer http;
     mutable std::mutex mutex;
     std::condition_variable released;
     std::deque<std::string> answers;

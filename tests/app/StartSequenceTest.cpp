@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "model/AppEvents.h"
@@ -175,6 +177,29 @@ TEST_F(StartSequenceTest, ARestartAskedForOnTheBusRunsTheSequenceAgainOnce) {
     EXPECT_EQ(reEnters, 1);
     ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
     EXPECT_EQ(forceUpdateQueries, 2);
+}
+
+// A damaged store is set aside when it is opened (before the start scene, as
+// the executable does); start-up tells the user and goes on as a first start.
+TEST_F(StartSequenceTest, ADamagedStoreAtStartUpIsSetAsideAndTheUserIsTold) {
+    engine::Preferences::Inst().Close();
+    std::ofstream(env.DataDir() + "/preferences.db", std::ios::binary) << std::string(4096, 'x');
+    ASSERT_TRUE(engine::Preferences::Inst().Open());
+    const std::string aside = engine::Preferences::Inst().MovedAside();
+    ASSERT_FALSE(aside.empty());
+    StartApp();
+    ASSERT_TRUE(PumpUntil([] {
+        return gui::TestDriver::DumpTree().find(Main::DAMAGED_STORE_TEXT) != std::string::npos;
+    })) << gui::TestDriver::DumpTree();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env.Log().Dump();
+    EXPECT_TRUE(std::filesystem::exists(aside));
+    EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::hasLegalDlgShowed, false))
+        << "the fresh store is written";
+    size_t storeErrors = 0;
+    for (const auto& line : env.Log().Lines())
+        if (line.level == engine::LogLevel::Error && line.text.find("preferences: ") != std::string::npos)
+            ++storeErrors;
+    EXPECT_EQ(storeErrors, 1u) << "one line says what happened, none follow";
 }
 
 TEST_F(StartSequenceTest, GoingToTheBackgroundAndBackSendsTheLifecycleEvents) {

@@ -4,9 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "account/GameDataControl.h"
 #include "model/AppEvents.h"
@@ -21,6 +19,7 @@
 #include "net/NetConfig.h"
 #include "platform/BaseInfo.h"
 #include "storage/LocalStorage.h"
+#include "support/PumpUntil.h"
 #include "ui/UIMgr.h"
 
 namespace e2e {
@@ -127,13 +126,7 @@ void AppTest::NewProcess() {
 }
 
 bool AppTest::PumpUntil(const std::function<bool()>& condition, double realSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return qmtest::PumpUntil(condition, realSeconds);
 }
 
 bool AppTest::ReachedHome() const {

@@ -31,8 +31,7 @@ protected:
     // Forgets every engine and app state, keeping the data directory.
     void NewProcess();
 
-    // Frames on the virtual clock until the condition holds; the service's
-    // answers take real time, so each frame also lets a millisecond pass.
+    // qmtest::PumpUntil with the longer bound a whole start-up needs.
     bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 30);
     // Start-up opened the home window (or logged that it is not built yet).
     bool ReachedHome() const;

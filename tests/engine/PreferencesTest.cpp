@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,11 +110,59 @@ TEST_F(PreferencesTest, UnusableStoreLogsAndAppKeepsRunning) {
     EXPECT_TRUE(Prefs().SetString("k", "v"));
 }
 
-TEST_F(PreferencesTest, DamagedStoreFileIsReportedNotFatal) {
-    const std::string path = env.Dir().Write("damaged.db", std::string(4096, 'x'));
-    EXPECT_FALSE(Prefs().Open(path));
-    EXPECT_GE(env.Log().Count(LogLevel::Error), 1u);
-    EXPECT_EQ(Prefs().GetString("anything"), "");
+// A store SQLite cannot read would make every launch a first launch with a
+// stream of errors: it is moved aside under a dated name and a fresh one starts.
+TEST_F(PreferencesTest, ADamagedOrEmptyStoreIsMovedAsideAndAFreshOneStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> arrange;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"not a database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); },
+         true},
+        {"empty file", [](const std::string& path) { std::ofstream{path}; }, true},
+        {"a page overwritten",
+         [](const std::string& path) {
+             ASSERT_TRUE(Prefs().Open(path));
+             for (int i = 0; i < 400; ++i)
+                 Prefs().SetString("key" + std::to_string(i), std::string(100, 'v'));
+             Prefs().Close();
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096 + 16);
+             file << std::string(3000, '\xff');
+         },
+         true},
+        {"healthy store",
+         [](const std::string& path) {
+             ASSERT_TRUE(Prefs().Open(path));
+             Prefs().SetString("kept", "yes");
+             Prefs().Close();
+         },
+         false},
+    };
+    env.Clock().SetWallTime(1767260400);  // 2026-01-01 09:40:00 UTC
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = env.Dir().File("store" + std::to_string(++n) + ".db");
+        c.arrange(path);
+        env.Log().Clear();
+        ASSERT_TRUE(Prefs().Open(path));
+        const std::string aside = path + ".damaged-20260101-094000";
+        EXPECT_EQ(Prefs().MovedAside(), c.damaged ? aside : "");
+        EXPECT_EQ(std::filesystem::exists(aside), c.damaged);
+        EXPECT_EQ(env.Log().Contains(LogLevel::Error, "moved it to " + aside), c.damaged);
+        EXPECT_EQ(Prefs().GetString("kept"), c.damaged ? "" : "yes");
+        EXPECT_TRUE(Prefs().SetString("after", "1"));
+        Prefs().Close();
+        ASSERT_TRUE(Prefs().Open(path));
+        EXPECT_EQ(Prefs().GetString("after"), "1") << "the fresh store is used from then on";
+        EXPECT_EQ(Prefs().MovedAside(), "");
+        if (c.damaged) {
+            EXPECT_EQ(env.Log().Count(LogLevel::Error), 1u) << env.Log().Dump();
+        }
+    }
 }
 
 // A child process writes keys and reports each write after it returned; it is

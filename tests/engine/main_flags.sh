@@ -16,6 +16,10 @@ cases=(
   "0|stopped after 60 frames|--headless --seconds 1"
   "0|stopped after 6 frames|--headless --frames 6 --seconds 10"
   "0|-|--help"
+  "0|-|-h"
+  "0|stopped after|--headless --wall-seconds 0.5"
+  "2|-|--wall-seconds 1 --seconds 2"
+  "2|-|--wall-seconds soon"
   "2|-|--frames"
   "2|-|--frames -1"
   "2|-|--frames 2x"
@@ -42,6 +46,41 @@ for c in "${cases[@]}"; do
     [ -f "$dir/preferences.db" ] || { echo "FAIL: quillmoor $flags made no preferences store"; failures=$((failures + 1)); }
   fi
 done
+
+# Both spellings of the help print the usage.
+for flag in --help -h; do
+  "$app" "$flag" >"$work/help.txt" 2>&1
+  grep -q "^usage: quillmoor" "$work/help.txt" || { echo "FAIL: quillmoor $flag printed no usage"; failures=$((failures + 1)); }
+  grep -q -- "--wall-seconds S" "$work/help.txt" || { echo "FAIL: quillmoor $flag lacks --wall-seconds"; failures=$((failures + 1)); }
+done
+
+# A paced run ends after real seconds, not after virtual ones.
+start=$(date +%s%N)
+"$app" --headless --wall-seconds 1 --data-dir "$work/paced" >/dev/null 2>&1
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ "$elapsed_ms" -lt 1000 ]; then
+  echo "FAIL: --wall-seconds 1 ended after ${elapsed_ms} ms"; failures=$((failures + 1))
+fi
+
+# A data directory that cannot be made or written stops the app at once: one
+# line naming it, a non-zero exit, nothing else run.
+: >"$work/a-file"
+for bad in "$work/a-file/data" "/proc/quillmoor-no-such-dir"; do
+  "$app" --headless --frames 600 --data-dir "$bad" >"$work/bad.out" 2>"$work/bad.err"
+  got=$?
+  lines=$(grep -c "" "$work/bad.err")
+  if [ "$got" = 0 ] || [ "$lines" != 1 ] || ! grep -q "$bad" "$work/bad.err"; then
+    echo "FAIL: unusable data directory $bad: exit $got, stderr:"; cat "$work/bad.err"; failures=$((failures + 1))
+  fi
+done
+
+# Without a sound card the app runs silent, with one warning and no raw
+# driver lines on stderr (ALSA probes loudly when it finds no card).
+SDL_AUDIODRIVER=alsa "$app" --frames 3 --data-dir "$work/sound" >/dev/null 2>"$work/sound.err"
+got=$?
+if [ "$got" != 0 ] || grep -q "ALSA lib" "$work/sound.err"; then
+  echo "FAIL: opening audio printed driver lines or failed ($got):"; cat "$work/sound.err"; failures=$((failures + 1))
+fi
 
 # --log puts the log where asked.
 "$app" --headless --frames 2 --data-dir "$work/logged" --log "$work/custom.log" >/dev/null 2>&1

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Routine.h"
 #include "engine/Settings.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
@@ -264,6 +266,43 @@ TEST_F(HomeControlTest, FailedClearKeepsTheOldPagesAndReportsWithoutMessage) {
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "down"));
 }
 
+// A category page whose answer carries no data is a failure, not an empty
+// last page: the list keeps its pages and the next request asks for the same page.
+TEST_F(HomeControlTest, ACategoryAnswerWithoutDataIsAFailure) {
+    const NovelCategory romance{1, "romance"};
+    AnswerData("/brindle/category/listcategorynovel", NovelsJson({1, 2}, 40));
+    bool done = false;
+    HomeControl::GetCategoryNovelList(romance, false, [&](const std::string&) { done = true; });
+    ASSERT_TRUE(Pump(done));
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool inStory;
+    };
+    const std::vector<Case> cases = {
+        {"null data", R"({"errno":0,"errmsg":"","data":null})", false},
+        {"no data", R"({"errno":0,"errmsg":""})", false},
+        {"null data of a home section", R"({"errno":0,"errmsg":"","data":null})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer("/brindle/category/listcategorynovel", c.answer);
+        const std::string key = c.inStory ? "hot" : "romance";
+        const auto pagesBefore = home.GetCategoryNovelPage(key).index;
+        bool failed = false;
+        if (c.inStory)
+            HomeControl::GetCategoryNovelListInStory(
+                key, false, [&] { ADD_FAILURE(); }, [&] { failed = true; });
+        else
+            HomeControl::GetCategoryNovelList(
+                romance, false, [&](const std::string&) { ADD_FAILURE(); }, [&] { failed = true; });
+        ASSERT_TRUE(Pump(failed));
+        EXPECT_EQ(home.GetCategoryNovelPage(key).index, pagesBefore);
+        EXPECT_FALSE(home.GetCategoryNovelPage(key).isCompleted);
+    }
+    EXPECT_EQ(Ids(*home.GetCategoryNovelList("romance")), (std::vector<int>{1, 2}));
+}
+
 // --- Recent books -----------------------------------------------------------------
 
 TEST_F(HomeControlTest, RecentBooksAreFetchedByIdOnlyWhenThereAreAny) {
@@ -303,6 +342,7 @@ protected:
     Outcome Scan() {
         Outcome out;
         HomeControl::GetLocalNovelListAsync(
+            this,
             [&](std::optional<std::vector<NovelPtr>> list) {
                 out.list = std::move(list);
                 out.succeeded = true;
@@ -364,6 +404,33 @@ TEST_F(LocalNovelListTest, ServiceAnswersReachTheCallbacks) {
         EXPECT_EQ(out.succeeded, c.succeeded);
         EXPECT_EQ(out.failed, !c.succeeded);
         EXPECT_EQ(out.list.has_value(), c.hasList);
+    }
+}
+
+// The clear-cache screen stops its scan when it closes; nothing of the scan
+// reaches the closed screen afterwards, wherever the scan stood.
+TEST_F(LocalNovelListTest, AScanStoppedByItsOwnerNeverCallsBack) {
+    Install("novel_3", "a", 1);
+    AnswerData("/brindle/novel/getids", NovelsJson({3}, 1));
+    struct Case {
+        const char* name;
+        std::function<bool()> stopWhen;
+    };
+    const std::vector<Case> cases = {
+        {"at once", [] { return true; }},
+        {"with the request out",
+         [this] { return env.Log().Contains("Start request:" + http.Url("/brindle/novel/getids")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int owner = 0;
+        int calls = 0;
+        HomeControl::GetLocalNovelListAsync(
+            &owner, [&](std::optional<std::vector<NovelPtr>>) { ++calls; }, [&] { ++calls; });
+        ASSERT_TRUE(PumpUntil(c.stopWhen));
+        engine::Routines::StopAll(&owner);
+        PumpUntil([] { return false; }, 0.5);  // long enough for the loopback answer to come back
+        EXPECT_EQ(calls, 0);
     }
 }
 

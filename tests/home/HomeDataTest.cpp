@@ -7,6 +7,8 @@
 #include "model/AppEvents.h"
 #include "economy/AchievementMgr.h"
 #include "engine/EventBus.h"
+#include "engine/GameObject.h"
+#include "engine/Loop.h"
 #include "gui/Timers.h"
 #include "home/HomeData.h"
 #include "home/HomeFixtures.h"
@@ -61,7 +63,7 @@ TEST(HomeDataBackgroundSeconds, RoundsTicksHalfToEven) {
     for (const auto& c : cases) EXPECT_EQ(HomeData::BackgroundSeconds(c.ticks), c.seconds) << c.ticks;
 }
 
-// The background period is measured on the monotonic clock: whatever the user
+// The background period is measured on the boot clock: whatever the user
 // or the zone does to the wall clock meanwhile, only the time that passed counts.
 TEST_F(HomeDataTest, BackgroundPeriodAddsElapsedSecondsWhateverTheWallClockDoes) {
     struct Case {
@@ -103,6 +105,81 @@ TEST_F(HomeDataTest, BackgroundPeriodAddsElapsedSecondsWhateverTheWallClockDoes)
         EXPECT_EQ(home.deviceOnlineTime - device, c.added);
         EXPECT_EQ(home.userOnlineTime - user, c.added);
     }
+}
+
+// What the app's main component does with the engine's pause notification.
+class PauseForwarder : public engine::Component {
+public:
+    void OnApplicationPause(bool paused) override {
+        if (paused)
+            engine::EventBus::Inst().Send(OnAppPauseEvent{});
+        else
+            engine::EventBus::Inst().Send(OnAppResumeEvent{});
+    }
+};
+
+// On the desktop the pause is a lost focus or a minimised window while frames
+// (and with them the 1 s online timer) go on; a phone's background stops the
+// frames. Either way 100 s away move the server time by 100 s, not 200.
+TEST_F(HomeDataTest, UnfocusedTimeCountsOnce) {
+    engine::Scene::Create("Main")->AddComponent<PauseForwarder>();
+    home.SetNovelLists(HomeAnswer(1'800'000'000));
+    env.RunSeconds(0.5);
+    auto& loop = engine::Loop::Inst();
+    struct Case {
+        const char* name;
+        std::function<void(qmtest::TestEnv&)> away;
+    };
+    const std::vector<Case> cases = {
+        {"focus lost",
+         [&](qmtest::TestEnv& e) {
+             loop.SetPaused(true);
+             e.RunSeconds(100);
+             loop.SetPaused(false);
+         }},
+        {"focus lost, then minimised and restored",
+         [&](qmtest::TestEnv& e) {
+             loop.SetPaused(true);
+             e.RunSeconds(20);
+             loop.SetPaused(true);
+             e.RunSeconds(80);
+             loop.SetPaused(false);
+             loop.SetPaused(false);
+         }},
+        {"background without frames",
+         [&](qmtest::TestEnv& e) {
+             loop.SetPaused(true);
+             e.Clock().AdvanceWall(100);
+             loop.SetPaused(false);
+         }},
+        {"frames for a while, then none",
+         [&](qmtest::TestEnv& e) {
+             loop.SetPaused(true);
+             e.RunSeconds(30);
+             e.Clock().AdvanceWall(70);
+             loop.SetPaused(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t before = home.GetUnixTime();
+        const int user = home.userOnlineTime;
+        c.away(env);
+        EXPECT_EQ(home.GetUnixTime() - before, 100);
+        EXPECT_EQ(home.userOnlineTime - user, 100);
+    }
+}
+
+// The machine sleeping while the app is in the background still counts; the
+// monotonic clock stands still through a suspend, the boot clock does not.
+TEST_F(HomeDataTest, ASystemSleepInTheBackgroundStillCounts) {
+    engine::EventBus::Inst().Send(OnAppPauseEvent{});
+    env.Clock().AdvanceWall(5);
+    env.Clock().Suspend(3600);
+    env.Clock().AdvanceWall(5);
+    engine::EventBus::Inst().Send(OnAppResumeEvent{});
+    EXPECT_EQ(home.deviceOnlineTime, 3610);
+    EXPECT_EQ(home.userOnlineTime, 3610);
 }
 
 TEST_F(HomeDataTest, PauseRecordsLocalTicksAndResumeWithoutPauseAddsNothing) {

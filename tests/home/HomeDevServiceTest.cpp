@@ -181,6 +181,7 @@ TEST_F(HomeDevServiceTest, RecentBooksAndInstalledStoriesComeBackWithTheirRecord
     std::optional<std::vector<NovelPtr>> local;
     done = false;
     HomeControl::GetLocalNovelListAsync(
+        this,
         [&](std::optional<std::vector<NovelPtr>> list) {
             local = std::move(list);
             done = true;

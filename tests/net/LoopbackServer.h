@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "support/LoopbackHttpServer.h"
+#include "support/PumpUntil.h"
 
 namespace nettest {
 

@@ -3,14 +3,13 @@
 // that runs frames until work on other threads (workers, HTTP) has come back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -19,6 +18,7 @@
 #include "engine/MainQueue.h"
 #include "engine/Settings.h"
 #include "engine/Worker.h"
+#include "support/PumpUntil.h"
 
 namespace filestest {
 
@@ -72,16 +72,10 @@ protected:
         std::filesystem::remove_all(root, ec);
     }
 
-    // Runs frames until `done` holds; waits for other threads while nothing is queued.
-    // Gives up after `seconds` of real time (a hung transfer fails the test instead of the suite).
+    // Runs frames until `done` holds; gives up after `seconds` of real time (a hung
+    // transfer fails the test instead of the suite).
     static bool Pump(const std::function<bool()>& done, double seconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (engine::MainQueue::Pending() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            engine::Loop::Inst().RunFrame();
-        }
-        return true;
+        return qmtest::PumpUntil(done, seconds);
     }
 
     std::string root;

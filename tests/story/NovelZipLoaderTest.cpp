@@ -410,6 +410,32 @@ TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
     EXPECT_TRUE(NovelZipLoader::IsChapterNum("config"));
 }
 
+// Only the packages an install needs now are checked: a later chapter the
+// service lists with an empty or odd md5 does not keep the story from opening.
+TEST_F(NovelZipLoaderTest, AnOddLaterChapterDoesNotBlockTheChaptersBeforeIt) {
+    const int id = 65;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    ChapterResItem noMd5 = Package(id, "5");
+    noMd5.md5 = "";
+    ChapterResItem oddMd5 = Package(id, "6");
+    oddMd5.md5 = "not-a-digest";
+    chapters.push_back(noMd5);
+    chapters.push_back(oddMd5);
+
+    auto out = Load(id, chapters, 2, config);
+    EXPECT_EQ(out->successes, 1);
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 2, ""),
+              Books() + "/novel_65");
+
+    // Reading on to the chapter without an md5: that one cannot be checked, so it is not installed.
+    out = Load(id, chapters, 5, config);
+    EXPECT_EQ(out->failures, 1);
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 5, ""), std::nullopt);
+    EXPECT_TRUE(server.HitsOf("/65_5.zip").empty());
+    EXPECT_TRUE(fs::exists(Books() + "/novel_65/chapter_2/file0.json")) << "what was installed stays";
+}
+
 TEST_F(NovelZipLoaderTest, WithoutAConfigPackageTheInstallFailsUnlessTheWholeStoryIsThere) {
     const int id = 70;
     auto out = std::make_shared<Outcome>();
@@ -480,6 +506,71 @@ TEST_F(NovelZipLoaderTest, AbortStopsTheInstallItNames) {
     EXPECT_TRUE(fs::exists(temp)) << "an aborted download is kept for resuming";
     EXPECT_TRUE(server.HitsOf("/100_0.zip").empty()) << "nothing after the aborted package runs";
     NovelZipLoader::Abort(slow);  // a finished install: nothing happens
+}
+
+// A server that ignores "Range" sends the whole file again with 200: the
+// partial file starts over instead of taking the whole file appended to it.
+// The status must be known at the first fragment, so the package is larger
+// than one fragment.
+TEST_F(NovelZipLoaderTest, ARangeTheServerIgnoredRestartsTheTempFile) {
+    const int id = 105;
+    std::string big(12 << 20, '\0');
+    uint32_t x = 12345;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const std::string bytes = zipcraft::Build({{"chapter_config/big.bin", big}});
+    ASSERT_GT(bytes.size(), RequestTask::FRAGMENT_SIZE);
+    server.Put("105_config.zip", bytes);
+    ChapterResItem config;
+    config.chapterNum = "config";
+    config.url = server.Url("whole", "105_config.zip");
+    config.md5 = engine::Md5Hex(bytes);
+    fs::create_directories(Books());
+    std::ofstream(Books() + "/novel_105_chapter_config.zip.temp", std::ios::binary) << bytes.substr(0, 1000);
+
+    auto out = Load(id, {}, 0, config);
+    EXPECT_EQ(out->successes, 1);
+    auto hits = server.HitsOf("/105_config.zip");
+    ASSERT_EQ(hits.size(), 1u) << "downloaded once";
+    EXPECT_EQ(hits[0].range, "bytes=1000-");
+    EXPECT_EQ(fs::file_size(Books() + "/novel_105/chapter_config/big.bin"), big.size());
+    EXPECT_FALSE(fs::exists(Books() + "/novel_105_chapter_config.zip.temp"));
+}
+
+// Each screen stops only the install it started: the story loading screen's
+// install of a story goes while the reader's preload of the same story's next
+// chapter carries on; and an abort that comes while a package is checked ends
+// that install with its failure, never with its success.
+TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
+    const int id = 106;
+    auto chapters = Chapters(id, 0, 2);
+    auto config = Package(id, "config");
+    NovelZipLoader::InstallId preload = 0, loading = 0;
+    auto preloaded = Load(id, chapters, 2, config, &preload, false);
+    auto shown = Load(id, chapters, 1, config, &loading, false);
+    ASSERT_NE(preload, loading);
+    NovelZipLoader::Abort(loading);
+    ASSERT_TRUE(Pump([&] { return preloaded->Ended() && shown->Ended(); }));
+    EXPECT_EQ(shown->failures, 1);
+    EXPECT_EQ(preloaded->successes, 1) << "the preload goes on";
+    for (auto num : {"config", "0", "1", "2"})
+        EXPECT_EQ(server.HitsOf("/106_" + std::string(num) + ".zip").size(), 1u) << num;
+
+    // Aborted the moment its download is verified: no extraction, the failure callback.
+    const std::string localDir = Books() + "/checked";
+    auto pkg = Package(id, "whole");
+    int successes = 0, failures = 0;
+    NovelZipLoader::InstallId checked = 0;
+    checked = NovelZipLoader::LoadZipInternal(
+        pkg.url, pkg.md5, Books() + "/checked.zip", localDir, nullptr, [&] { ++successes; },
+        [&] { ++failures; }, nullptr, [&](double) { NovelZipLoader::Abort(checked); }, nullptr);
+    ASSERT_TRUE(Pump([&] { return successes + failures > 0; }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 0);
+    EXPECT_FALSE(fs::exists(localDir + "/chapter_whole/file0.json"));
+    EXPECT_TRUE(fs::exists(Books() + "/checked.zip.temp")) << "the verified package is kept for next time";
 }
 
 TEST_F(NovelZipLoaderTest, WholeStoryPackage) {

@@ -1,9 +1,11 @@
 #pragma once
 // A loopback HTTP server for installer tests: story packages with range
-// support, a route that cuts the connection half-way, one that holds the
-// transfer until released, error statuses, and the text-story endpoints.
+// support, a route that ignores ranges, one that cuts the connection half-way,
+// one that holds the transfer until released, error statuses, and the
+// text-story endpoints.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +35,21 @@ public:
             }
             // Full content with status 200; the library answers a "Range" request with 206.
             res.set_content(*body, "application/zip");
+        });
+        // A server that ignores "Range": always the whole file with status 200.
+        http_.server.Get(R"(/whole/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            auto body = Found(req, res);
+            if (!body) return;
+            res.status = 200;
+            res.set_chunked_content_provider(
+                "application/zip", [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    sink.write(body->data() + offset, std::min<size_t>(body->size() - offset, 1 << 20));
+                    return true;
+                });
         });
         http_.server.Get(R"(/cut/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             auto body = Found(req, res);
@@ -99,7 +116,6 @@ public:
         // One request per connection, so stopping never waits for an idle keep-alive.
         http_.server.set_keep_alive_max_count(1);
         http_.Start();
-        while (!http_.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~PackageServer() {

@@ -1,15 +1,20 @@
 #pragma once
-// A cpp-httplib server on a free loopback port, served on its own thread from Start until Stop (or
-// destruction). Routes and connection options go on `server` before Start. Header-only, so only the test
-// binaries that serve HTTP link cpp-httplib.
+// The one loopback HTTP server of the tests: a cpp-httplib server on a free
+// loopback port, served on its own thread from Start until Stop (or
+// destruction). Routes and connection options go on `server` before Start.
+// Header-only, so only the test binaries that serve HTTP link cpp-httplib.
+//
+// Start returns once the accept loop runs, and Stop waits for that too: a
+// server stopped before its thread began listening never leaves listen(), and
+// the join would then wait for ever.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
-#include "engine/Loop.h"
+#include "support/PumpUntil.h"
 
 namespace qmtest {
 
@@ -24,30 +29,32 @@ public:
 
     void Start() {
         port_ = server.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server.listen_after_bind(); });
+        listenEnded_ = false;
+        thread_ = std::thread([this] {
+            server.listen_after_bind();
+            listenEnded_ = true;
+        });
+        AwaitListening();
     }
     void Stop() {
+        if (!thread_.joinable()) return;
+        AwaitListening();
         server.stop();
-        if (thread_.joinable()) thread_.join();
+        thread_.join();
     }
     int Port() const { return port_; }
     std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
+    // Until the accept loop runs, or listen() gave up (a failed bind).
+    void AwaitListening() const {
+        while (!server.is_running() && !listenEnded_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     int port_ = 0;
+    std::atomic<bool> listenEnded_{false};
     std::thread thread_;
 };
-
-// Frames on the virtual clock until the condition holds or a real-time bound passes: loopback answers take
-// real time, so each frame also lets a millisecond pass.
-inline bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace qmtest

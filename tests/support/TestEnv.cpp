@@ -1,14 +1,13 @@
 #include "support/TestEnv.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "engine/Loop.h"
 #include "engine/MainQueue.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "engine/Worker.h"
+#include "support/PumpUntil.h"
 
 namespace qmtest {
 
@@ -42,14 +41,9 @@ bool TestEnv::RunUntil(const std::function<bool()>& condition, long maxFrames) {
     if (engine::RunFramesUntil(condition, maxFrames)) return true;
     // Worker threads take real time, which a loaded machine stretches past any
     // frame count: while one is still running, keep pumping on a real-time bound.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (engine::Worker::Running() == 0 && engine::MainQueue::Pending() == 0) return false;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    PumpUntil(
+        [&] { return condition() || (engine::Worker::Running() == 0 && engine::MainQueue::Pending() == 0); });
+    return condition();
 }
 
 }  // namespace qmtest

@@ -156,4 +156,44 @@ TEST_F(ViewAnimationTest, APlainViewGivenADialogCloseTypeClosesAtOnce) {
     EXPECT_FALSE(Waiting());
 }
 
+TEST_F(ViewAnimationTest, AViewClosedWhileItAnimatesReleasesTheModalWait) {
+    struct Case {
+        const char* cls;
+        const char* setting;  // the template's animation type
+        bool closing;         // the close animation runs when the view is closed
+    } cases[] = {
+        {"PlainDialog", "openAnimType\": \"FadeIn", false},
+        {"PlainDialog", "openAnimType\": \"ScaleLarge", false},
+        {"PlainDialog", "openAnimType\": \"MoveUp", false},
+        {"PlainDialog", "openAnimType\": \"OnlyMaskFadeIn", false},
+        {"PlainView", "openAnimType\": \"MoveLeft", false},
+        {"PlainDialog", "closeAnimType\": \"FadeOut", true},
+        {"PlainDialog", "closeAnimType\": \"ScaleSmall", true},
+        {"PlainDialog", "closeAnimType\": \"MoveDown", true},
+        {"PlainDialog", "closeAnimType\": \"OnlyMaskFadeOut", true},
+        {"PlainView", "closeAnimType\": \"MoveRight", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + c.setting);
+        const std::string name = "Closed" + std::to_string(++n);
+        BaseView* view = std::string(c.cls) == "PlainView"
+                             ? static_cast<BaseView*>(
+                                   Open<PlainView>(name, c.cls, std::string(R"(, ")") + c.setting + "\""))
+                             : Open<PlainDialog>(name, c.cls, std::string(R"(, ")") + c.setting + "\"");
+        ASSERT_NE(view, nullptr);
+        int closed = 0;
+        if (c.closing) {
+            env.RunSeconds(0.5);
+            view->ShowCloseAnim([&] { ++closed; });
+        }
+        ASSERT_TRUE(Waiting());
+        env.RunSeconds(0.1);
+        UIMgr::Inst().CloseView(name);
+        env.RunSeconds(2);
+        EXPECT_FALSE(Waiting()) << "input stays blocked";
+        EXPECT_EQ(closed, 0) << "the callback of a destroyed view runs";
+    }
+}
+
 }  // namespace

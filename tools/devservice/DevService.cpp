@@ -1,6 +1,7 @@
 #include "DevService.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -106,6 +107,12 @@ bool DevService::Start(std::string* error) {
     server->set_payload_max_length(MAX_BODY);
     // Stop() waits for connections the client keeps open; a short idle time keeps that wait short.
     server->set_keep_alive_timeout(1);
+    // The library's default shares the port (SO_REUSEPORT): a second service started on a taken
+    // port would then answer half of the app's requests. Reusing a port in TIME_WAIT is enough.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     Routes();
 
     if (options.port == 0) {
@@ -128,7 +135,11 @@ bool DevService::Start(std::string* error) {
         Log("warning: listening on " + options.host +
             "; the control route still answers loopback peers only");
     catalogueApi->SetOrigin(origin);
-    thread = std::thread([this] { server->listen_after_bind(); });
+    listenEnded = false;
+    thread = std::thread([this] {
+        server->listen_after_bind();
+        listenEnded = true;
+    });
     Log("serving " + options.contentDir + " at " + origin);
     return true;
 }
@@ -136,8 +147,9 @@ bool DevService::Start(std::string* error) {
 void DevService::Stop() {
     if (!server) return;
     if (thread.joinable()) {
-        // stop() only takes effect once the accept loop runs; it starts right after Start().
-        for (int i = 0; i < 2000 && !server->is_running(); ++i)
+        // stop() only takes effect once the accept loop runs: a stop before it is lost and the
+        // join would wait for ever, however long a loaded machine takes to start the thread.
+        while (!server->is_running() && !listenEnded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server->stop();
         thread.join();

@@ -6,6 +6,7 @@
 //
 // Start() binds, loads (or first generates) the content, opens the state
 // store and serves on its own thread until Stop() or destruction.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<CatalogueApi> catalogueApi;
     std::unique_ptr<AccountApi> accountApi;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
     std::string origin;
 };

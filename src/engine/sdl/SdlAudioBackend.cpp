@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -13,6 +18,34 @@ constexpr int CHUNK_SIZE = 2048;
 // Sounds of one chat overlap rarely more than a few at a time.
 constexpr int SOUND_CHANNELS = 16;
 
+// Audio drivers (ALSA above all) print their probing straight to stderr; with
+// no sound card that is a screenful of raw lines for what one warning says.
+// While the device is opened, stderr goes nowhere.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+        }
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 Mix_Music* AsMusic(void* p) {
     return static_cast<Mix_Music*>(p);
 }
@@ -22,16 +55,23 @@ Mix_Chunk* AsChunk(void* p) {
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogWarning(std::string("audio: no audio device, playing nothing: ") + SDL_GetError());
-        return nullptr;
+    std::string failure;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = std::string("audio: no audio device, playing nothing: ") + SDL_GetError();
+        } else {
+            // Ogg and mp3 support is optional: stories may carry wav only.
+            Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+            if (Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, 2, CHUNK_SIZE) != 0) {
+                failure = std::string("audio: cannot open the mixer, playing nothing: ") + Mix_GetError();
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
     }
-    // Ogg and mp3 support is optional: stories may carry wav only.
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, 2, CHUNK_SIZE) != 0) {
-        LogWarning(std::string("audio: cannot open the mixer, playing nothing: ") + Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!failure.empty()) {
+        LogWarning(failure);
         return nullptr;
     }
     Mix_AllocateChannels(SOUND_CHANNELS);
