@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "gui/DescReader.h"
 #include "gui/GButton.h"
 #include "gui/ScrollPane.h"
 #include "gui/UIPackage.h"
@@ -157,8 +158,9 @@ void GList::SetVirtual() {
     RemoveChildrenToPool();
     if (itemSize_.x <= 0 || itemSize_.y <= 0) {
         if (const PackageItem* item = UIPackage::GetItemByURL(defaultItem_)) {
-            auto size = item->desc.value("size", nlohmann::json::array());
-            if (size.is_array() && size.size() >= 2) itemSize_ = {size[0].get<float>(), size[1].get<float>()};
+            DescReader::Scope scope(item->packageName, item->name);
+            if (float size[2]; DescReader::Numbers(item->desc, "size", size, 2))
+                itemSize_ = {size[0], size[1]};
         }
         if (itemSize_.x <= 0 || itemSize_.y <= 0) itemSize_ = {100, 100};
     }
@@ -662,51 +664,53 @@ void GList::SetupBeforeAdd(const nlohmann::json& desc) {
 void GList::ConstructFromDesc(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
     underConstruct_ = true;
-    const std::string layout = desc.value("layout", std::string("column"));
+    const std::string layout = DescReader::String(desc, "layout", "column");
     layout_ = layout == "row"          ? ListLayoutType::SingleRow
               : layout == "flowHorizontal" ? ListLayoutType::FlowHorizontal
               : layout == "flowVertical"   ? ListLayoutType::FlowVertical
                                            : ListLayoutType::SingleColumn;
-    lineGap_ = desc.value("lineGap", lineGap_);
-    columnGap_ = desc.value("columnGap", columnGap_);
-    columnCount_ = desc.value("columnCount", columnCount_);
-    lineCount_ = desc.value("lineCount", lineCount_);
-    align_ = ParseAlign(desc.value("align", std::string()), align_);
-    verticalAlign_ = ParseVertAlign(desc.value("valign", std::string()), verticalAlign_);
-    autoResizeItem_ = desc.value("autoResizeItem", autoResizeItem_);
-    const std::string selection = desc.value("selectionMode", std::string("single"));
+    lineGap_ = DescReader::Float(desc, "lineGap", lineGap_);
+    columnGap_ = DescReader::Float(desc, "columnGap", columnGap_);
+    columnCount_ = DescReader::Int(desc, "columnCount", columnCount_);
+    lineCount_ = DescReader::Int(desc, "lineCount", lineCount_);
+    align_ = ParseAlign(DescReader::String(desc, "align", ""), align_);
+    verticalAlign_ = ParseVertAlign(DescReader::String(desc, "valign", ""), verticalAlign_);
+    autoResizeItem_ = DescReader::Bool(desc, "autoResizeItem", autoResizeItem_);
+    const std::string selection = DescReader::String(desc, "selectionMode", "single");
     selectionMode_ = selection == "multiple" ? ListSelectionMode::Multiple
                      : selection == "none"   ? ListSelectionMode::None
                                              : ListSelectionMode::Single;
-    defaultItem_ = desc.value("defaultItem", defaultItem_);
+    defaultItem_ = DescReader::String(desc, "defaultItem", defaultItem_);
     if (!defaultItem_.empty() && defaultItem_.rfind("ui://", 0) != 0 && !contextPackage_.empty())
         defaultItem_ = "ui://" + contextPackage_ + "/" + defaultItem_;
-    opaque_ = desc.value("opaque", true);
-    if (auto it = desc.find("margin"); it != desc.end() && it->is_array() && it->size() >= 4)
-        margin_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-    const std::string overflow = desc.value("overflow", std::string("scroll"));
+    opaque_ = DescReader::Bool(desc, "opaque", true);
+    if (float margin[4]; DescReader::Numbers(desc, "margin", margin, 4))
+        margin_ = {margin[0], margin[1], margin[2], margin[3]};
+    const std::string overflow = DescReader::String(desc, "overflow", "scroll");
     if (overflow == "scroll") {
-        const std::string scroll = desc.value("scroll", std::string(Horizontal() ? "horizontal" : "vertical"));
+        const std::string scroll =
+            DescReader::String(desc, "scroll", Horizontal() ? "horizontal" : "vertical");
         SetupOverflow(OverflowType::Scroll, scroll == "horizontal" ? ScrollType::Horizontal
                                             : scroll == "both"     ? ScrollType::Both
                                                                    : ScrollType::Vertical);
-        scrollPane_->SetPageMode(desc.value("pageMode", false));
-        scrollPane_->SetBouncebackEffect(desc.value("bounce", scrollPane_->BouncebackEffect()));
-        scrollPane_->SetDecelerationRate(desc.value("decelerationRate", scrollPane_->DecelerationRate()));
+        scrollPane_->SetPageMode(DescReader::Bool(desc, "pageMode", false));
+        scrollPane_->SetBouncebackEffect(DescReader::Bool(desc, "bounce", scrollPane_->BouncebackEffect()));
+        scrollPane_->SetDecelerationRate(
+            DescReader::Float(desc, "decelerationRate", scrollPane_->DecelerationRate()));
     } else {
         SetupOverflow(overflow == "hidden" ? OverflowType::Hidden : OverflowType::Visible);
     }
     // Authored items: {"items": [{"url": "...", "title": "..."}]} or a count of default items.
-    if (auto it = desc.find("items"); it != desc.end() && it->is_array()) {
-        for (auto& i : *it) {
-            std::string url = i.is_object() ? i.value("url", std::string()) : std::string();
+    if (const nlohmann::json* items = DescReader::Array(desc, "items")) {
+        for (auto& i : *items) {
+            std::string url = DescReader::String(i, "url", "");
             if (!url.empty() && url.rfind("ui://", 0) != 0 && !contextPackage_.empty())
                 url = "ui://" + contextPackage_ + "/" + url;
             GObject* obj = AddItemFromPool(url);
             if (obj && i.is_object()) {
-                if (i.contains("name")) obj->SetName(i.value("name", std::string()));
-                if (i.contains("title")) obj->SetText(i.value("title", std::string()));
-                if (i.contains("icon")) obj->SetIcon(i.value("icon", std::string()));
+                if (i.contains("name")) obj->SetName(DescReader::String(i, "name", obj->Name()));
+                if (i.contains("title")) obj->SetText(DescReader::String(i, "title", obj->Text()));
+                if (i.contains("icon")) obj->SetIcon(DescReader::String(i, "icon", obj->Icon()));
             }
         }
     }
