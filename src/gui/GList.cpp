@@ -108,6 +108,7 @@ int GList::NumItems() const { return virtual_ ? numItems_ : NumChildren(); }
 void GList::SetNumItems(int count) {
     count = std::max(0, count);
     if (virtual_) {
+        if (refreshing_ && count != numItems_) countChanged_ = true;
         numItems_ = count;
         const int total = VirtualCount();
         if (static_cast<int>(items_.size()) > total) {
@@ -341,7 +342,8 @@ void GList::LoopRecenter() {
     float cycle = 0;
     if (layout_ == ListLayoutType::FlowHorizontal) {
         const int cols = GridColumns();
-        cycle = (numItems_ / cols) * (itemSize_.y + lineGap_);
+        // A cycle of items need not fill whole lines.
+        cycle = static_cast<float>(numItems_) / static_cast<float>(cols) * (itemSize_.y + lineGap_);
     } else {
         cycle = itemStarts_[numItems_];
     }
@@ -375,6 +377,24 @@ void GList::LoopRecenter() {
 void GList::RefreshVirtual(bool forceRender) {
     if (!virtual_ || !scrollPane_ || refreshing_) return;
     refreshing_ = true;
+    // A renderer may set the item count (a paging list loads more at its last
+    // row, or clears itself). The items the pass was walking may be gone then,
+    // so the pass stops after that call and a new one starts on the new count.
+    for (int restart = 0;; ++restart) {
+        countChanged_ = false;
+        RefreshPass(forceRender);
+        if (!countChanged_) break;
+        if (restart == MAX_COUNT_RESTARTS) {
+            engine::LogError("UI: list '" + Name() +
+                             "': its item renderer changes the item count on every refresh");
+            break;
+        }
+        forceRender = true;
+    }
+    refreshing_ = false;
+}
+
+void GList::RefreshPass(bool forceRender) {
     const bool horizontal = Horizontal();
     const int n = VirtualCount();
     std::vector<bool> rendered(n, false);
@@ -387,7 +407,8 @@ void GList::RefreshVirtual(bool forceRender) {
         stickBottom = overlapBefore > 0 && posBefore >= overlapBefore - 0.5f;
     }
     int first = 0, last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
+    bool stopped = false;
+    for (int pass = 0; pass < 4 && !stopped; ++pass) {
         ComputeStarts();
         SetBoundsChangedFlag();
         EnsureBoundsCorrect();
@@ -453,7 +474,11 @@ void GList::RefreshVirtual(bool forceRender) {
                 rendered[i] = true;
                 SetSelectedOnItem(item.obj.get(), item.selected);
                 if (itemRenderer) itemRenderer(index, item.obj.get());
-                if (!item.obj) continue;  // the renderer cleared the list
+                // `item` may point into storage the renderer resized.
+                if (countChanged_ || static_cast<int>(items_.size()) != n) {
+                    stopped = true;
+                    break;
+                }
             }
             const Vec2 size{item.obj->ActualWidth(), item.obj->ActualHeight()};
             if (layout_ != ListLayoutType::FlowHorizontal && (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
@@ -467,23 +492,24 @@ void GList::RefreshVirtual(bool forceRender) {
         }
         if (!sizeChanged) break;
     }
-    // Children in item order, placed.
+    // Children in item order, placed (over the items as they stand now).
+    const int count = static_cast<int>(items_.size());
+    if (stopped) ComputeStarts();
     std::vector<std::shared_ptr<GObject>> ordered;
-    for (int i = first; i <= last && i < n; ++i)
+    for (int i = first; i <= last && i < count; ++i)
         if (i >= 0 && items_[i].obj) ordered.push_back(items_[i].obj);
     // Cells made by the renderer outside the list's control stay after them.
     for (auto& c : children_)
         if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
     children_ = std::move(ordered);
     firstIndex_ = std::max(0, first);
-    for (int i = first; i <= last && i < n; ++i) {
+    for (int i = first; i <= last && i < count; ++i) {
         if (i < 0 || !items_[i].obj) continue;
         const Rect r = ItemRect(i);
         items_[i].obj->SetXY(r.x, r.y);
     }
     SetBoundsChangedFlag();
     EnsureBoundsCorrect();
-    refreshing_ = false;
 }
 
 // --- selection and clicks -----------------------------------------------------
