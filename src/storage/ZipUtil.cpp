@@ -268,9 +268,12 @@ private:
 };
 
 // The whole-archive extraction of FastUnZipAsync: archive folders reproduced,
-// every entry attempted, a failure recorded and the rest carried on.
-engine::Result<bool> ExtractWhole(const std::string& archivePath, const std::string& outputPath,
-                                  const std::function<void(float)>& progressCb) {
+// every entry attempted, a failure logged and the rest carried on. The run
+// fails when any entry failed; progress reaches 1 only when the archive could
+// be read at all.
+engine::Status ExtractWhole(const std::string& archivePath, const std::string& outputPath,
+                            const std::function<void(float)>& progressCb) {
+    const auto started = std::chrono::steady_clock::now();
     auto archive = OpenArchiveFile(archivePath, "");
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
@@ -281,31 +284,38 @@ engine::Result<bool> ExtractWhole(const std::string& archivePath, const std::str
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
-    bool result1 = true;
+    int failed = 0;
     int fileComplete = 0;
     for (const Entry& entry : entries.Value()) {
         if (entry.isDirectory) {
             if (auto made = extractor.MakeDirectory(entry); !made) {
                 engine::LogError(LOG_PREFIX + made.Err().message);
-                result1 = false;
+                ++failed;
             }
             continue;
         }
         if (auto done = extractor.ExtractFile(entry); !done) {
             engine::LogError(LOG_PREFIX + done.Err().message);
-            result1 = false;
+            ++failed;
             continue;
         }
         ++fileComplete;
         if (progressCb) progressCb(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
     }
-    return result1;
+    if (progressCb) progressCb(1);
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
+    if (failed > 0)
+        return engine::Failure(std::to_string(failed) + " of " + std::to_string(fileCnt) + " entries of " +
+                               archivePath + " could not be extracted");
+    return engine::Success();
 }
 
 // The entry-by-entry extraction of the stream forms: the top folder dropped,
-// the first file that cannot be written ends it with false.
-engine::Result<bool> ExtractEntries(const std::string& data, const std::string& outputPath, const std::string& password,
-                                    const std::function<void(float)>& progressCb) {
+// the first entry that cannot be written ends it.
+engine::Status ExtractEntries(const std::string& data, const std::string& outputPath,
+                              const std::string& password, const std::function<void(float)>& progressCb) {
     auto archive = OpenArchiveBuffer(data, password);
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
@@ -330,15 +340,12 @@ engine::Result<bool> ExtractEntries(const std::string& data, const std::string& 
                               static_cast<double>(entry.size);
                 progressCb(static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
             };
-            if (auto done = extractor.ExtractFile(entry, onBlock); !done) {
-                engine::LogError(LOG_PREFIX + done.Err().message);
-                return false;
-            }
+            if (auto done = extractor.ExtractFile(entry, onBlock); !done) return done.Err();
         }
         consumed += entry.compressedSize;
     }
     if (progressCb) progressCb(1);
-    return true;
+    return engine::Success();
 }
 
 engine::Result<std::string> ReadStream(std::istream& in) {
@@ -461,24 +468,14 @@ void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string
         });
         return;
     }
-    engine::Worker::Run<engine::Result<bool>>(
-        [path = _filePathName, out = _outputPath, progressCb]() -> engine::Result<bool> {
+    engine::Worker::Run<engine::Status>(
+        [path = _filePathName, out = _outputPath, progressCb]() -> engine::Status {
             if (progressCb) progressCb(0);
-            auto started = std::chrono::steady_clock::now();
-            auto result = ExtractWhole(path, out, progressCb);
-            if (!result) return result;
-            if (progressCb) progressCb(1);
-            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
-            return result;
+            return ExtractWhole(path, out, progressCb);
         },
-        [cb, path = _filePathName](engine::Result<bool> result) {
-            if (!result) {
-                engine::LogError(LOG_PREFIX + result.Err().message);
-                if (cb) cb(false, path);
-                return;
-            }
-            if (cb) cb(result.Value(), path);
+        [cb, path = _filePathName](engine::Status result) {
+            if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+            if (cb) cb(result.Ok(), path);
         });
 }
 
@@ -498,25 +495,27 @@ void ZipUtil::UnZipAsync(const std::string& _filePathName, const std::string& _o
         });
         return;
     }
-    UnZipAsync(stream, _outputPath, std::move(progressCb),
-               [cb](engine::Result<bool> result) {
-                   if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
-                   if (cb) cb(result ? result.Value() : false);
-               },
-               _password);
+    UnZipAsync(
+        stream, _outputPath, std::move(progressCb),
+        [cb](engine::Status result) {
+            if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+            if (cb) cb(result.Ok());
+        },
+        _password);
 }
 
 void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
-                         std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                         std::function<void(float)> progressCb, std::function<void(engine::Status)> done,
                          const std::string& _password) {
     if (!_inputStream || _outputPath.empty()) {
-        engine::MainQueue::Post([done] {
-            if (done) done(false);
+        engine::MainQueue::Post([done, noStream = !_inputStream] {
+            if (done) done(engine::Failure(noStream ? "no archive stream" : "no target directory"));
         });
         return;
     }
-    engine::Worker::Run<engine::Result<bool>>(
-        [stream = std::move(_inputStream), out = _outputPath, progressCb, password = _password]() -> engine::Result<bool> {
+    engine::Worker::Run<engine::Status>(
+        [stream = std::move(_inputStream), out = _outputPath, progressCb,
+         password = _password]() -> engine::Status {
             auto data = ReadStream(*stream);
             if (!data) return data.Err();
             return ExtractEntries(data.Value(), out, password, progressCb);
@@ -532,16 +531,13 @@ bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _ou
         return false;
     }
     auto result = UnZip(in, _outputPath, _password);
-    if (!result) {
-        engine::LogError(LOG_PREFIX + result.Err().message);
-        return false;
-    }
-    return result.Value();
+    if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+    return result.Ok();
 }
 
-engine::Result<bool> ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
-                                    const std::string& _password) {
-    if (_outputPath.empty()) return false;
+engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                              const std::string& _password) {
+    if (_outputPath.empty()) return engine::Failure("no target directory");
     auto data = ReadStream(_inputStream);
     if (!data) return data.Err();
     return ExtractEntries(data.Value(), _outputPath, _password, {});
@@ -551,11 +547,8 @@ bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _
     if (!_fileBytes || _outputPath.empty()) return false;
     std::string data(_fileBytes->begin(), _fileBytes->end());
     auto result = ExtractEntries(data, _outputPath, _password, {});
-    if (!result) {
-        engine::LogError(LOG_PREFIX + result.Err().message);
-        return false;
-    }
-    return result.Value();
+    if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+    return result.Ok();
 }
 
 engine::Result<int> ZipUtil::EntryCount(const std::string& _filePathName) {

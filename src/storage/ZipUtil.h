@@ -44,15 +44,16 @@ public:
                            std::function<void(bool)> cb, std::function<void(float)> progressCb = {},
                            const std::string& _password = "");
     // Reads the stream and extracts on a worker; `done` runs on the main thread
-    // with the outcome, or with the failure when the archive itself is unreadable.
+    // with the outcome: success, or the failure (an unreadable archive, a
+    // directory or the first file that could not be written).
     static void UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
-                           std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                           std::function<void(float)> progressCb, std::function<void(engine::Status)> done,
                            const std::string& _password = "");
     static bool UnZipSync(const std::string& _filePathName, const std::string& _outputPath,
                           const std::string& _password = "");
-    // False when a file could not be written; the failure when the archive or a directory broke.
-    static engine::Result<bool> UnZip(std::istream& _inputStream, const std::string& _outputPath,
-                                      const std::string& _password = "");
+    // Success, or the failure as for the stream form of UnZipAsync; nothing is logged here.
+    static engine::Status UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                                const std::string& _password = "");
     static bool UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath,
                       const std::string& _password = "");
 

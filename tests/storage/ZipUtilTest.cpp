@@ -206,8 +206,7 @@ TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
 
     std::ifstream in(zip, std::ios::binary);
     auto streamed = ZipUtil::UnZip(in, out + "2");
-    ASSERT_TRUE(streamed.Ok());
-    EXPECT_TRUE(streamed.Value());
+    EXPECT_TRUE(streamed.Ok());
     EXPECT_EQ(FilesUnder(out + "2"), FilesUnder(out));
 
     auto raw = zipcraft::Build({{"p/x.txt", "X"}});
@@ -227,6 +226,24 @@ TEST_F(ZipUtilTest, UnZipStopsAtAHostileEntryAndACorruptArchiveIsAFailure) {
     EXPECT_FALSE(result.Ok());
     EXPECT_FALSE(ZipUtil::UnZipSync(dir + "missing.zip", out));
     EXPECT_FALSE(ZipUtil::UnZipSync("", out));
+}
+
+// An entry that cannot be written made the stream forms answer "no error,
+// but false", which read as success wherever the answer was tested as a whole.
+TEST_F(ZipUtilTest, AStreamExtractionThatCouldNotWriteAFileReadsAsAFailure) {
+    auto zip = Archive("h.zip", {{"p/a.txt", "a"}, {"p/../../evil.txt", "e"}, {"p/z.txt", "z"}});
+    std::ifstream in(zip, std::ios::binary);
+    auto result = ZipUtil::UnZip(in, out);
+    EXPECT_FALSE(result);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.Err().message.find("evil.txt"), std::string::npos) << result.Err().message;
+
+    std::optional<engine::Status> delivered;
+    ZipUtil::UnZipAsync(std::make_shared<std::ifstream>(zip, std::ios::binary), out + "2", {},
+                        [&](engine::Status status) { delivered = std::move(status); });
+    ASSERT_TRUE(Pump([&] { return delivered.has_value(); }));
+    EXPECT_FALSE(*delivered);
+    EXPECT_EQ(FilesUnder(out + "2"), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread) {
