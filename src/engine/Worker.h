@@ -2,7 +2,7 @@
 // One-task worker threads: Run executes work on a new thread and delivers its
 // result on the main thread through the MainQueue. The only value shared while
 // it runs is a ProgressSlot: the worker writes the latest value, the main
-// thread reads it.
+// thread reads it (or is told of it, for tasks started with a progress handler).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,13 +12,30 @@
 
 namespace engine {
 
+// A progress number crossing from a worker to the main thread. Store is the
+// one call a worker task makes on anything it shares: it writes the number
+// and, when the slot belongs to a task with a progress handler, queues the
+// value for that handler on the main thread.
 class ProgressSlot {
 public:
-    void Store(float value) { value_.store(value, std::memory_order_relaxed); }
-    float Load() const { return value_.load(std::memory_order_relaxed); }
+    ProgressSlot() : value_(std::make_shared<std::atomic<float>>(0.0f)) {}
+    void Store(float value);
+    // The latest value stored (any thread).
+    float Load() const { return value_->load(); }
 
 private:
-    std::atomic<float> value_{0.0f};
+    friend class Worker;
+    // The task's progress handler; owned by the task's delivery, so that it
+    // is only ever called and destroyed on the main thread.
+    struct Listener {
+        std::function<void(float)> fn;
+        std::weak_ptr<void> alive;
+        bool guarded = false;
+    };
+    explicit ProgressSlot(std::weak_ptr<Listener> listener)
+        : value_(std::make_shared<std::atomic<float>>(0.0f)), listener_(std::move(listener)) {}
+    std::shared_ptr<std::atomic<float>> value_;
+    std::weak_ptr<Listener> listener_;
 };
 
 class Worker {
@@ -40,6 +57,25 @@ public:
                 if (done) done(std::move(*result));
             });
         }).detach();
+    }
+    // As Run, for a task that reports progress: `work` gets the task's slot
+    // and nothing else shared. Every value it stores reaches `progress` on the
+    // main thread, in order, before `done`; none after the owner is gone.
+    template <class T>
+    static void RunWithProgress(std::function<T(ProgressSlot&)> work, std::function<void(float)> progress,
+                                std::function<void(T)> done, std::weak_ptr<void> alive = {}) {
+        auto listener = std::make_shared<ProgressSlot::Listener>();
+        listener->fn = std::move(progress);
+        listener->alive = alive;
+        listener->guarded = !alive.expired();
+        auto slot =
+            std::make_shared<ProgressSlot>(ProgressSlot(std::weak_ptr<ProgressSlot::Listener>(listener)));
+        Run<T>([work = std::move(work), slot] { return work(*slot); },
+               [done = std::move(done), listener = std::move(listener)](T result) {
+                   // The handler is released here, on the main thread, with the delivery.
+                   if (done) done(std::move(result));
+               },
+               std::move(alive));
     }
     // Tasks started whose result has not been delivered yet.
     static int Running();

@@ -272,7 +272,7 @@ private:
 // fails when any entry failed; progress reaches 1 only when the archive could
 // be read at all.
 engine::Status ExtractWhole(const std::string& archivePath, const std::string& outputPath,
-                            const std::function<void(float)>& progressCb) {
+                            engine::ProgressSlot& progress) {
     const auto started = std::chrono::steady_clock::now();
     auto archive = OpenArchiveFile(archivePath, "");
     if (!archive) return archive.Err();
@@ -300,9 +300,9 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
             continue;
         }
         ++fileComplete;
-        if (progressCb) progressCb(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
+        progress.Store(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
     }
-    if (progressCb) progressCb(1);
+    progress.Store(1);
     auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
@@ -313,9 +313,10 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
 }
 
 // The entry-by-entry extraction of the stream forms: the top folder dropped,
-// the first entry that cannot be written ends it.
+// the first entry that cannot be written ends it. `progress` may be null (the
+// forms on the caller's thread).
 engine::Status ExtractEntries(const std::string& data, const std::string& outputPath,
-                              const std::string& password, const std::function<void(float)>& progressCb) {
+                              const std::string& password, engine::ProgressSlot* progress) {
     auto archive = OpenArchiveBuffer(data, password);
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
@@ -327,7 +328,7 @@ engine::Status ExtractEntries(const std::string& data, const std::string& output
 
     const double total = data.empty() ? 1.0 : static_cast<double>(data.size());
     uint64_t consumed = 0;  // compressed bytes of the entries done, standing in for the reader's position
-    if (progressCb) progressCb(0);
+    if (progress) progress->Store(0);
     for (const Entry& entry : entries.Value()) {
         if (entry.name.empty()) continue;
         if (entry.isDirectory) {
@@ -335,16 +336,17 @@ engine::Status ExtractEntries(const std::string& data, const std::string& output
             if (auto made = extractor.MakeDirectory(entry); !made) return made.Err();
         } else {
             auto onBlock = [&](uint64_t written) {
-                if (!progressCb || entry.size == 0) return;
+                if (!progress || entry.size == 0) return;
                 double part = static_cast<double>(entry.compressedSize) * static_cast<double>(written) /
                               static_cast<double>(entry.size);
-                progressCb(static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
+                progress->Store(
+                    static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
             };
             if (auto done = extractor.ExtractFile(entry, onBlock); !done) return done.Err();
         }
         consumed += entry.compressedSize;
     }
-    if (progressCb) progressCb(1);
+    if (progress) progress->Store(1);
     return engine::Success();
 }
 
@@ -468,11 +470,12 @@ void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string
         });
         return;
     }
-    engine::Worker::Run<engine::Status>(
-        [path = _filePathName, out = _outputPath, progressCb]() -> engine::Status {
-            if (progressCb) progressCb(0);
-            return ExtractWhole(path, out, progressCb);
+    engine::Worker::RunWithProgress<engine::Status>(
+        [path = _filePathName, out = _outputPath](engine::ProgressSlot& progress) -> engine::Status {
+            progress.Store(0);
+            return ExtractWhole(path, out, progress);
         },
+        std::move(progressCb),
         [cb, path = _filePathName](engine::Status result) {
             if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
             if (cb) cb(result.Ok(), path);
@@ -513,14 +516,14 @@ void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::
         });
         return;
     }
-    engine::Worker::Run<engine::Status>(
-        [stream = std::move(_inputStream), out = _outputPath, progressCb,
-         password = _password]() -> engine::Status {
+    engine::Worker::RunWithProgress<engine::Status>(
+        [stream = std::move(_inputStream), out = _outputPath,
+         password = _password](engine::ProgressSlot& progress) -> engine::Status {
             auto data = ReadStream(*stream);
             if (!data) return data.Err();
-            return ExtractEntries(data.Value(), out, password, progressCb);
+            return ExtractEntries(data.Value(), out, password, &progress);
         },
-        std::move(done));
+        std::move(progressCb), std::move(done));
 }
 
 bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _outputPath, const std::string& _password) {
@@ -540,13 +543,13 @@ engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _ou
     if (_outputPath.empty()) return engine::Failure("no target directory");
     auto data = ReadStream(_inputStream);
     if (!data) return data.Err();
-    return ExtractEntries(data.Value(), _outputPath, _password, {});
+    return ExtractEntries(data.Value(), _outputPath, _password, nullptr);
 }
 
 bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
     if (!_fileBytes || _outputPath.empty()) return false;
     std::string data(_fileBytes->begin(), _fileBytes->end());
-    auto result = ExtractEntries(data, _outputPath, _password, {});
+    auto result = ExtractEntries(data, _outputPath, _password, nullptr);
     if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
     return result.Ok();
 }

@@ -32,9 +32,11 @@ public:
     using Bytes = std::vector<uint8_t>;
     using FileTimes = std::map<std::string, std::filesystem::file_time_type>;
 
-    // Extracts the whole archive on a worker thread. progressCb runs on the
-    // worker (0, then once per completed file, then 1) and must only store the
-    // number; cb runs once, on the main thread, with whether every entry was extracted.
+    // Extracts the whole archive on a worker thread. The worker stores its
+    // progress (0, then once per completed file, then 1) in a slot; progressCb
+    // gets the latest of it on the main thread. cb runs once, on the main
+    // thread, after the last progress, with whether every entry was extracted.
+    // The other asynchronous forms report progress the same way.
     static void FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
                                std::function<void(bool, const std::string&)> cb,
                                std::function<void(float)> progressCb);

@@ -252,7 +252,7 @@ private:
                 if (self->cb_.progress) self->cb_.progress(1);
                 self->Succeed();
             },
-            // From the extraction's worker thread: compute and pass on the number only.
+            // The extraction's progress, handed over on the main thread.
             [progress](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
             });

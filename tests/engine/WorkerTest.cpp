@@ -110,6 +110,45 @@ TEST_F(WorkerTest, ProgressSlotHoldsTheLatestValueWritten) {
     EXPECT_EQ(slot->Load(), 1.0f);
 }
 
+// A task's progress handler is called on the main thread only: the worker
+// gets the slot, never the handler.
+TEST_F(WorkerTest, ProgressReachesItsHandlerOnTheMainThreadInOrderBeforeTheResult) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    bool offMain = false;
+    Worker::RunWithProgress<int>(
+        [](ProgressSlot& slot) {
+            for (int i = 0; i <= 4; ++i) slot.Store(i / 4.0f);
+            return 7;
+        },
+        [&](float p) {
+            offMain |= std::this_thread::get_id() != mainThread;
+            seen.push_back(std::to_string(p).substr(0, 4));
+        },
+        [&](int r) { seen.push_back("done " + std::to_string(r)); });
+    EXPECT_TRUE(seen.empty()) << "nothing inside the starting call";
+    ASSERT_TRUE(env.RunUntil([&] { return !seen.empty() && seen.back() == "done 7"; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00", "done 7"}));
+    EXPECT_FALSE(offMain);
+}
+
+TEST_F(WorkerTest, ProgressForADestroyedOwnerIsDropped) {
+    auto owner = std::make_shared<int>(0);
+    std::atomic<bool> release{false};
+    int calls = 0;
+    Worker::RunWithProgress<int>(
+        [&release](ProgressSlot& slot) {
+            while (!release) std::this_thread::yield();
+            slot.Store(0.5f);
+            return 1;
+        },
+        [&](float) { ++calls; }, [&](int) { ++calls; }, owner);
+    owner.reset();
+    release = true;
+    ASSERT_TRUE(env.RunUntil([] { return Worker::Running() == 0; }));
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(WorkerTest, QueueKeepsEachThreadsOrderAndRunsOnlyEarlierPosts) {
     constexpr int THREADS = 4, POSTS = 250;
     std::vector<std::vector<int>> got(THREADS);
