@@ -25,6 +25,8 @@ public:
     void Start() {
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
+        // A stop that comes before the listening loop runs is lost and the join never returns.
+        while (port_ > 0 && !server.is_running()) std::this_thread::yield();
     }
     void Stop() {
         server.stop();
