@@ -383,6 +383,10 @@ TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
         {"md5 not hexadecimal", 63, "1", "zz23456789abcdef0123456789abcdef", ""},
         {"whole-story md5 with a path in it", 64, "1", good, "../../../../tmp/x"},
         {"negative story id", -3, "1", good, ""},
+        // Bytes past ASCII are negative as plain char; only ASCII digits count.
+        {"chapter number in other digits", 65, "\xd9\xa1\xd9\xa2", good, ""},
+        {"chapter number with a byte past ASCII", 66, "1\xb2", good, ""},
+        {"md5 with bytes past ASCII", 67, "1", std::string(30, 'a') + "\xc3\xa9", ""},
     };
     for (const auto& c : cases) {
         const std::string dir = Books() + "/novel_" + std::to_string(c.id);
