@@ -148,22 +148,22 @@ bool Player::HasRecord(std::optional<std::vector<std::string>>& cache, const std
     return false;
 }
 
-bool Player::ConsumeTicket(int32_t novelId, int32_t chapterIndex, int32_t ticketCnt) {
+bool Player::ConsumeTicket(int32_t storyId, int32_t chapter, int32_t ticketCnt) {
     if (TicketCnt() < ticketCnt) return false;
     AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
-                 LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
+                 LocalStorageKeys::GetConsumerChapter(storyId, chapter));
     engine::EventBus::Inst().Send(
-        PlayerConsumeEvent{CurrencyType::Ticket, novelId, GetNovelTitle(), ticketCnt, std::to_string(chapterIndex), ""});
+        PlayerConsumeEvent{CurrencyType::Ticket, storyId, GetNovelTitle(), ticketCnt, std::to_string(chapter), ""});
     DecreaseTicket(ticketCnt);
     return true;
 }
 
-bool Player::ConsumeDiamond(int32_t novelId, const std::string& keyId, int32_t diamondCnt) {
+bool Player::ConsumeDiamond(int32_t storyId, const std::string& keyId, int32_t diamondCnt) {
     if (DiamondCnt() < diamondCnt) return false;
     AppendRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
-                 LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+                 LocalStorageKeys::GetConsumerGoods(storyId, keyId));
     engine::EventBus::Inst().Send(
-        PlayerConsumeEvent{CurrencyType::Diamond, novelId, GetNovelTitle(), diamondCnt, keyId, ""});
+        PlayerConsumeEvent{CurrencyType::Diamond, storyId, GetNovelTitle(), diamondCnt, keyId, ""});
     DecreaseDiamond(diamondCnt);
     return true;
 }
@@ -180,25 +180,25 @@ bool Player::ConsumeDiamond(int32_t diamondCnt) {
     return true;
 }
 
-bool Player::ConsumeByWatchAD(int32_t novelId, const std::string& keyId) {
+bool Player::ConsumeByWatchAD(int32_t storyId, const std::string& keyId) {
     AppendRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD,
-                 LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+                 LocalStorageKeys::GetConsumerGoods(storyId, keyId));
     return true;
 }
 
-bool Player::IsConsumedTicket(int32_t novelId, int32_t chapterIndex) {
+bool Player::IsConsumedTicket(int32_t storyId, int32_t chapter) {
     return HasRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
-                     LocalStorageKeys::GetConsumerChapter(novelId, chapterIndex));
+                     LocalStorageKeys::GetConsumerChapter(storyId, chapter));
 }
 
-bool Player::IsConsumedDiamond(int32_t novelId, const std::string& keyId) {
+bool Player::IsConsumedDiamond(int32_t storyId, const std::string& keyId) {
     return HasRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
-                     LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+                     LocalStorageKeys::GetConsumerGoods(storyId, keyId));
 }
 
-bool Player::IsConsumedAd(int32_t novelId, const std::string& keyId) {
+bool Player::IsConsumedAd(int32_t storyId, const std::string& keyId) {
     return HasRecord(consumeAdKeys, LocalStorageKeys::DIAMONDS_CONSUMED_AD,
-                     LocalStorageKeys::GetConsumerGoods(novelId, keyId));
+                     LocalStorageKeys::GetConsumerGoods(storyId, keyId));
 }
 
 // ---- Reading position ----

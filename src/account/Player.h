@@ -41,16 +41,16 @@ public:
 
     // Unlock a chapter with tickets / buy a story good with diamonds; false
     // (nothing changed) when the balance is below the count.
-    bool ConsumeTicket(int32_t novelId, int32_t chapterIndex, int32_t ticketCnt);
-    bool ConsumeDiamond(int32_t novelId, const std::string& keyId, int32_t diamondCnt);
+    bool ConsumeTicket(int32_t storyId, int32_t chapter, int32_t ticketCnt);
+    bool ConsumeDiamond(int32_t storyId, const std::string& keyId, int32_t diamondCnt);
     // Spends without a record.
     bool ConsumeTicket(int32_t ticketCnt);
     bool ConsumeDiamond(int32_t diamondCnt);
     // Records a good unlocked by a rewarded ad; no balance change, no event.
-    bool ConsumeByWatchAD(int32_t novelId, const std::string& keyId);
-    bool IsConsumedTicket(int32_t novelId, int32_t chapterIndex);
-    bool IsConsumedDiamond(int32_t novelId, const std::string& keyId);
-    bool IsConsumedAd(int32_t novelId, const std::string& keyId);
+    bool ConsumeByWatchAD(int32_t storyId, const std::string& keyId);
+    bool IsConsumedTicket(int32_t storyId, int32_t chapter);
+    bool IsConsumedDiamond(int32_t storyId, const std::string& keyId);
+    bool IsConsumedAd(int32_t storyId, const std::string& keyId);
 
     // Reading position.
     void SetNovel(const NovelPtr& novel);

@@ -26,7 +26,7 @@ enum class StepResult { Pending, Succeeded, Failed };
 struct RunState {
     StepResult result = StepResult::Pending;
     std::string dir;
-    // The package progress, stored from any thread, passed on by the routine.
+    // The package progress, stored by its handler, passed on by the routine.
     engine::ProgressSlot packageProgress;
     std::atomic<bool> packageProgressNew{false};
 };

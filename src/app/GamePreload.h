@@ -66,8 +66,7 @@ public:
     // catalogue's first recommendation, else -1.
     int GetRecommendNovelId() const;
     // Installs the story's packages up to its first chapter unless the home
-    // window showed the recommendation before. progressHandler may run on a
-    // worker thread; the others run on the main thread.
+    // window showed the recommendation before. Every handler runs on the main thread.
     void LoadRecommendNovelZip(const Novel& novel, ProgressAction progressHandler, Action failHandler,
                                FinishAction finishHandler);
 

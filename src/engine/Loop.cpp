@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainQueue.h"
 #include "engine/Routine.h"
+#include "engine/Worker.h"
 
 namespace engine {
 namespace {
@@ -118,6 +119,8 @@ void RunSeconds(double seconds) {
 }
 
 void ResetEngineForTests() {
+    // First, so that no task of the case that ends delivers into the next one.
+    Worker::Shutdown();
     Scene::Clear();
     Routines::Clear();
     DelayedCalls::Clear();

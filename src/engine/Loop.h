@@ -73,8 +73,8 @@ bool RunFramesUntil(const std::function<bool()>& condition, long maxFrames = 600
 void RunFrames(long count);
 void RunSeconds(double seconds);
 
-// Destroys all engine state (scene, routines, delayed calls, queue, bus,
-// singletons) so a test starts clean.
+// Joins the worker pool, then destroys all engine state (scene, routines,
+// delayed calls, queue, bus, singletons) so a test starts clean.
 void ResetEngineForTests();
 
 }  // namespace engine

@@ -11,8 +11,9 @@ struct Error {
     std::string message;
 };
 
+// Must be read: a failure that nobody looks at is a failure reported as success.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : data_(std::move(value)) {}
     Result(Error error) : data_(std::move(error)) {}

@@ -1,8 +1,90 @@
 #include "engine/Worker.h"
 
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace engine {
 namespace {
+
 std::atomic<int> running{0};
+
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::thread> threads;
+    int generation = 0;  // a thread serves the generation it was started for
+    bool exitHookSet = false;
+
+    void Loop(int served) {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this, served] { return generation != served || !tasks.empty(); });
+                if (generation != served) return;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+};
+
+// Never destroyed: the pool must stay usable until it is joined, whatever the
+// order of static destruction.
+Pool& ThePool() {
+    static Pool* pool = new Pool();
+    return *pool;
+}
+
+}  // namespace
+
+void Worker::Submit(std::function<void()> task) {
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.threads.empty()) {
+        const int served = pool.generation;
+        for (int i = 0; i < POOL_SIZE; ++i) pool.threads.emplace_back([&pool, served] { pool.Loop(served); });
+        // A process that ends without shutting the engine down still joins
+        // the pool before the statics made before it are destroyed.
+        if (!pool.exitHookSet) {
+            pool.exitHookSet = true;
+            std::atexit([] { Worker::Shutdown(); });
+        }
+    }
+    pool.tasks.push_back(std::move(task));
+    pool.wake.notify_one();
+}
+
+void Worker::Shutdown() {
+    Pool& pool = ThePool();
+    std::vector<std::thread> threads;
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(pool.mutex);
+        ++pool.generation;
+        threads.swap(pool.threads);
+        dropped.swap(pool.tasks);
+    }
+    pool.wake.notify_all();
+    for (auto& thread : threads) thread.join();
+    // Destroyed here, on the calling thread; their tickets count them as finished.
+    dropped.clear();
+}
+
+void ProgressSlot::Store(float value) {
+    value_->store(value);
+    if (listener_.expired()) return;
+    MainQueue::Post([listener = listener_, value] {
+        auto l = listener.lock();
+        if (!l || (l->guarded && l->alive.expired())) return;
+        if (l->fn) l->fn(value);
+    });
 }
 
 int Worker::Running() {

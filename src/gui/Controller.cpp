@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 
 namespace gui {
@@ -63,16 +64,19 @@ int Controller::GetPageIndexByName(const std::string& name) const {
 
 void Controller::Setup(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
-    name_ = desc.value("name", std::string());
-    if (auto it = desc.find("pages"); it != desc.end() && it->is_array()) {
-        for (auto& p : *it) {
+    name_ = DescReader::String(desc, "name", "");
+    if (const nlohmann::json* pages = DescReader::Array(desc, "pages")) {
+        for (auto& p : *pages) {
             if (p.is_string())
                 AddPage(p.get<std::string>());
             else if (p.is_object())
-                AddPage(p.value("name", std::string()), p.value("id", std::string()));
+                AddPage(DescReader::String(p, "name", ""), DescReader::String(p, "id", ""));
+            else
+                DescReader::Report("pages", "of controller '" + name_ +
+                                                "' holds an entry that is neither text nor object, left out");
         }
     }
-    const int selected = desc.value("selected", 0);
+    const int selected = DescReader::Int(desc, "selected", 0);
     if (selected >= 0 && selected < PageCount()) selectedIndex_ = selected;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gui/Controller.h"
+#include "gui/DescReader.h"
 #include "gui/GTextField.h"
 
 namespace gui {
@@ -141,11 +142,11 @@ void GButton::ConstructFromDesc(const nlohmann::json& desc) {
     iconObject_ = GetChild("icon");
     if (titleObject_) title_ = titleObject_->Text();
     if (iconObject_) icon_ = iconObject_->Icon();
-    if (desc.is_object()) {
-        if (auto it = desc.find("button"); it != desc.end() && it->is_object()) {
-            const std::string mode = it->value("mode", std::string("common"));
-            mode_ = mode == "check" ? ButtonMode::Check : mode == "radio" ? ButtonMode::Radio : ButtonMode::Common;
-        }
+    if (const nlohmann::json* button = DescReader::Object(desc, "button")) {
+        const std::string mode = DescReader::String(*button, "mode", "common");
+        mode_ = mode == "check"   ? ButtonMode::Check
+                : mode == "radio" ? ButtonMode::Radio
+                                  : ButtonMode::Common;
     }
     UpdateState();
 }
@@ -153,20 +154,19 @@ void GButton::ConstructFromDesc(const nlohmann::json& desc) {
 void GButton::SetupAfterAdd(const nlohmann::json& desc) {
     GComponent::SetupAfterAdd(desc);
     if (!desc.is_object()) return;
-    if (auto it = desc.find("title"); it != desc.end() && it->is_string()) SetTitle(it->get<std::string>());
-    if (auto it = desc.find("selectedTitle"); it != desc.end() && it->is_string())
-        SetSelectedTitle(it->get<std::string>());
-    if (auto it = desc.find("icon"); it != desc.end() && it->is_string()) SetIcon(it->get<std::string>());
-    if (auto it = desc.find("titleColor"); it != desc.end() && it->is_string())
-        SetTitleColor(Color::FromHex(it->get<std::string>(), TitleColor()));
-    if (auto it = desc.find("mode"); it != desc.end() && it->is_string()) {
-        const std::string mode = it->get<std::string>();
+    if (desc.contains("title")) SetTitle(DescReader::String(desc, "title", Title()));
+    if (desc.contains("selectedTitle"))
+        SetSelectedTitle(DescReader::String(desc, "selectedTitle", SelectedTitle()));
+    if (desc.contains("icon")) SetIcon(DescReader::String(desc, "icon", Icon()));
+    if (const std::string color = DescReader::String(desc, "titleColor", ""); !color.empty())
+        SetTitleColor(Color::FromHex(color, TitleColor()));
+    if (const std::string mode = DescReader::String(desc, "mode", ""); !mode.empty())
         SetMode(mode == "check" ? ButtonMode::Check : mode == "radio" ? ButtonMode::Radio : ButtonMode::Common);
-    }
-    if (auto it = desc.find("selected"); it != desc.end() && it->is_boolean()) SetSelected(it->get<bool>());
+    if (desc.contains("selected")) SetSelected(DescReader::Bool(desc, "selected", Selected()));
     // A tab button: {"controller": "tabControl", "page": "1"} selects that page of the parent's controller.
-    if (auto it = desc.find("controller"); it != desc.end() && it->is_string() && Parent())
-        SetRelatedController(Parent()->GetController(it->get<std::string>()), desc.value("page", std::string()));
+    if (const std::string controller = DescReader::String(desc, "controller", "");
+        !controller.empty() && Parent())
+        SetRelatedController(Parent()->GetController(controller), DescReader::String(desc, "page", ""));
 }
 
 }  // namespace gui

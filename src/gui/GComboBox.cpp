@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "gui/DescReader.h"
 #include "gui/GList.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
@@ -102,11 +103,9 @@ void GComboBox::ConstructFromDesc(const nlohmann::json& desc) {
     opaque_ = true;
     GComponent::ConstructFromDesc(desc);
     titleObject_ = GetChild("title");
-    if (desc.is_object()) {
-        if (auto it = desc.find("comboBox"); it != desc.end() && it->is_object()) {
-            dropdownUrl_ = it->value("dropdown", std::string());
-            visibleItemCount_ = it->value("visibleItemCount", visibleItemCount_);
-        }
+    if (const nlohmann::json* box = DescReader::Object(desc, "comboBox")) {
+        dropdownUrl_ = DescReader::String(*box, "dropdown", "");
+        visibleItemCount_ = DescReader::Int(*box, "visibleItemCount", visibleItemCount_);
     }
     // A tap on the box opens or closes the list.
     onClick.Add([this] {
@@ -120,20 +119,22 @@ void GComboBox::ConstructFromDesc(const nlohmann::json& desc) {
 void GComboBox::SetupAfterAdd(const nlohmann::json& desc) {
     GComponent::SetupAfterAdd(desc);
     if (!desc.is_object()) return;
-    if (auto it = desc.find("items"); it != desc.end() && it->is_array()) {
+    if (const nlohmann::json* entries = DescReader::Array(desc, "items")) {
         std::vector<std::string> items, values;
-        for (auto& i : *it) {
+        for (auto& i : *entries) {
             if (i.is_string()) {
                 items.push_back(i.get<std::string>());
                 values.push_back(i.get<std::string>());
             } else if (i.is_object()) {
-                items.push_back(i.value("title", std::string()));
-                values.push_back(i.value("value", items.back()));
+                items.push_back(DescReader::String(i, "title", ""));
+                values.push_back(DescReader::String(i, "value", items.back()));
+            } else {
+                DescReader::Report("items", "holds an entry that is neither text nor object, left out");
             }
         }
         SetItems(items);
         SetValues(values);
-        SetSelectedIndex(desc.value("selected", items.empty() ? -1 : 0));
+        SetSelectedIndex(DescReader::Int(desc, "selected", items.empty() ? -1 : 0));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "gui/Controller.h"
+#include "gui/DescReader.h"
 #include "gui/GGroup.h"
 #include "gui/Painter.h"
 #include "gui/ScrollPane.h"
@@ -16,6 +17,12 @@
 
 namespace gui {
 namespace {
+// How the logs name a child of an authored component.
+std::string ChildLabel(const nlohmann::json& desc) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : std::string("(unnamed)");
+}
+
 std::string Demangle(const std::type_info& type) {
     int status = 0;
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
@@ -349,33 +356,39 @@ void GComponent::SetupBeforeAdd(const nlohmann::json& desc) { GObject::SetupBefo
 void GComponent::ConstructFromDesc(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
     underConstruct_ = true;
-    if (auto it = desc.find("size"); it != desc.end() && it->is_array() && it->size() >= 2) {
-        SetSize((*it)[0].get<float>(), (*it)[1].get<float>());
+    if (float size[2]; DescReader::Numbers(desc, "size", size, 2)) {
+        SetSize(size[0], size[1]);
         sourceSize_ = Size();
     }
-    if (auto it = desc.find("pivot"); it != desc.end() && it->is_array() && it->size() >= 2)
-        SetPivot((*it)[0].get<float>(), (*it)[1].get<float>(), desc.value("anchor", false));
+    if (float pivot[2]; DescReader::Numbers(desc, "pivot", pivot, 2))
+        SetPivot(pivot[0], pivot[1], DescReader::Bool(desc, "anchor", false));
     // Authored components catch taps on their whole area unless they say otherwise.
-    opaque_ = desc.value("opaque", true);
-    if (auto it = desc.find("margin"); it != desc.end() && it->is_array() && it->size() >= 4)
-        margin_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-    const std::string overflow = desc.value("overflow", std::string("visible"));
+    opaque_ = DescReader::Bool(desc, "opaque", true);
+    if (float margin[4]; DescReader::Numbers(desc, "margin", margin, 4))
+        margin_ = {margin[0], margin[1], margin[2], margin[3]};
+    const std::string overflow = DescReader::String(desc, "overflow", "visible");
     if (overflow == "hidden") {
         SetupOverflow(OverflowType::Hidden);
     } else if (overflow == "scroll") {
-        const std::string scroll = desc.value("scroll", std::string("vertical"));
+        const std::string scroll = DescReader::String(desc, "scroll", "vertical");
         const ScrollType type = scroll == "horizontal" ? ScrollType::Horizontal
                                 : scroll == "both"     ? ScrollType::Both
                                                        : ScrollType::Vertical;
         SetupOverflow(OverflowType::Scroll, type);
         if (scrollPane_) {
-            scrollPane_->SetPageMode(desc.value("pageMode", false));
-            scrollPane_->SetBouncebackEffect(desc.value("bounce", scrollPane_->BouncebackEffect()));
-            scrollPane_->SetDecelerationRate(desc.value("decelerationRate", scrollPane_->DecelerationRate()));
+            scrollPane_->SetPageMode(DescReader::Bool(desc, "pageMode", false));
+            scrollPane_->SetBouncebackEffect(
+                DescReader::Bool(desc, "bounce", scrollPane_->BouncebackEffect()));
+            scrollPane_->SetDecelerationRate(
+                DescReader::Float(desc, "decelerationRate", scrollPane_->DecelerationRate()));
         }
     }
-    if (auto it = desc.find("controllers"); it != desc.end() && it->is_array()) {
-        for (auto& c : *it) {
+    if (const nlohmann::json* controllers = DescReader::Array(desc, "controllers")) {
+        for (auto& c : *controllers) {
+            if (!c.is_object()) {
+                DescReader::Report("controllers", "holds an entry that is no object, left out");
+                continue;
+            }
             auto controller = std::make_unique<Controller>(this);
             controller->Setup(c);
             AddController(std::move(controller));
@@ -383,17 +396,25 @@ void GComponent::ConstructFromDesc(const nlohmann::json& desc) {
     }
     const std::string package = packageItem_ ? packageItem_->packageName : std::string();
     std::vector<std::pair<GObject*, const nlohmann::json*>> built;
-    if (auto it = desc.find("children"); it != desc.end() && it->is_array()) {
-        for (auto& childDesc : *it) {
+    if (const nlohmann::json* children = DescReader::Array(desc, "children")) {
+        for (auto& childDesc : *children) {
             auto child = UIPackage::CreateChild(childDesc, package);
             if (!child) continue;
+            DescReader::Scope scope(ChildLabel(childDesc));
             child->SetupBeforeAdd(childDesc);
             built.emplace_back(AddChild(std::move(child)), &childDesc);
         }
     }
-    for (auto& [child, childDesc] : built) child->SetupAfterAdd(*childDesc);
-    if (auto it = desc.find("transitions"); it != desc.end() && it->is_array()) {
-        for (auto& t : *it) {
+    for (auto& [child, childDesc] : built) {
+        DescReader::Scope scope(ChildLabel(*childDesc));
+        child->SetupAfterAdd(*childDesc);
+    }
+    if (const nlohmann::json* transitions = DescReader::Array(desc, "transitions")) {
+        for (auto& t : *transitions) {
+            if (!t.is_object()) {
+                DescReader::Report("transitions", "holds an entry that is no object, left out");
+                continue;
+            }
             auto transition = std::make_unique<Transition>(this);
             transition->Setup(t);
             AddTransition(std::move(transition));

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/Painter.h"
 
 namespace gui {
@@ -30,10 +31,10 @@ void GGraph::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
 void GGraph::SetupBeforeAdd(const nlohmann::json& desc) {
     GObject::SetupBeforeAdd(desc);
     if (!desc.is_object()) return;
-    fillColor_ = Color::FromHex(desc.value("fillColor", std::string()), fillColor_);
-    lineColor_ = Color::FromHex(desc.value("lineColor", std::string()), lineColor_);
-    lineSize_ = desc.value("lineSize", lineSize_);
-    if (desc.value("empty", false)) {
+    fillColor_ = Color::FromHex(DescReader::String(desc, "fillColor", ""), fillColor_);
+    lineColor_ = Color::FromHex(DescReader::String(desc, "lineColor", ""), lineColor_);
+    lineSize_ = DescReader::Float(desc, "lineSize", lineSize_);
+    if (DescReader::Bool(desc, "empty", false)) {
         fillColor_.a = 0;
         lineSize_ = 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/NTexture.h"
 #include "gui/Painter.h"
 #include "gui/UIPackage.h"
@@ -57,7 +58,7 @@ void GImage::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
 void GImage::SetupBeforeAdd(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
     // The picture first, so an authored size wins over the picture's.
-    const std::string src = desc.value("src", std::string());
+    const std::string src = DescReader::String(desc, "src", "");
     if (!src.empty()) {
         // Package-relative names were resolved when the object was made.
         auto item = src.rfind("ui://", 0) == 0 ? UIPackage::GetItemPtr(src) : nullptr;
@@ -68,8 +69,8 @@ void GImage::SetupBeforeAdd(const nlohmann::json& desc) {
         }
     }
     GObject::SetupBeforeAdd(desc);
-    color_ = Color::FromHex(desc.value("color", std::string()), color_);
-    const std::string flip = desc.value("flip", std::string());
+    color_ = Color::FromHex(DescReader::String(desc, "color", ""), color_);
+    const std::string flip = DescReader::String(desc, "flip", "");
     flipX_ = flip == "hz" || flip == "both";
     flipY_ = flip == "vt" || flip == "both";
 }

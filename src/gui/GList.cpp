@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "gui/DescReader.h"
 #include "gui/GButton.h"
 #include "gui/ScrollPane.h"
 #include "gui/UIPackage.h"
@@ -107,6 +108,7 @@ int GList::NumItems() const { return virtual_ ? numItems_ : NumChildren(); }
 void GList::SetNumItems(int count) {
     count = std::max(0, count);
     if (virtual_) {
+        if (refreshing_ && count != numItems_) countChanged_ = true;
         numItems_ = count;
         const int total = VirtualCount();
         if (static_cast<int>(items_.size()) > total) {
@@ -157,8 +159,9 @@ void GList::SetVirtual() {
     RemoveChildrenToPool();
     if (itemSize_.x <= 0 || itemSize_.y <= 0) {
         if (const PackageItem* item = UIPackage::GetItemByURL(defaultItem_)) {
-            auto size = item->desc.value("size", nlohmann::json::array());
-            if (size.is_array() && size.size() >= 2) itemSize_ = {size[0].get<float>(), size[1].get<float>()};
+            DescReader::Scope scope(item->packageName, item->name);
+            if (float size[2]; DescReader::Numbers(item->desc, "size", size, 2))
+                itemSize_ = {size[0], size[1]};
         }
         if (itemSize_.x <= 0 || itemSize_.y <= 0) itemSize_ = {100, 100};
     }
@@ -339,7 +342,8 @@ void GList::LoopRecenter() {
     float cycle = 0;
     if (layout_ == ListLayoutType::FlowHorizontal) {
         const int cols = GridColumns();
-        cycle = (numItems_ / cols) * (itemSize_.y + lineGap_);
+        // A cycle of items need not fill whole lines.
+        cycle = static_cast<float>(numItems_) / static_cast<float>(cols) * (itemSize_.y + lineGap_);
     } else {
         cycle = itemStarts_[numItems_];
     }
@@ -373,6 +377,24 @@ void GList::LoopRecenter() {
 void GList::RefreshVirtual(bool forceRender) {
     if (!virtual_ || !scrollPane_ || refreshing_) return;
     refreshing_ = true;
+    // A renderer may set the item count (a paging list loads more at its last
+    // row, or clears itself). The items the pass was walking may be gone then,
+    // so the pass stops after that call and a new one starts on the new count.
+    for (int restart = 0;; ++restart) {
+        countChanged_ = false;
+        RefreshPass(forceRender);
+        if (!countChanged_) break;
+        if (restart == MAX_COUNT_RESTARTS) {
+            engine::LogError("UI: list '" + Name() +
+                             "': its item renderer changes the item count on every refresh");
+            break;
+        }
+        forceRender = true;
+    }
+    refreshing_ = false;
+}
+
+void GList::RefreshPass(bool forceRender) {
     const bool horizontal = Horizontal();
     const int n = VirtualCount();
     std::vector<bool> rendered(n, false);
@@ -385,7 +407,8 @@ void GList::RefreshVirtual(bool forceRender) {
         stickBottom = overlapBefore > 0 && posBefore >= overlapBefore - 0.5f;
     }
     int first = 0, last = -1;
-    for (int pass = 0; pass < 4; ++pass) {
+    bool stopped = false;
+    for (int pass = 0; pass < 4 && !stopped; ++pass) {
         ComputeStarts();
         SetBoundsChangedFlag();
         EnsureBoundsCorrect();
@@ -451,7 +474,11 @@ void GList::RefreshVirtual(bool forceRender) {
                 rendered[i] = true;
                 SetSelectedOnItem(item.obj.get(), item.selected);
                 if (itemRenderer) itemRenderer(index, item.obj.get());
-                if (!item.obj) continue;  // the renderer cleared the list
+                // `item` may point into storage the renderer resized.
+                if (countChanged_ || static_cast<int>(items_.size()) != n) {
+                    stopped = true;
+                    break;
+                }
             }
             const Vec2 size{item.obj->ActualWidth(), item.obj->ActualHeight()};
             if (layout_ != ListLayoutType::FlowHorizontal && (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
@@ -465,23 +492,24 @@ void GList::RefreshVirtual(bool forceRender) {
         }
         if (!sizeChanged) break;
     }
-    // Children in item order, placed.
+    // Children in item order, placed (over the items as they stand now).
+    const int count = static_cast<int>(items_.size());
+    if (stopped) ComputeStarts();
     std::vector<std::shared_ptr<GObject>> ordered;
-    for (int i = first; i <= last && i < n; ++i)
+    for (int i = first; i <= last && i < count; ++i)
         if (i >= 0 && items_[i].obj) ordered.push_back(items_[i].obj);
     // Cells made by the renderer outside the list's control stay after them.
     for (auto& c : children_)
         if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
     children_ = std::move(ordered);
     firstIndex_ = std::max(0, first);
-    for (int i = first; i <= last && i < n; ++i) {
+    for (int i = first; i <= last && i < count; ++i) {
         if (i < 0 || !items_[i].obj) continue;
         const Rect r = ItemRect(i);
         items_[i].obj->SetXY(r.x, r.y);
     }
     SetBoundsChangedFlag();
     EnsureBoundsCorrect();
-    refreshing_ = false;
 }
 
 // --- selection and clicks -----------------------------------------------------
@@ -662,51 +690,53 @@ void GList::SetupBeforeAdd(const nlohmann::json& desc) {
 void GList::ConstructFromDesc(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
     underConstruct_ = true;
-    const std::string layout = desc.value("layout", std::string("column"));
+    const std::string layout = DescReader::String(desc, "layout", "column");
     layout_ = layout == "row"          ? ListLayoutType::SingleRow
               : layout == "flowHorizontal" ? ListLayoutType::FlowHorizontal
               : layout == "flowVertical"   ? ListLayoutType::FlowVertical
                                            : ListLayoutType::SingleColumn;
-    lineGap_ = desc.value("lineGap", lineGap_);
-    columnGap_ = desc.value("columnGap", columnGap_);
-    columnCount_ = desc.value("columnCount", columnCount_);
-    lineCount_ = desc.value("lineCount", lineCount_);
-    align_ = ParseAlign(desc.value("align", std::string()), align_);
-    verticalAlign_ = ParseVertAlign(desc.value("valign", std::string()), verticalAlign_);
-    autoResizeItem_ = desc.value("autoResizeItem", autoResizeItem_);
-    const std::string selection = desc.value("selectionMode", std::string("single"));
+    lineGap_ = DescReader::Float(desc, "lineGap", lineGap_);
+    columnGap_ = DescReader::Float(desc, "columnGap", columnGap_);
+    columnCount_ = DescReader::Int(desc, "columnCount", columnCount_);
+    lineCount_ = DescReader::Int(desc, "lineCount", lineCount_);
+    align_ = ParseAlign(DescReader::String(desc, "align", ""), align_);
+    verticalAlign_ = ParseVertAlign(DescReader::String(desc, "valign", ""), verticalAlign_);
+    autoResizeItem_ = DescReader::Bool(desc, "autoResizeItem", autoResizeItem_);
+    const std::string selection = DescReader::String(desc, "selectionMode", "single");
     selectionMode_ = selection == "multiple" ? ListSelectionMode::Multiple
                      : selection == "none"   ? ListSelectionMode::None
                                              : ListSelectionMode::Single;
-    defaultItem_ = desc.value("defaultItem", defaultItem_);
+    defaultItem_ = DescReader::String(desc, "defaultItem", defaultItem_);
     if (!defaultItem_.empty() && defaultItem_.rfind("ui://", 0) != 0 && !contextPackage_.empty())
         defaultItem_ = "ui://" + contextPackage_ + "/" + defaultItem_;
-    opaque_ = desc.value("opaque", true);
-    if (auto it = desc.find("margin"); it != desc.end() && it->is_array() && it->size() >= 4)
-        margin_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-    const std::string overflow = desc.value("overflow", std::string("scroll"));
+    opaque_ = DescReader::Bool(desc, "opaque", true);
+    if (float margin[4]; DescReader::Numbers(desc, "margin", margin, 4))
+        margin_ = {margin[0], margin[1], margin[2], margin[3]};
+    const std::string overflow = DescReader::String(desc, "overflow", "scroll");
     if (overflow == "scroll") {
-        const std::string scroll = desc.value("scroll", std::string(Horizontal() ? "horizontal" : "vertical"));
+        const std::string scroll =
+            DescReader::String(desc, "scroll", Horizontal() ? "horizontal" : "vertical");
         SetupOverflow(OverflowType::Scroll, scroll == "horizontal" ? ScrollType::Horizontal
                                             : scroll == "both"     ? ScrollType::Both
                                                                    : ScrollType::Vertical);
-        scrollPane_->SetPageMode(desc.value("pageMode", false));
-        scrollPane_->SetBouncebackEffect(desc.value("bounce", scrollPane_->BouncebackEffect()));
-        scrollPane_->SetDecelerationRate(desc.value("decelerationRate", scrollPane_->DecelerationRate()));
+        scrollPane_->SetPageMode(DescReader::Bool(desc, "pageMode", false));
+        scrollPane_->SetBouncebackEffect(DescReader::Bool(desc, "bounce", scrollPane_->BouncebackEffect()));
+        scrollPane_->SetDecelerationRate(
+            DescReader::Float(desc, "decelerationRate", scrollPane_->DecelerationRate()));
     } else {
         SetupOverflow(overflow == "hidden" ? OverflowType::Hidden : OverflowType::Visible);
     }
     // Authored items: {"items": [{"url": "...", "title": "..."}]} or a count of default items.
-    if (auto it = desc.find("items"); it != desc.end() && it->is_array()) {
-        for (auto& i : *it) {
-            std::string url = i.is_object() ? i.value("url", std::string()) : std::string();
+    if (const nlohmann::json* items = DescReader::Array(desc, "items")) {
+        for (auto& i : *items) {
+            std::string url = DescReader::String(i, "url", "");
             if (!url.empty() && url.rfind("ui://", 0) != 0 && !contextPackage_.empty())
                 url = "ui://" + contextPackage_ + "/" + url;
             GObject* obj = AddItemFromPool(url);
             if (obj && i.is_object()) {
-                if (i.contains("name")) obj->SetName(i.value("name", std::string()));
-                if (i.contains("title")) obj->SetText(i.value("title", std::string()));
-                if (i.contains("icon")) obj->SetIcon(i.value("icon", std::string()));
+                if (i.contains("name")) obj->SetName(DescReader::String(i, "name", obj->Name()));
+                if (i.contains("title")) obj->SetText(DescReader::String(i, "title", obj->Text()));
+                if (i.contains("icon")) obj->SetIcon(DescReader::String(i, "icon", obj->Icon()));
             }
         }
     }

@@ -123,6 +123,7 @@ private:
     std::string ItemUrl(int index) const;
     void LayoutChildren();
     void RefreshVirtual(bool forceRender);
+    void RefreshPass(bool forceRender);
     void HandleScroll();
     float ItemPos(int index) const;  // start along the main axis (virtual)
     int VirtualCount() const;        // items including loop copies
@@ -154,9 +155,11 @@ private:
     std::vector<VirtualItem> items_;  // virtual items (loop: numItems_ * LOOP_COPIES)
     int firstIndex_ = 0;              // virtual index of the first child
     bool refreshing_ = false;
+    bool countChanged_ = false;  // the item count was set during a refresh
     int scrollListenerId_ = 0;
     std::string contextPackage_;
     static constexpr int LOOP_COPIES = 5;
+    static constexpr int MAX_COUNT_RESTARTS = 16;
 };
 
 }  // namespace gui

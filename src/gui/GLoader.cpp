@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 #include "gui/GImage.h"
 #include "gui/NTexture.h"
@@ -194,14 +195,14 @@ void GLoader::SetupBeforeAdd(const nlohmann::json& desc) {
     GObject::SetupBeforeAdd(desc);
     if (!desc.is_object()) return;
     updating_ = true;
-    fill_ = ParseFill(desc.value("fill", std::string()), fill_);
-    align_ = ParseAlign(desc.value("align", std::string()), align_);
-    verticalAlign_ = ParseVertAlign(desc.value("valign", std::string()), verticalAlign_);
-    autoSize_ = desc.value("autoSize", autoSize_);
-    shrinkOnly_ = desc.value("shrinkOnly", shrinkOnly_);
-    color_ = Color::FromHex(desc.value("color", std::string()), color_);
+    fill_ = ParseFill(DescReader::String(desc, "fill", ""), fill_);
+    align_ = ParseAlign(DescReader::String(desc, "align", ""), align_);
+    verticalAlign_ = ParseVertAlign(DescReader::String(desc, "valign", ""), verticalAlign_);
+    autoSize_ = DescReader::Bool(desc, "autoSize", autoSize_);
+    shrinkOnly_ = DescReader::Bool(desc, "shrinkOnly", shrinkOnly_);
+    color_ = Color::FromHex(DescReader::String(desc, "color", ""), color_);
     updating_ = false;
-    const std::string url = desc.value("url", std::string());
+    const std::string url = DescReader::String(desc, "url", "");
     if (!url.empty())
         SetUrl(url);
     else

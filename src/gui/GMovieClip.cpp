@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/Clock.h"
+#include "gui/DescReader.h"
 #include "gui/GImage.h"
 #include "gui/NTexture.h"
 #include "gui/Painter.h"
 #include "gui/Timers.h"
-#include "engine/Clock.h"
 
 namespace gui {
 
@@ -95,9 +96,9 @@ void GMovieClip::Draw(Painter& painter, const Matrix& parent, float parentAlpha)
 void GMovieClip::SetupBeforeAdd(const nlohmann::json& desc) {
     GObject::SetupBeforeAdd(desc);
     if (!desc.is_object()) return;
-    color_ = Color::FromHex(desc.value("color", std::string()), color_);
-    SetPlaying(desc.value("playing", playing_));
-    if (desc.contains("frame")) SetCurrentFrame(desc.value("frame", 0));
+    color_ = Color::FromHex(DescReader::String(desc, "color", ""), color_);
+    SetPlaying(DescReader::Bool(desc, "playing", playing_));
+    if (desc.contains("frame")) SetCurrentFrame(DescReader::Int(desc, "frame", 0));
 }
 
 }  // namespace gui

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 #include "gui/GGroup.h"
 #include "gui/GRoot.h"
@@ -19,10 +20,9 @@ long long g_nextObjectId = 1;
 constexpr float DEG_TO_RAD = 3.14159265358979f / 180.0f;
 
 Vec2 ReadVec(const nlohmann::json& desc, const char* key, Vec2 fallback) {
-    auto it = desc.find(key);
-    if (it == desc.end() || !it->is_array() || it->size() < 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-        return fallback;
-    return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    float v[2];
+    if (!DescReader::Numbers(desc, key, v, 2)) return fallback;
+    return {v[0], v[1]};
 }
 }  // namespace
 
@@ -297,36 +297,39 @@ void GObject::SetParentInternal(GComponent* parent) { parent_ = parent; }
 
 void GObject::SetupBeforeAdd(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
-    if (auto it = desc.find("name"); it != desc.end() && it->is_string()) name_ = it->get<std::string>();
+    name_ = DescReader::String(desc, "name", name_);
     const Vec2 xy = ReadVec(desc, "xy", {x_, y_});
     SetXY(xy.x, xy.y);
     const Vec2 size = ReadVec(desc, "size", {width_, height_});
     SetSize(size.x, size.y);
     sourceSize_ = {width_, height_};
     const Vec2 pivot = ReadVec(desc, "pivot", {pivotX_, pivotY_});
-    SetPivot(pivot.x, pivot.y, desc.value("anchor", pivotAsAnchor_));
+    SetPivot(pivot.x, pivot.y, DescReader::Bool(desc, "anchor", pivotAsAnchor_));
     const Vec2 scale = ReadVec(desc, "scale", {scaleX_, scaleY_});
     SetScale(scale.x, scale.y);
-    SetRotation(desc.value("rotation", rotation_));
-    SetAlpha(desc.value("alpha", alpha_));
-    SetVisible(desc.value("visible", visible_));
-    SetTouchable(desc.value("touchable", touchable_));
-    SetGrayed(desc.value("grayed", grayed_));
+    SetRotation(DescReader::Float(desc, "rotation", rotation_));
+    SetAlpha(DescReader::Float(desc, "alpha", alpha_));
+    SetVisible(DescReader::Bool(desc, "visible", visible_));
+    SetTouchable(DescReader::Bool(desc, "touchable", touchable_));
+    SetGrayed(DescReader::Bool(desc, "grayed", grayed_));
 }
 
 void GObject::SetupAfterAdd(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
-    if (auto it = desc.find("group"); it != desc.end() && it->is_string() && parent_) {
-        if (auto* g = dynamic_cast<GGroup*>(parent_->GetChild(it->get<std::string>()))) SetGroup(g);
+    if (const std::string group = DescReader::String(desc, "group", ""); !group.empty() && parent_) {
+        if (auto* g = dynamic_cast<GGroup*>(parent_->GetChild(group))) SetGroup(g);
     }
-    if (auto it = desc.find("relations"); it != desc.end() && it->is_array() && parent_) {
-        for (auto& r : *it) {
-            if (!r.is_object()) continue;
-            const std::string targetName = r.value("target", std::string());
+    if (const nlohmann::json* relations = DescReader::Array(desc, "relations"); relations && parent_) {
+        for (auto& r : *relations) {
+            if (!r.is_object()) {
+                DescReader::Report("relations", "holds an entry that is no object, left out");
+                continue;
+            }
+            const std::string targetName = DescReader::String(r, "target", "");
             GObject* target = targetName.empty() ? static_cast<GObject*>(parent_) : parent_->GetChild(targetName);
             if (!target) continue;
-            const std::string types = r.value("types", std::string());
-            const bool percent = r.value("percent", false);
+            const std::string types = DescReader::String(r, "types", "");
+            const bool percent = DescReader::Bool(r, "percent", false);
             size_t start = 0;
             while (start <= types.size()) {
                 size_t comma = types.find(',', start);
@@ -339,15 +342,19 @@ void GObject::SetupAfterAdd(const nlohmann::json& desc) {
             }
         }
     }
-    if (auto it = desc.find("gears"); it != desc.end() && it->is_object() && parent_) {
-        for (auto& [typeName, gearDesc] : it->items()) {
+    if (const nlohmann::json* gears = DescReader::Object(desc, "gears"); gears && parent_) {
+        for (auto& [typeName, gearDesc] : gears->items()) {
+            if (!gearDesc.is_object()) {
+                DescReader::Report("gears." + typeName, "is no object, left out");
+                continue;
+            }
             GearType type;
             auto gear = GearBase::Create(this, typeName, type);
             if (!gear) continue;
             gears_[static_cast<int>(type)] = std::move(gear);
             auto* g = gears_[static_cast<int>(type)].get();
             g->Setup(gearDesc);
-            const std::string controllerName = gearDesc.value("controller", std::string());
+            const std::string controllerName = DescReader::String(gearDesc, "controller", "");
             g->SetController(parent_->GetController(controllerName));
             if (g->GetController()) g->Apply();
         }

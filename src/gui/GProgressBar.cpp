@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/GTween.h"
 
 namespace gui {
@@ -94,18 +95,16 @@ void GProgressBar::ConstructFromDesc(const nlohmann::json& desc) {
         barMaxHeightDelta_ = Height() - barMaxHeight_;
         barStartY_ = barV_->Y();
     }
-    if (desc.is_object()) {
-        if (auto it = desc.find("progressBar"); it != desc.end() && it->is_object()) {
-            const std::string t = it->value("titleType", std::string("percent"));
-            titleType_ = t == "valueAndMax" ? ProgressTitleType::ValueAndMax
-                         : t == "value"     ? ProgressTitleType::Value
-                         : t == "max"       ? ProgressTitleType::Max
-                                            : ProgressTitleType::Percent;
-            reverse_ = it->value("reverse", false);
-            min_ = it->value("min", min_);
-            max_ = it->value("max", max_);
-            value_ = it->value("value", value_);
-        }
+    if (const nlohmann::json* bar = DescReader::Object(desc, "progressBar")) {
+        const std::string t = DescReader::String(*bar, "titleType", "percent");
+        titleType_ = t == "valueAndMax" ? ProgressTitleType::ValueAndMax
+                     : t == "value"     ? ProgressTitleType::Value
+                     : t == "max"       ? ProgressTitleType::Max
+                                        : ProgressTitleType::Percent;
+        reverse_ = DescReader::Bool(*bar, "reverse", false);
+        min_ = DescReader::Double(*bar, "min", min_);
+        max_ = DescReader::Double(*bar, "max", max_);
+        value_ = DescReader::Double(*bar, "value", value_);
     }
     Update(value_);
 }
@@ -113,9 +112,9 @@ void GProgressBar::ConstructFromDesc(const nlohmann::json& desc) {
 void GProgressBar::SetupAfterAdd(const nlohmann::json& desc) {
     GComponent::SetupAfterAdd(desc);
     if (!desc.is_object()) return;
-    min_ = desc.value("min", min_);
-    max_ = desc.value("max", max_);
-    value_ = desc.value("value", value_);
+    min_ = DescReader::Double(desc, "min", min_);
+    max_ = DescReader::Double(desc, "max", max_);
+    value_ = DescReader::Double(desc, "value", value_);
     Update(value_);
 }
 

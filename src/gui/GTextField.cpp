@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/Painter.h"
 #include "gui/TextMeasurer.h"
 
@@ -176,27 +177,28 @@ void GTextField::SetupBeforeAdd(const nlohmann::json& desc) {
     GObject::SetupBeforeAdd(desc);
     if (!desc.is_object()) return;
     updatingSize_ = true;  // one layout at the end
-    style_.font = desc.value("font", style_.font);
-    style_.size = desc.value("fontSize", style_.size);
-    style_.color = Color::FromHex(desc.value("color", std::string()), style_.color);
-    style_.bold = desc.value("bold", style_.bold);
-    style_.italic = desc.value("italic", style_.italic);
-    style_.underline = desc.value("underline", style_.underline);
-    align_ = ParseAlign(desc.value("align", std::string()), align_);
-    verticalAlign_ = ParseVertAlign(desc.value("valign", std::string()), verticalAlign_);
-    const std::string autoSize = desc.value("autoSize", std::string());
+    style_.font = DescReader::String(desc, "font", style_.font);
+    style_.size = DescReader::Int(desc, "fontSize", style_.size);
+    style_.color = Color::FromHex(DescReader::String(desc, "color", ""), style_.color);
+    style_.bold = DescReader::Bool(desc, "bold", style_.bold);
+    style_.italic = DescReader::Bool(desc, "italic", style_.italic);
+    style_.underline = DescReader::Bool(desc, "underline", style_.underline);
+    align_ = ParseAlign(DescReader::String(desc, "align", ""), align_);
+    verticalAlign_ = ParseVertAlign(DescReader::String(desc, "valign", ""), verticalAlign_);
+    const std::string autoSize = DescReader::String(desc, "autoSize", "");
     if (autoSize == "none") autoSize_ = AutoSizeType::None;
     if (autoSize == "both") autoSize_ = AutoSizeType::Both;
     if (autoSize == "height") autoSize_ = AutoSizeType::Height;
     if (autoSize == "shrink") autoSize_ = AutoSizeType::Shrink;
     // A field given a size and no auto-size keeps the size.
     if (autoSize.empty() && desc.contains("size")) autoSize_ = AutoSizeType::None;
-    singleLine_ = desc.value("singleLine", singleLine_);
-    lineSpacing_ = desc.value("lineSpacing", lineSpacing_);
-    letterSpacing_ = desc.value("letterSpacing", letterSpacing_);
-    if (auto it = desc.find("stroke"); it != desc.end() && it->is_object())
-        SetStroke(it->value("size", 1), Color::FromHex(it->value("color", std::string()), strokeColor_));
-    text_ = desc.value("text", text_);
+    singleLine_ = DescReader::Bool(desc, "singleLine", singleLine_);
+    lineSpacing_ = DescReader::Float(desc, "lineSpacing", lineSpacing_);
+    letterSpacing_ = DescReader::Float(desc, "letterSpacing", letterSpacing_);
+    if (const nlohmann::json* stroke = DescReader::Object(desc, "stroke"))
+        SetStroke(DescReader::Int(*stroke, "size", 1),
+                  Color::FromHex(DescReader::String(*stroke, "color", ""), strokeColor_));
+    text_ = DescReader::String(desc, "text", text_);
     updatingSize_ = false;
     MarkDirty();
     sourceSize_ = Size();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gui/DescReader.h"
 #include "gui/GRoot.h"
 #include "gui/Painter.h"
 
@@ -69,11 +70,11 @@ void GTextInput::Draw(Painter& painter, const Matrix& parent, float parentAlpha)
 void GTextInput::SetupBeforeAdd(const nlohmann::json& desc) {
     GTextField::SetupBeforeAdd(desc);
     if (!desc.is_object()) return;
-    prompt_ = desc.value("prompt", prompt_);
-    maxLength_ = desc.value("maxLength", maxLength_);
-    password_ = desc.value("password", password_);
-    editable_ = desc.value("editable", editable_);
-    SetTouchable(desc.value("touchable", true));
+    prompt_ = DescReader::String(desc, "prompt", prompt_);
+    maxLength_ = DescReader::Int(desc, "maxLength", maxLength_);
+    password_ = DescReader::Bool(desc, "password", password_);
+    editable_ = DescReader::Bool(desc, "editable", editable_);
+    SetTouchable(DescReader::Bool(desc, "touchable", true));
 }
 
 }  // namespace gui

@@ -1,18 +1,33 @@
 #include "gui/Gear.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "gui/Controller.h"
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 #include "gui/GObject.h"
 #include "gui/GTween.h"
 
 namespace gui {
 namespace {
-Vec2 JsonVec(const nlohmann::json& v, Vec2 fallback) {
-    if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return fallback;
-    return {v[0].get<float>(), v[1].get<float>()};
+// Gear values are absent (null: the fallback) or of the gear's own shape.
+Vec2 JsonVec(const nlohmann::json& v, const std::string& field, Vec2 fallback) {
+    float xy[2];
+    if (v.is_null() || DescReader::NumberArray(v, field, xy, 2, 2) != 2) return fallback;
+    return {xy[0], xy[1]};
+}
+
+void ReadTexts(const nlohmann::json& desc, std::map<std::string, std::string>& values) {
+    if (const nlohmann::json* all = DescReader::Object(desc, "values"))
+        for (auto& [k, v] : all->items()) {
+            if (v.is_string())
+                values[k] = v.get<std::string>();
+            else
+                DescReader::Report("values." + k, "is no text, left out");
+        }
 }
 }  // namespace
 
@@ -21,9 +36,9 @@ void GearBase::SetController(Controller* c) { controller_ = c; }
 std::string GearBase::CurrentPageId() const { return controller_ ? controller_->SelectedPageId() : std::string(); }
 
 void GearBase::ReadCommon(const nlohmann::json& desc) {
-    tween = desc.value("tween", false);
-    tweenDuration = desc.value("duration", tweenDuration);
-    tweenEase = ParseEase(desc.value("ease", std::string("QuadOut")));
+    tween = DescReader::Bool(desc, "tween", false);
+    tweenDuration = DescReader::Float(desc, "duration", tweenDuration);
+    tweenEase = ParseEase(DescReader::String(desc, "ease", "QuadOut"));
 }
 
 std::unique_ptr<GearBase> GearBase::Create(GObject* owner, const std::string& typeName, GearType& type) {
@@ -77,9 +92,13 @@ void GearDisplay::Apply() {
 
 void GearDisplay::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    if (auto it = desc.find("pages"); it != desc.end() && it->is_array())
-        for (auto& p : *it)
-            if (p.is_string()) pages.push_back(p.get<std::string>());
+    if (const nlohmann::json* all = DescReader::Array(desc, "pages"))
+        for (auto& p : *all) {
+            if (p.is_string())
+                pages.push_back(p.get<std::string>());
+            else
+                DescReader::Report("pages", "holds an entry that is no text, left out");
+        }
 }
 
 // Values keyed by page id or page name: "values": {"up": [0, 0], "1": [10, 20]}.
@@ -104,9 +123,9 @@ void GearXY::Apply() {
 
 void GearXY::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    defaultValue = JsonVec(desc.value("default", nlohmann::json()), owner_->Position());
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items()) values[k] = JsonVec(v, defaultValue);
+    defaultValue = JsonVec(DescReader::Any(desc, "default"), "default", owner_->Position());
+    if (const nlohmann::json* all = DescReader::Object(desc, "values"))
+        for (auto& [k, v] : all->items()) values[k] = JsonVec(v, "values." + k, defaultValue);
 }
 
 void GearSize::Apply() {
@@ -118,22 +137,23 @@ void GearSize::Apply() {
 
 void GearSize::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    auto read = [&](const nlohmann::json& j, Value fallback) {
+    // [width, height] or [width, height, scaleX, scaleY].
+    auto read = [&](const nlohmann::json& j, const std::string& field, Value fallback) {
         Value out = fallback;
-        if (j.is_array() && j.size() >= 2) {
-            out.width = j[0].get<float>();
-            out.height = j[1].get<float>();
-            if (j.size() >= 4) {
-                out.scaleX = j[2].get<float>();
-                out.scaleY = j[3].get<float>();
-            }
+        float n[4] = {fallback.width, fallback.height, fallback.scaleX, fallback.scaleY};
+        if (j.is_null() || DescReader::NumberArray(j, field, n, 2, 4) == 0) return out;
+        out.width = n[0];
+        out.height = n[1];
+        if (j.size() >= 4) {
+            out.scaleX = n[2];
+            out.scaleY = n[3];
         }
         return out;
     };
-    defaultValue = read(desc.value("default", nlohmann::json()),
+    defaultValue = read(DescReader::Any(desc, "default"), "default",
                         Value{owner_->Width(), owner_->Height(), owner_->ScaleX(), owner_->ScaleY()});
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items()) values[k] = read(v, defaultValue);
+    if (const nlohmann::json* all = DescReader::Object(desc, "values"))
+        for (auto& [k, v] : all->items()) values[k] = read(v, "values." + k, defaultValue);
 }
 
 void GearLook::Apply() {
@@ -147,20 +167,23 @@ void GearLook::Apply() {
 
 void GearLook::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    auto read = [&](const nlohmann::json& j, Value fallback) {
+    auto read = [&](const nlohmann::json& j, const std::string& field, Value fallback) {
         Value out = fallback;
-        if (j.is_object()) {
-            out.alpha = j.value("alpha", out.alpha);
-            out.rotation = j.value("rotation", out.rotation);
-            out.grayed = j.value("grayed", out.grayed);
-            out.touchable = j.value("touchable", out.touchable);
+        if (j.is_null()) return out;
+        if (!j.is_object()) {
+            DescReader::Report(field, "is no object; the default is used");
+            return out;
         }
+        out.alpha = DescReader::Float(j, "alpha", out.alpha);
+        out.rotation = DescReader::Float(j, "rotation", out.rotation);
+        out.grayed = DescReader::Bool(j, "grayed", out.grayed);
+        out.touchable = DescReader::Bool(j, "touchable", out.touchable);
         return out;
     };
-    defaultValue = read(desc.value("default", nlohmann::json()),
+    defaultValue = read(DescReader::Any(desc, "default"), "default",
                         Value{owner_->Alpha(), owner_->Rotation(), owner_->Grayed(), owner_->Touchable()});
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items()) values[k] = read(v, defaultValue);
+    if (const nlohmann::json* all = DescReader::Object(desc, "values"))
+        for (auto& [k, v] : all->items()) values[k] = read(v, "values." + k, defaultValue);
 }
 
 void GearColor::Apply() {
@@ -170,10 +193,14 @@ void GearColor::Apply() {
 
 void GearColor::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    defaultValue = Color::FromHex(desc.value("default", std::string()), owner_->GetColor());
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items())
-            if (v.is_string()) values[k] = Color::FromHex(v.get<std::string>(), defaultValue);
+    defaultValue = Color::FromHex(DescReader::String(desc, "default", ""), owner_->GetColor());
+    if (const nlohmann::json* all = DescReader::Object(desc, "values"))
+        for (auto& [k, v] : all->items()) {
+            if (v.is_string())
+                values[k] = Color::FromHex(v.get<std::string>(), defaultValue);
+            else
+                DescReader::Report("values." + k, "is no colour text, left out");
+        }
 }
 
 void GearText::Apply() {
@@ -183,10 +210,8 @@ void GearText::Apply() {
 
 void GearText::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    defaultValue = desc.value("default", owner_->Text());
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items())
-            if (v.is_string()) values[k] = v.get<std::string>();
+    defaultValue = DescReader::String(desc, "default", owner_->Text());
+    ReadTexts(desc, values);
 }
 
 void GearIcon::Apply() {
@@ -196,10 +221,8 @@ void GearIcon::Apply() {
 
 void GearIcon::Setup(const nlohmann::json& desc) {
     ReadCommon(desc);
-    defaultValue = desc.value("default", owner_->Icon());
-    if (auto it = desc.find("values"); it != desc.end() && it->is_object())
-        for (auto& [k, v] : it->items())
-            if (v.is_string()) values[k] = v.get<std::string>();
+    defaultValue = DescReader::String(desc, "default", owner_->Icon());
+    ReadTexts(desc, values);
 }
 
 }  // namespace gui

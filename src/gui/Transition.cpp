@@ -7,6 +7,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 #include "gui/GMovieClip.h"
 #include "gui/Timers.h"
@@ -247,34 +248,38 @@ void Transition::ApplyAt(double runTime) {
 
 void Transition::Setup(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
-    name_ = desc.value("name", std::string());
-    autoPlay_ = desc.value("autoPlay", false);
-    autoPlayTimes_ = desc.value("autoPlayRepeat", 1);
-    autoPlayDelay_ = desc.value("autoPlayDelay", 0.0f);
-    if (auto it = desc.find("items"); it != desc.end() && it->is_array()) {
-        for (auto& j : *it) {
-            if (!j.is_object()) continue;
+    name_ = DescReader::String(desc, "name", "");
+    autoPlay_ = DescReader::Bool(desc, "autoPlay", false);
+    autoPlayTimes_ = DescReader::Int(desc, "autoPlayRepeat", 1);
+    autoPlayDelay_ = DescReader::Float(desc, "autoPlayDelay", 0.0f);
+    if (const nlohmann::json* items = DescReader::Array(desc, "items")) {
+        for (auto& j : *items) {
+            if (!j.is_object()) {
+                DescReader::Report(
+                    "items", "of transition '" + name_ + "' holds an entry that is no object, left out");
+                continue;
+            }
             bool ok = false;
             Item item;
-            item.type = ParseType(j.value("type", std::string()), ok);
+            item.type = ParseType(DescReader::String(j, "type", ""), ok);
             if (!ok) {
                 engine::LogWarning("UI: transition '" + name_ + "' has an item of unknown type");
                 continue;
             }
-            item.time = j.value("time", 0.0f);
-            item.targetName = j.value("target", std::string());
-            item.visible = j.value("visible", j.value("playing", true));
-            item.text = j.value("text", std::string());
-            if (auto tw = j.find("tween"); tw != j.end() && tw->is_object()) {
+            item.time = DescReader::Float(j, "time", 0.0f);
+            item.targetName = DescReader::String(j, "target", "");
+            item.visible = DescReader::Bool(j, "visible", DescReader::Bool(j, "playing", true));
+            item.text = DescReader::String(j, "text", "");
+            if (const nlohmann::json* tw = DescReader::Object(j, "tween")) {
                 item.tween = true;
-                item.duration = tw->value("duration", 0.3f);
-                item.ease = ParseEase(tw->value("ease", std::string("QuadOut")));
-                item.start = ReadValue(tw->value("start", nlohmann::json()));
-                item.end = ReadValue(tw->value("end", nlohmann::json()));
+                item.duration = DescReader::Float(*tw, "duration", 0.3f);
+                item.ease = ParseEase(DescReader::String(*tw, "ease", "QuadOut"));
+                item.start = ReadValue(DescReader::Any(*tw, "start"));
+                item.end = ReadValue(DescReader::Any(*tw, "end"));
             } else {
-                item.start = ReadValue(j.value("value", nlohmann::json()));
+                item.start = ReadValue(DescReader::Any(j, "value"));
                 if (item.type == TransitionActionType::Animation && j.contains("frame"))
-                    item.start.x = j.value("frame", 0.0f);
+                    item.start.x = DescReader::Float(j, "frame", 0.0f);
             }
             AddItem(item);
         }

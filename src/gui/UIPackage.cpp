@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Singleton.h"
+#include "gui/DescReader.h"
 #include "gui/GComponent.h"
 #include "gui/GImage.h"
 #include "gui/GList.h"
@@ -71,7 +72,12 @@ UIPackage* UIPackage::AddPackage(const std::string& nameOrPath) {
     std::error_code ec;
     std::string dir = fs::path(nameOrPath).is_absolute() ? nameOrPath : Root() + "/" + name;
     auto pkg = std::make_unique<UIPackage>();
-    if (!pkg->Load(dir)) return nullptr;
+    try {
+        if (!pkg->Load(dir)) return nullptr;
+    } catch (const nlohmann::json::exception& e) {
+        engine::LogError("UI: cannot load package '" + dir + "': " + e.what());
+        return nullptr;
+    }
     if (auto it = reg.packages.find(pkg->name_); it != reg.packages.end()) return it->second.get();
     UIPackage* raw = pkg.get();
     reg.packages[pkg->name_] = std::move(pkg);
@@ -141,7 +147,10 @@ bool UIPackage::Load(const std::string& dir) {
         return false;
     }
     dir_ = dir;
-    name_ = manifest.value("name", fs::path(dir).filename().string());
+    {
+        DescReader::Scope scope(fs::path(dir).filename().string(), "package.json");
+        name_ = DescReader::String(manifest, "name", fs::path(dir).filename().string());
+    }
     auto addItem = [&](const std::string& itemName, PackageItemType type) -> PackageItem& {
         auto item = std::make_shared<PackageItem>();
         item->name = itemName;
@@ -162,23 +171,24 @@ bool UIPackage::Load(const std::string& dir) {
             NTexture::ReadImageSize(item.file, item.width, item.height);
         }
     }
-    if (auto it = manifest.find("images"); it != manifest.end() && it->is_object()) {
-        for (auto& [itemName, itemDesc] : it->items()) {
-            const std::string file = itemDesc.is_object() ? itemDesc.value("file", itemName + ".png") : itemName + ".png";
+    DescReader::Scope manifestScope(name_, "package.json");
+    if (const nlohmann::json* images = DescReader::Object(manifest, "images")) {
+        for (auto& [itemName, itemDesc] : images->items()) {
+            DescReader::Scope scope("images." + itemName);
+            const std::string file = DescReader::String(itemDesc, "file", itemName + ".png");
             PackageItem& item = addItem(itemName, PackageItemType::Image);
             item.file = dir + "/" + file;
             if (!NTexture::ReadImageSize(item.file, item.width, item.height))
                 engine::LogWarning("UI: package '" + name_ + "' image '" + itemName + "' has no readable file");
-            if (itemDesc.is_object()) {
-                auto grid = itemDesc.value("scale9", nlohmann::json::array());
-                if (grid.is_array() && grid.size() == 4)
-                    for (int k = 0; k < 4; ++k) item.scale9[k] = grid[k].get<float>();
-            }
+            DescReader::Numbers(itemDesc, "scale9", item.scale9, 4);
         }
     }
-    if (auto it = manifest.find("movieclips"); it != manifest.end() && it->is_object()) {
-        for (auto& [itemName, itemDesc] : it->items()) {
-            if (!itemDesc.is_object()) continue;
+    if (const nlohmann::json* clips = DescReader::Object(manifest, "movieclips")) {
+        for (auto& [itemName, itemDesc] : clips->items()) {
+            if (!itemDesc.is_object()) {
+                DescReader::Report("movieclips." + itemName, "is no object, left out");
+                continue;
+            }
             PackageItem& item = addItem(itemName, PackageItemType::MovieClip);
             item.desc = itemDesc;
         }
@@ -195,10 +205,10 @@ bool UIPackage::Load(const std::string& dir) {
         }
         PackageItem& item = addItem(p.stem().string(), PackageItemType::Component);
         item.file = p.string();
-        auto size = desc.value("size", nlohmann::json::array());
-        if (size.is_array() && size.size() >= 2) {
-            item.width = size[0].get<int>();
-            item.height = size[1].get<int>();
+        DescReader::Scope scope(name_, item.name);
+        if (float size[2]; DescReader::Numbers(desc, "size", size, 2)) {
+            item.width = static_cast<int>(size[0]);
+            item.height = static_cast<int>(size[1]);
         }
         item.desc = std::move(desc);
     }
@@ -248,6 +258,18 @@ std::shared_ptr<GObject> UIPackage::CreateFromItem(const PackageItem& item) {
 }
 
 std::shared_ptr<GObject> UIPackage::CreateFromItemPtr(const std::shared_ptr<const PackageItem>& item) {
+    DescReader::Scope scope(item->packageName, item->name);
+    // Fields are read with fallbacks; this only keeps a library exception
+    // that slipped past them from leaving the toolkit.
+    try {
+        return BuildFromItem(item);
+    } catch (const nlohmann::json::exception& e) {
+        engine::LogError("UI: item " + item->URL() + " cannot be built: " + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<GObject> UIPackage::BuildFromItem(const std::shared_ptr<const PackageItem>& item) {
     switch (item->type) {
         case PackageItemType::Image: {
             auto image = std::make_shared<GImage>();
@@ -264,22 +286,28 @@ std::shared_ptr<GObject> UIPackage::CreateFromItemPtr(const std::shared_ptr<cons
             std::vector<GMovieClip::Frame> frames;
             const std::string dir = item->file.empty() ? (GetByName(item->packageName) ? GetByName(item->packageName)->Dir() : "")
                                                        : fs::path(item->file).parent_path().string();
-            if (auto it = item->desc.find("frames"); it != item->desc.end() && it->is_array()) {
-                for (auto& f : *it) {
+            if (const nlohmann::json* all = DescReader::Array(item->desc, "frames")) {
+                for (auto& f : *all) {
+                    if (!f.is_string() && !f.is_object()) {
+                        DescReader::Report("frames",
+                                           "holds an entry that is neither text nor object, left out");
+                        continue;
+                    }
                     GMovieClip::Frame frame;
-                    const std::string file = f.is_string() ? f.get<std::string>() : f.value("file", std::string());
-                    if (f.is_object()) frame.addDelay = f.value("addDelay", 0.0f);
+                    const std::string file =
+                        f.is_string() ? f.get<std::string>() : DescReader::String(f, "file", "");
+                    if (f.is_object()) frame.addDelay = DescReader::Float(f, "addDelay", 0.0f);
                     frame.texture = NTexture::FromFile(dir + "/" + file);
                     frames.push_back(frame);
                 }
             }
-            clip->SetFrames(std::move(frames), item->desc.value("interval", 0.1f));
+            clip->SetFrames(std::move(frames), DescReader::Float(item->desc, "interval", 0.1f));
             clip->sourceSize_ = clip->Size();
             return clip;
         }
         case PackageItemType::Component: {
             std::shared_ptr<GObject> obj = UIObjectFactory::CreateExtension(item->URL());
-            if (!obj) obj = UIObjectFactory::NewObject(item->desc.value("type", std::string("component")));
+            if (!obj) obj = UIObjectFactory::NewObject(DescReader::String(item->desc, "type", "component"));
             auto* com = dynamic_cast<GComponent*>(obj.get());
             if (!com) {
                 engine::LogError("UI: item " + item->URL() + " has a type that is no component");
@@ -296,26 +324,31 @@ std::shared_ptr<GObject> UIPackage::CreateFromItemPtr(const std::shared_ptr<cons
 }
 
 std::shared_ptr<GObject> UIPackage::CreateChild(const nlohmann::json& desc, const std::string& contextPackage) {
-    if (!desc.is_object()) return nullptr;
-    const std::string type = desc.value("type", std::string());
-    const std::string src = desc.value("src", std::string());
+    if (!desc.is_object()) {
+        DescReader::Report("children", "holds an entry that is no object, left out");
+        return nullptr;
+    }
+    const std::string type = DescReader::String(desc, "type", "");
+    const std::string src = DescReader::String(desc, "src", "");
     std::string url = src;
     if (!src.empty() && src.rfind("ui://", 0) != 0) url = "ui://" + contextPackage + "/" + src;
     if (!src.empty() && type != "loader") {
         auto item = GetItemPtr(url);
         if (!item) {
-            engine::LogError("UI: child '" + desc.value("name", std::string()) + "' refers to missing item " + url);
+            engine::LogError("UI: child '" + DescReader::String(desc, "name", "") +
+                             "' refers to missing item " + url);
             return nullptr;
         }
         return CreateFromItemPtr(item);
     }
     if (type.empty()) {
-        engine::LogError("UI: child '" + desc.value("name", std::string()) + "' has neither type nor src");
+        engine::LogError("UI: child '" + DescReader::String(desc, "name", "") + "' has neither type nor src");
         return nullptr;
     }
     auto obj = UIObjectFactory::NewObject(type);
     if (!obj) {
-        engine::LogError("UI: child '" + desc.value("name", std::string()) + "' has unknown type '" + type + "'");
+        engine::LogError("UI: child '" + DescReader::String(desc, "name", "") + "' has unknown type '" +
+                         type + "'");
         return nullptr;
     }
     if (auto* list = dynamic_cast<GList*>(obj.get())) list->SetContextPackage(contextPackage);

@@ -76,6 +76,7 @@ public:
 private:
     bool Load(const std::string& dir);
     static std::shared_ptr<GObject> CreateFromItemPtr(const std::shared_ptr<const PackageItem>& item);
+    static std::shared_ptr<GObject> BuildFromItem(const std::shared_ptr<const PackageItem>& item);
     std::string name_;
     std::string dir_;
     std::map<std::string, std::shared_ptr<PackageItem>> items_;

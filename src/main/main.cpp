@@ -12,6 +12,7 @@
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "engine/Worker.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
@@ -95,6 +96,8 @@ void OpenAudio(const MainOptions& options) {
 }
 
 void ShutDown() {
+    // Joined first: no task may deliver into the queue once the engine goes.
+    engine::Worker::Shutdown();
     engine::Scene::Clear();
     engine::Audio::Inst().SetBackend(nullptr);
     engine::Preferences::Inst().Close();

@@ -20,6 +20,7 @@
 #include "engine/Clock.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
+#include "engine/Result.h"
 #include "engine/Worker.h"
 #include "storage/Utf8.h"
 
@@ -490,49 +491,49 @@ std::string Util::DecodeBase64(const std::string& input) {
 
 namespace {
 
-struct Md5Outcome {
-    std::optional<std::string> md5;
-    std::string error;
-};
-
-Md5Outcome HashWholeFile(const std::string& file) {
+engine::Result<std::string> HashWholeFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, "Could not open file " + file + ": " + std::strerror(errno)};
+    if (!in) return engine::Error{errno, "Could not open file " + file + ": " + std::strerror(errno)};
     in.seekg(0, std::ios::end);
     std::streamoff length = in.tellg();
-    if (length < 0) return {std::nullopt, "Could not read file " + file};
+    if (length < 0) return engine::Error{-1, "Could not read file " + file};
     in.seekg(0, std::ios::beg);
     std::string buffer(static_cast<size_t>(length), '\0');
-    if (length > 0 && !in.read(buffer.data(), length)) return {std::nullopt, "Could not read file " + file};
-    return {engine::Md5Hex(buffer), ""};
+    if (length > 0 && !in.read(buffer.data(), length))
+        return engine::Error{-1, "Could not read file " + file};
+    return engine::Md5Hex(buffer);
+}
+
+// The text's form: the digest, or nothing with the failure logged.
+std::optional<std::string> DigestOrLog(const engine::Result<std::string>& outcome) {
+    if (!outcome) {
+        engine::LogError("md5file() fail, error:" + outcome.Err().message);
+        return std::nullopt;
+    }
+    return outcome.Value();
 }
 
 }  // namespace
 
 std::optional<std::string> Util::md5file(const std::string& file) {
-    Md5Outcome outcome = HashWholeFile(file);
-    if (!outcome.md5) engine::LogError("md5file() fail, error:" + outcome.error);
-    return outcome.md5;
+    return DigestOrLog(HashWholeFile(file));
 }
 
 engine::Routine Util::Md5FileAsync(std::string file, std::optional<std::string>* result) {
     struct State {
-        bool done = false;
-        Md5Outcome outcome;
+        std::optional<engine::Result<std::string>> outcome;
     };
     // Shared with the worker's delivery, which may outlive a stopped routine.
     auto state = std::make_shared<State>();
-    engine::Worker::Run<Md5Outcome>([file] { return HashWholeFile(file); },
-                                    [state](Md5Outcome outcome) {
-                                        state->outcome = std::move(outcome);
-                                        state->done = true;
-                                    });
+    engine::Worker::Run<engine::Result<std::string>>(
+        [file] { return HashWholeFile(file); },
+        [state](engine::Result<std::string> outcome) { state->outcome = std::move(outcome); });
     // A named awaitable: GCC 12 mishandles the destruction of temporaries with
     // non-trivial members inside a co_await expression.
-    engine::WaitUntil finished{[state] { return state->done; }};
+    engine::WaitUntil finished{[state] { return state->outcome.has_value(); }};
     co_await std::move(finished);
-    if (!state->outcome.md5) engine::LogError("md5file() fail, error:" + state->outcome.error);
-    if (result) *result = state->outcome.md5;
+    std::optional<std::string> digest = DigestOrLog(*state->outcome);
+    if (result) *result = std::move(digest);
 }
 
 std::string Util::NewGuid() {

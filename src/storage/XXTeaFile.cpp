@@ -46,32 +46,25 @@ std::vector<uint8_t> XXTeaFile::Encode(const std::string& text, const std::strin
     return file;
 }
 
-bool XXTeaFile::Decode(const std::vector<uint8_t>& file, const std::string& key, std::string& text,
-                       std::string& error) {
-    text.clear();
-    if (file.size() < static_cast<size_t>(s_nFileHeadLen)) {
-        error = "shorter than its header";
-        return false;
-    }
+engine::Result<std::string> XXTeaFile::Decode(const std::vector<uint8_t>& file, const std::string& key) {
+    if (file.size() < static_cast<size_t>(s_nFileHeadLen))
+        return engine::Error{-1, "shorter than its header"};
     const size_t bodyLength = file.size() - s_nFileHeadLen;
-    if (bodyLength == 0) return true;
-    if (bodyLength % 4 != 0 || bodyLength < 8) {
-        error = "body of " + std::to_string(bodyLength) + " bytes is not whole words";
-        return false;
-    }
+    if (bodyLength == 0) return std::string();
+    if (bodyLength % 4 != 0 || bodyLength < 8)
+        return engine::Error{-1, "body of " + std::to_string(bodyLength) + " bytes is not whole words"};
     std::vector<uint32_t> words(bodyLength / 4);
     for (size_t w = 0; w < words.size(); ++w) words[w] = GetWord(file, s_nFileHeadLen + 4 * w);
     Xxtea::Decrypt(words, Xxtea::KeyFromText(key));
     const uint32_t length = words.back();
     const size_t capacity = (words.size() - 1) * 4;
     // A count past the body means a wrong key or a damaged body.
-    if (length > capacity) {
-        error = "byte count " + std::to_string(length) + " does not fit a body of " + std::to_string(bodyLength);
-        return false;
-    }
-    text.resize(length);
+    if (length > capacity)
+        return engine::Error{-1, "byte count " + std::to_string(length) + " does not fit a body of " +
+                                     std::to_string(bodyLength)};
+    std::string text(length, '\0');
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(words[i / 4] >> (8 * (i % 4)));
-    return true;
+    return text;
 }
 
 bool XXTeaFile::SaveFileByXXTea(const std::string& strName, const std::string& pData) {
@@ -100,12 +93,12 @@ std::string XXTeaFile::LoadFileByXXTea(const std::string& strName) {
         Util::LogError("read " + strName + " error:the file could not be read");
         return "";
     }
-    std::string text, error;
-    if (!Decode(*bytes, key, text, error)) {
-        Util::LogError("read " + strName + " error:" + error);
+    auto text = Decode(*bytes, key);
+    if (!text) {
+        Util::LogError("read " + strName + " error:" + text.Err().message);
         return "";
     }
-    return text;
+    return std::move(text.Value());
 }
 
 void XXTeaFile::ByteCopy(const std::vector<uint8_t>& Sdata, int32_t Sindex, std::vector<uint8_t>& Tdata,

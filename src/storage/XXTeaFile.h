@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 class XXTeaFile {
 public:
     static constexpr int32_t s_nFileHeadLen = 16;
@@ -23,5 +25,5 @@ public:
 
     // The file's bytes for a text under a key (header and body), and the reverse.
     static std::vector<uint8_t> Encode(const std::string& text, const std::string& key);
-    static bool Decode(const std::vector<uint8_t>& file, const std::string& key, std::string& text, std::string& error);
+    static engine::Result<std::string> Decode(const std::vector<uint8_t>& file, const std::string& key);
 };

@@ -268,9 +268,12 @@ private:
 };
 
 // The whole-archive extraction of FastUnZipAsync: archive folders reproduced,
-// every entry attempted, a failure recorded and the rest carried on.
-engine::Result<bool> ExtractWhole(const std::string& archivePath, const std::string& outputPath,
-                                  const std::function<void(float)>& progressCb) {
+// every entry attempted, a failure logged and the rest carried on. The run
+// fails when any entry failed; progress reaches 1 only when the archive could
+// be read at all.
+engine::Status ExtractWhole(const std::string& archivePath, const std::string& outputPath,
+                            engine::ProgressSlot& progress) {
+    const auto started = std::chrono::steady_clock::now();
     auto archive = OpenArchiveFile(archivePath, "");
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
@@ -281,31 +284,39 @@ engine::Result<bool> ExtractWhole(const std::string& archivePath, const std::str
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
-    bool result1 = true;
+    int failed = 0;
     int fileComplete = 0;
     for (const Entry& entry : entries.Value()) {
         if (entry.isDirectory) {
             if (auto made = extractor.MakeDirectory(entry); !made) {
                 engine::LogError(LOG_PREFIX + made.Err().message);
-                result1 = false;
+                ++failed;
             }
             continue;
         }
         if (auto done = extractor.ExtractFile(entry); !done) {
             engine::LogError(LOG_PREFIX + done.Err().message);
-            result1 = false;
+            ++failed;
             continue;
         }
         ++fileComplete;
-        if (progressCb) progressCb(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
+        progress.Store(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
     }
-    return result1;
+    progress.Store(1);
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
+    if (failed > 0)
+        return engine::Failure(std::to_string(failed) + " of " + std::to_string(fileCnt) + " entries of " +
+                               archivePath + " could not be extracted");
+    return engine::Success();
 }
 
 // The entry-by-entry extraction of the stream forms: the top folder dropped,
-// the first file that cannot be written ends it with false.
-engine::Result<bool> ExtractEntries(const std::string& data, const std::string& outputPath, const std::string& password,
-                                    const std::function<void(float)>& progressCb) {
+// the first entry that cannot be written ends it. `progress` may be null (the
+// forms on the caller's thread).
+engine::Status ExtractEntries(const std::string& data, const std::string& outputPath,
+                              const std::string& password, engine::ProgressSlot* progress) {
     auto archive = OpenArchiveBuffer(data, password);
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
@@ -317,7 +328,7 @@ engine::Result<bool> ExtractEntries(const std::string& data, const std::string& 
 
     const double total = data.empty() ? 1.0 : static_cast<double>(data.size());
     uint64_t consumed = 0;  // compressed bytes of the entries done, standing in for the reader's position
-    if (progressCb) progressCb(0);
+    if (progress) progress->Store(0);
     for (const Entry& entry : entries.Value()) {
         if (entry.name.empty()) continue;
         if (entry.isDirectory) {
@@ -325,20 +336,18 @@ engine::Result<bool> ExtractEntries(const std::string& data, const std::string& 
             if (auto made = extractor.MakeDirectory(entry); !made) return made.Err();
         } else {
             auto onBlock = [&](uint64_t written) {
-                if (!progressCb || entry.size == 0) return;
+                if (!progress || entry.size == 0) return;
                 double part = static_cast<double>(entry.compressedSize) * static_cast<double>(written) /
                               static_cast<double>(entry.size);
-                progressCb(static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
+                progress->Store(
+                    static_cast<float>(std::min(1.0, (static_cast<double>(consumed) + part) / total)));
             };
-            if (auto done = extractor.ExtractFile(entry, onBlock); !done) {
-                engine::LogError(LOG_PREFIX + done.Err().message);
-                return false;
-            }
+            if (auto done = extractor.ExtractFile(entry, onBlock); !done) return done.Err();
         }
         consumed += entry.compressedSize;
     }
-    if (progressCb) progressCb(1);
-    return true;
+    if (progress) progress->Store(1);
+    return engine::Success();
 }
 
 engine::Result<std::string> ReadStream(std::istream& in) {
@@ -461,24 +470,15 @@ void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string
         });
         return;
     }
-    engine::Worker::Run<engine::Result<bool>>(
-        [path = _filePathName, out = _outputPath, progressCb]() -> engine::Result<bool> {
-            if (progressCb) progressCb(0);
-            auto started = std::chrono::steady_clock::now();
-            auto result = ExtractWhole(path, out, progressCb);
-            if (!result) return result;
-            if (progressCb) progressCb(1);
-            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
-            return result;
+    engine::Worker::RunWithProgress<engine::Status>(
+        [path = _filePathName, out = _outputPath](engine::ProgressSlot& progress) -> engine::Status {
+            progress.Store(0);
+            return ExtractWhole(path, out, progress);
         },
-        [cb, path = _filePathName](engine::Result<bool> result) {
-            if (!result) {
-                engine::LogError(LOG_PREFIX + result.Err().message);
-                if (cb) cb(false, path);
-                return;
-            }
-            if (cb) cb(result.Value(), path);
+        std::move(progressCb),
+        [cb, path = _filePathName](engine::Status result) {
+            if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+            if (cb) cb(result.Ok(), path);
         });
 }
 
@@ -498,30 +498,32 @@ void ZipUtil::UnZipAsync(const std::string& _filePathName, const std::string& _o
         });
         return;
     }
-    UnZipAsync(stream, _outputPath, std::move(progressCb),
-               [cb](engine::Result<bool> result) {
-                   if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
-                   if (cb) cb(result ? result.Value() : false);
-               },
-               _password);
+    UnZipAsync(
+        stream, _outputPath, std::move(progressCb),
+        [cb](engine::Status result) {
+            if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+            if (cb) cb(result.Ok());
+        },
+        _password);
 }
 
 void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
-                         std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                         std::function<void(float)> progressCb, std::function<void(engine::Status)> done,
                          const std::string& _password) {
     if (!_inputStream || _outputPath.empty()) {
-        engine::MainQueue::Post([done] {
-            if (done) done(false);
+        engine::MainQueue::Post([done, noStream = !_inputStream] {
+            if (done) done(engine::Failure(noStream ? "no archive stream" : "no target directory"));
         });
         return;
     }
-    engine::Worker::Run<engine::Result<bool>>(
-        [stream = std::move(_inputStream), out = _outputPath, progressCb, password = _password]() -> engine::Result<bool> {
+    engine::Worker::RunWithProgress<engine::Status>(
+        [stream = std::move(_inputStream), out = _outputPath,
+         password = _password](engine::ProgressSlot& progress) -> engine::Status {
             auto data = ReadStream(*stream);
             if (!data) return data.Err();
-            return ExtractEntries(data.Value(), out, password, progressCb);
+            return ExtractEntries(data.Value(), out, password, &progress);
         },
-        std::move(done));
+        std::move(progressCb), std::move(done));
 }
 
 bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _outputPath, const std::string& _password) {
@@ -532,30 +534,24 @@ bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _ou
         return false;
     }
     auto result = UnZip(in, _outputPath, _password);
-    if (!result) {
-        engine::LogError(LOG_PREFIX + result.Err().message);
-        return false;
-    }
-    return result.Value();
+    if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+    return result.Ok();
 }
 
-engine::Result<bool> ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
-                                    const std::string& _password) {
-    if (_outputPath.empty()) return false;
+engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                              const std::string& _password) {
+    if (_outputPath.empty()) return engine::Failure("no target directory");
     auto data = ReadStream(_inputStream);
     if (!data) return data.Err();
-    return ExtractEntries(data.Value(), _outputPath, _password, {});
+    return ExtractEntries(data.Value(), _outputPath, _password, nullptr);
 }
 
 bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
     if (!_fileBytes || _outputPath.empty()) return false;
     std::string data(_fileBytes->begin(), _fileBytes->end());
-    auto result = ExtractEntries(data, _outputPath, _password, {});
-    if (!result) {
-        engine::LogError(LOG_PREFIX + result.Err().message);
-        return false;
-    }
-    return result.Value();
+    auto result = ExtractEntries(data, _outputPath, _password, nullptr);
+    if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
+    return result.Ok();
 }
 
 engine::Result<int> ZipUtil::EntryCount(const std::string& _filePathName) {

@@ -27,9 +27,11 @@ public:
     using Bytes = std::vector<uint8_t>;
     using FileTimes = std::map<std::string, std::filesystem::file_time_type>;
 
-    // Extracts the whole archive on a worker thread. progressCb runs on the
-    // worker (0, then once per completed file, then 1) and must only store the
-    // number; cb runs once, on the main thread, with whether every entry was extracted.
+    // Extracts the whole archive on a worker thread. The worker stores its
+    // progress (0, then once per completed file, then 1) in a slot; progressCb
+    // gets the latest of it on the main thread. cb runs once, on the main
+    // thread, after the last progress, with whether every entry was extracted.
+    // The other asynchronous forms report progress the same way.
     static void FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
                                std::function<void(bool, const std::string&)> cb,
                                std::function<void(float)> progressCb);
@@ -39,15 +41,16 @@ public:
                            std::function<void(bool)> cb, std::function<void(float)> progressCb = {},
                            const std::string& _password = "");
     // Reads the stream and extracts on a worker; `done` runs on the main thread
-    // with the outcome, or with the failure when the archive itself is unreadable.
+    // with the outcome: success, or the failure (an unreadable archive, a
+    // directory or the first file that could not be written).
     static void UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::string& _outputPath,
-                           std::function<void(float)> progressCb, std::function<void(engine::Result<bool>)> done,
+                           std::function<void(float)> progressCb, std::function<void(engine::Status)> done,
                            const std::string& _password = "");
     static bool UnZipSync(const std::string& _filePathName, const std::string& _outputPath,
                           const std::string& _password = "");
-    // False when a file could not be written; the failure when the archive or a directory broke.
-    static engine::Result<bool> UnZip(std::istream& _inputStream, const std::string& _outputPath,
-                                      const std::string& _password = "");
+    // Success, or the failure as for the stream form of UnZipAsync; nothing is logged here.
+    static engine::Status UnZip(std::istream& _inputStream, const std::string& _outputPath,
+                                const std::string& _password = "");
     static bool UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath,
                       const std::string& _password = "");
 

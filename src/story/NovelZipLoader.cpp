@@ -100,9 +100,19 @@ void Md5Async(const std::string& file, std::function<void(std::optional<std::str
     engine::Worker::Run<std::optional<std::string>>([file] { return Util::md5file(file); }, std::move(done));
 }
 
+// ASCII ranges: these texts come from the service, and the <cctype> tests take
+// no plain char (a byte past 127 is negative) and follow the locale.
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // A decimal chapter number above `limit`; text that is not a number reads as 0.
 bool ChapterAbove(const std::string& chapterNum, int limit) {
-    if (chapterNum.empty() || !std::all_of(chapterNum.begin(), chapterNum.end(), ::isdigit)) return 0 > limit;
+    if (chapterNum.empty() || !std::all_of(chapterNum.begin(), chapterNum.end(), IsDecimalDigit))
+        return 0 > limit;
     int64_t value = 0;
     for (char c : chapterNum) {
         value = value * 10 + (c - '0');
@@ -254,7 +264,7 @@ private:
                 if (self->cb_.progress) self->cb_.progress(1);
                 self->Succeed();
             },
-            // From the extraction's worker thread: compute and pass on the number only.
+            // The extraction's progress, handed over on the main thread.
             [progress](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
             });
@@ -483,12 +493,12 @@ std::string NovelZipLoader::TextContentPath(int novelId, int chapterId) {
 }
 
 bool NovelZipLoader::IsMd5(const std::string& text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), ::isxdigit);
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
 bool NovelZipLoader::IsChapterNum(const std::string& text) {
     if (text == K_CONFIG) return true;
-    return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), ::isdigit);
+    return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), IsDecimalDigit);
 }
 
 // ---- Interactive stories ----

@@ -1,9 +1,9 @@
 #pragma once
 // Brings a story's content onto the device and says where it is. Every story
 // lives in one directory under "books" in the data directory:
-//   novel_{id}                interactive: config and chapter packages in one tree; text: cached pages and texts
-//   novel_{id}_{md5}          a whole-story package (chat stories)
-//   novel_{id}_chapter_{n}.zip[.temp]  a package on its way in
+//   novel_{id}                interactive: config and chapter packages in one tree; text: cached pages and
+//   texts novel_{id}_{md5}          a whole-story package (chat stories) novel_{id}_chapter_{n}.zip[.temp]  a
+//   package on its way in
 // An installed package is remembered by its md5 under its meta key, so a
 // changed package is installed again. Downloads resume from a partial
 // ".temp" file, every package is checked against its md5 on a worker, and
@@ -17,8 +17,9 @@
 // - One ".temp" file is written by one install at a time: a second install of
 //   the same package waits for the first and then finds it installed.
 // - Success and failure callbacks run once, on the main thread, never inside
-//   the call that started the install. Progress from the extraction comes from
-//   its worker thread, so progress handlers must only compute and store a number.
+//   the call that started the install. Progress handlers run on the main
+//   thread too: the extraction's worker only stores its number in the engine's
+//   progress slot.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -200,6 +200,24 @@ TEST_F(PlayerTest, SpendRecordsAppendWithoutDuplicateTestsAndKeepAHistory) {
     EXPECT_EQ(diamonds[0]["orderId"], "sel_12");
 }
 
+// The spend calls' story and chapter arguments once shared their names with
+// the reading-position fields; a spend on another story must use its own.
+TEST_F(PlayerTest, SpendingOnAnotherStoryRecordsThatStoryAndLeavesTheReadingPositionAlone) {
+    Store(LocalStorageKeys::CURRENT_TICKETS_COUNT, "5");
+    Store(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, "50");
+    player().novelId = 3;
+    player().chapterIndex = 9;
+    ASSERT_TRUE(player().ConsumeTicket(7, 4, 1));
+    ASSERT_TRUE(player().ConsumeDiamond(8, "look_2", 5));
+    ASSERT_TRUE(player().ConsumeByWatchAD(6, "cloth_1"));
+    EXPECT_EQ(Stored(LocalStorageKeys::TICKETS_CONSUMED), "7_4");
+    EXPECT_EQ(Stored(LocalStorageKeys::DIAMONDS_CONSUMED), "8_look_2");
+    EXPECT_EQ(Stored(LocalStorageKeys::DIAMONDS_CONSUMED_AD), "6_cloth_1");
+    EXPECT_FALSE(player().IsConsumedTicket(3, 9));
+    EXPECT_EQ(player().novelId, 3);
+    EXPECT_EQ(player().chapterIndex, 9);
+}
+
 TEST_F(PlayerTest, RecordListsAreReadFromTheStoreOnFirstUse) {
     Store(LocalStorageKeys::TICKETS_CONSUMED, "3_1,3_2");
     Store(LocalStorageKeys::DIAMONDS_CONSUMED, "");

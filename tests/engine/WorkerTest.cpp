@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,94 @@ TEST_F(WorkerTest, ProgressSlotHoldsTheLatestValueWritten) {
     EXPECT_TRUE(finished);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]) << "values only move forward";
     EXPECT_EQ(slot->Load(), 1.0f);
+}
+
+// A task's progress handler is called on the main thread only: the worker
+// gets the slot, never the handler.
+TEST_F(WorkerTest, ProgressReachesItsHandlerOnTheMainThreadInOrderBeforeTheResult) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    bool offMain = false;
+    Worker::RunWithProgress<int>(
+        [](ProgressSlot& slot) {
+            for (int i = 0; i <= 4; ++i) slot.Store(i / 4.0f);
+            return 7;
+        },
+        [&](float p) {
+            offMain |= std::this_thread::get_id() != mainThread;
+            seen.push_back(std::to_string(p).substr(0, 4));
+        },
+        [&](int r) { seen.push_back("done " + std::to_string(r)); });
+    EXPECT_TRUE(seen.empty()) << "nothing inside the starting call";
+    ASSERT_TRUE(env.RunUntil([&] { return !seen.empty() && seen.back() == "done 7"; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00", "done 7"}));
+    EXPECT_FALSE(offMain);
+}
+
+TEST_F(WorkerTest, ProgressForADestroyedOwnerIsDropped) {
+    auto owner = std::make_shared<int>(0);
+    std::atomic<bool> release{false};
+    int calls = 0;
+    Worker::RunWithProgress<int>(
+        [&release](ProgressSlot& slot) {
+            while (!release) std::this_thread::yield();
+            slot.Store(0.5f);
+            return 1;
+        },
+        [&](float) { ++calls; }, [&](int) { ++calls; }, owner);
+    owner.reset();
+    release = true;
+    ASSERT_TRUE(env.RunUntil([] { return Worker::Running() == 0; }));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WorkerTest, TasksShareASmallFixedPoolOfThreads) {
+    constexpr int TASKS = 3 * Worker::POOL_SIZE;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    int delivered = 0;
+    for (int i = 0; i < TASKS; ++i)
+        Worker::Run<int>(
+            [&] {
+                {
+                    std::lock_guard lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return 0;
+            },
+            [&](int) { ++delivered; });
+    ASSERT_TRUE(env.RunUntil([&] { return delivered == TASKS; }));
+    std::lock_guard lock(mutex);
+    EXPECT_LE(threads.size(), size_t(Worker::POOL_SIZE));
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// Detached task threads went on after a reset and delivered into whatever
+// the next case (or the process's static destruction) had left.
+TEST_F(WorkerTest, AResetJoinsRunningTasksSoNoneDeliversIntoTheNextCase) {
+    std::atomic<bool> started{false}, finished{false};
+    bool delivered = false;
+    Worker::Run<int>(
+        [&started, &finished] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+            return 1;
+        },
+        [&](int) { delivered = true; });
+    while (!started) std::this_thread::yield();
+    ResetEngineForTests();
+    EXPECT_TRUE(finished) << "the reset returned while the task still ran";
+    EXPECT_EQ(MainQueue::Pending(), 0u);
+    EXPECT_EQ(Worker::Running(), 0);
+    Loop::Inst().SetVirtual(true);
+    RunFrames(2);
+    EXPECT_FALSE(delivered);
+    // The pool starts again for the next task.
+    int again = 0;
+    Worker::Run<int>([] { return 2; }, [&](int v) { again = v; });
+    ASSERT_TRUE(env.RunUntil([&] { return again == 2; }));
 }
 
 TEST_F(WorkerTest, QueueKeepsEachThreadsOrderAndRunsOnlyEarlierPosts) {

@@ -20,6 +20,10 @@ const std::map<std::string, std::string> LIST_PACKAGE = {
     {"TallRow.json", R"({"size": [400, 250], "children": [{"type": "text", "name": "title", "text": ""}]})"},
     {"Page.json", R"({"size": [500, 300], "children": [{"type": "text", "name": "title", "text": ""}]})"},
     {"Cell.json", R"({"size": [100, 100]})"},
+    {"LoopGrid.json", R"({"size": [250, 150], "children": [
+        {"type": "list", "name": "grid", "xy": [0, 0], "size": [250, 150], "layout": "flowHorizontal",
+         "defaultItem": "Cell", "columnGap": 10, "lineGap": 10}
+    ]})"},
     {"Screen.json", R"({"size": [750, 1334], "children": [
         {"type": "list", "name": "column", "xy": [0, 0], "size": [400, 600], "defaultItem": "Row", "lineGap": 10},
         {"type": "list", "name": "pages", "xy": [0, 700], "size": [500, 300], "layout": "row",
@@ -241,6 +245,87 @@ TEST_F(GListTest, ScrollBottomOfAGrowingVirtualListStaysAtTheBottom) {
     ScrollPane* pane = column->GetScrollPane();
     EXPECT_FLOAT_EQ(pane->PosY(), pane->ContentHeight() - 600);
     EXPECT_EQ(column->ChildIndexToItemIndex(column->NumChildren() - 1), 30);
+}
+
+// A paging list loads more rows when its last row is rendered: the count grows
+// inside the renderer, which moves the list's item storage.
+TEST_F(GListTest, ARendererThatLoadsMoreAtTheLastRowFillsEveryCellInView) {
+    column->SetVirtual();
+    int loads = 0;
+    std::map<GObject*, int> shown;
+    column->itemRenderer = [&](int index, GObject* item) {
+        shown[item] = index;
+        if (index == column->NumItems() - 1 && column->NumItems() < 100) {
+            ++loads;
+            column->SetNumItems(column->NumItems() + 40);
+        }
+    };
+    column->SetNumItems(6);
+    EXPECT_EQ(loads, 1);
+    EXPECT_FLOAT_EQ(column->GetScrollPane()->ContentHeight(), 46 * 110 - 10);
+    ASSERT_EQ(column->NumChildren(), 6);
+    for (int c = 0; c < column->NumChildren(); ++c) {
+        GObject* cell = column->GetChildAt(c);
+        EXPECT_EQ(column->ChildIndexToItemIndex(c), c);
+        EXPECT_EQ(shown[cell], c) << "cell " << c << " shows another row";
+        EXPECT_FLOAT_EQ(cell->Y(), c * 110);
+    }
+    // Scrolled to the new end, the next page loads the same way.
+    column->GetScrollPane()->ScrollBottom();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(column->NumItems(), 86);
+    EXPECT_FLOAT_EQ(column->GetScrollPane()->ContentHeight(), 86 * 110 - 10);
+}
+
+TEST_F(GListTest, ARendererThatClearsTheListLeavesNoCellOnScreen) {
+    column->SetVirtual();
+    std::vector<int> calls;
+    bool clear = false;
+    column->itemRenderer = [&](int index, GObject*) {
+        calls.push_back(index);
+        if (clear && index == 2) column->SetNumItems(0);
+    };
+    column->SetNumItems(10);
+    ASSERT_EQ(column->NumChildren(), 6);
+    clear = true;
+    calls.clear();
+    column->RefreshVirtualList();
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(column->NumItems(), 0);
+    EXPECT_EQ(column->NumChildren(), 0);
+    EXPECT_FLOAT_EQ(column->GetScrollPane()->ContentHeight(), 0);
+}
+
+TEST_F(GListTest, ARendererThatKeepsChangingTheCountStillEndsItsRefresh) {
+    column->SetVirtual();
+    int calls = 0;
+    column->itemRenderer = [&](int, GObject*) {
+        ++calls;
+        column->SetNumItems(column->NumItems() == 10 ? 11 : 10);
+    };
+    column->SetNumItems(10);
+    EXPECT_LT(calls, 100);
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "changes the item count on every refresh"));
+    // What it shows is placed in order.
+    ASSERT_GE(column->NumChildren(), 1);
+    for (int c = 0; c < column->NumChildren(); ++c) EXPECT_FLOAT_EQ(column->GetChildAt(c)->Y(), c * 110);
+}
+
+// One item in a grid of two columns is half a line per cycle; the looping grid
+// still moves into its middle copies so it can scroll both ways.
+TEST_F(GListTest, LoopingGridWithFewerItemsThanColumnsHasRoomBothWays) {
+    auto* loopGrid = Show("ui://Lists/LoopGrid");
+    ASSERT_NE(loopGrid, nullptr);
+    GList* grid = loopGrid->GetChild<GList>("grid");
+    grid->SetVirtualAndLoop();
+    grid->SetNumItems(1);
+    ScrollPane* pane = grid->GetScrollPane();
+    // Five copies of one cell: three lines, 320 px in a view of 150.
+    ASSERT_FLOAT_EQ(pane->ContentHeight(), 320);
+    EXPECT_FLOAT_EQ(pane->PosY(), 55);
+    pane->SetPosY(0);
+    pane->onScrollEnd.Call(grid);
+    EXPECT_FLOAT_EQ(pane->PosY(), 55);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
 
+#include "GuiTestSupport.h"
+#include "gui/Controller.h"
 #include "gui/GButton.h"
 #include "gui/GComponent.h"
 #include "gui/GImage.h"
+#include "gui/GList.h"
+#include "gui/GMovieClip.h"
 #include "gui/GProgressBar.h"
 #include "gui/GTextField.h"
+#include "gui/Transition.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -142,6 +149,93 @@ TEST_F(UIPackageTest, ChildWithUnknownTypeOrMissingSourceIsLeftOut) {
     EXPECT_EQ(com->GetChild("c")->Text(), "kept");
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "hologram"));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "ui://Odd/Nothing"));
+}
+
+// Authored values of the wrong JSON type: the package loads, every item builds,
+// the log names package, item and field, and the field keeps its default.
+TEST_F(UIPackageTest, FieldsOfTheWrongTypeAreLoggedAndTakeTheirDefault) {
+    const std::map<std::string, std::string> files = {
+        {"package.json", R"({"name": "Typos", "images": {"pic": {"scale9": [1, "x", 3, 4]}},
+                             "movieclips": {"spin": {"frames": [7, "none.png"], "interval": "fast"}}})"},
+        {"Wide.json", R"({"size": ["wide", 100]})"},
+        {"Margin.json", R"({"size": [100, 100], "margin": "10", "opaque": 1})"},
+        {"List.json", R"({"type": "list", "size": [100, 100], "margin": [1, "2", 3, 4], "lineGap": "big",
+                          "layout": 3})"},
+        {"Child.json", R"({"size": [100, 100], "children": [
+            {"type": "text", "name": "label", "xy": [5, 5], "alpha": "half", "fontSize": "large", "text": 12}]})"},
+        {"Parts.json", R"({"size": [100, 100],
+            "controllers": [{"name": "c1", "pages": ["up", "down"], "selected": "1"}, 5],
+            "transitions": [{"name": "t1", "autoPlay": "yes", "items": [{"type": "xy", "time": "0"}]}],
+            "children": [{"type": "graph", "name": "box", "xy": [10, 20], "size": [5, 5],
+                          "gears": {"xy": {"controller": "c1", "values": {"down": ["a", 1]}}, "look": 3}}]})"},
+    };
+    UIPackage* pkg = guitest::AddPackageFiles(env.DataDir(), "Typos", files);
+    ASSERT_NE(pkg, nullptr);
+    EXPECT_EQ(pkg->GetItem("Wide")->width, 0);
+    EXPECT_EQ(pkg->GetItem("pic")->scale9[1], 0);
+
+    struct Case {
+        const char* item;
+        std::vector<std::string> logged;  // "item 'X'" and the fields named
+        std::function<void(GObject&)> check;
+    };
+    const Case cases[] = {
+        {"Wide",
+         {"item 'Wide'", "field 'size'"},
+         [](GObject& o) {
+             EXPECT_EQ(o.Size(), (Vec2{0, 0}));
+         }},
+        {"Margin",
+         {"item 'Margin'", "field 'margin'", "field 'opaque'"},
+         [](GObject& o) {
+             EXPECT_FLOAT_EQ(o.As<GComponent>()->GetMargin().top, 0);
+             EXPECT_EQ(o.Size(), (Vec2{100, 100}));
+         }},
+        {"List",
+         {"item 'List'", "field 'margin'", "field 'lineGap'", "field 'layout'"},
+         [](GObject& o) {
+             auto* list = dynamic_cast<GList*>(&o);
+             ASSERT_NE(list, nullptr);
+             EXPECT_FLOAT_EQ(list->LineGap(), 0);
+             EXPECT_EQ(list->Layout(), ListLayoutType::SingleColumn);
+             EXPECT_FLOAT_EQ(list->GetMargin().left, 0);
+         }},
+        {"Child",
+         {"item 'Child > label'", "field 'alpha'", "field 'fontSize'", "field 'text'"},
+         [](GObject& o) {
+             auto* label = o.As<GComponent>()->GetChild<GTextField>("label");
+             ASSERT_NE(label, nullptr);
+             EXPECT_FLOAT_EQ(label->Alpha(), 1);
+             EXPECT_EQ(label->FontSize(), TextStyle{}.size);
+             EXPECT_EQ(label->Position(), (Vec2{5, 5}));
+         }},
+        {"Parts",
+         {"item 'Parts'", "field 'selected'", "field 'controllers'", "field 'autoPlay'", "field 'time'",
+          "item 'Parts > box'", "field 'values.down'", "field 'gears.look'"},
+         [](GObject& o) {
+             auto* com = o.As<GComponent>();
+             Controller* c1 = com->GetController("c1");
+             ASSERT_NE(c1, nullptr);
+             EXPECT_EQ(c1->SelectedIndex(), 0);
+             ASSERT_NE(com->GetTransition("t1"), nullptr);
+             EXPECT_FALSE(com->GetTransition("t1")->AutoPlay());
+             c1->SetSelectedIndex(1);
+             EXPECT_EQ(com->GetChild("box")->Position(), (Vec2{10, 20}));
+         }},
+        {"spin",
+         {"item 'spin'", "field 'frames'", "field 'interval'"},
+         [](GObject& o) { EXPECT_FLOAT_EQ(dynamic_cast<GMovieClip&>(o).Interval(), 0.1f); }},
+    };
+    for (const Case& c : cases) {
+        env.Log().Clear();
+        auto obj = pkg->CreateObject(c.item);
+        ASSERT_NE(obj, nullptr) << c.item;
+        for (const std::string& part : c.logged)
+            EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, part)) << c.item << ": " << part << "\n"
+                                                                           << env.Log().Dump();
+        EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "package 'Typos'")) << c.item;
+        c.check(*obj);
+    }
 }
 
 TEST_F(UIPackageTest, EveryItemOfTheShippedPackagesBuildsWithoutErrors) {

@@ -1,15 +1,15 @@
-#include "storage/ZipUtil.h"
-
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "storage/FilesTestSupport.h"
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
+#include "storage/ZipUtil.h"
 
 namespace fs = std::filesystem;
 using zipcraft::Entry;
@@ -49,7 +49,7 @@ protected:
         bool ok = false;
         std::string path;
     };
-    // Runs FastUnZipAsync to its end; progress is recorded from the worker and read after it finished.
+    // Runs FastUnZipAsync to its end, recording the progress handed over.
     std::shared_ptr<Run> Extract(const std::string& archive, const std::string& target) {
         auto run = std::make_shared<Run>();
         ZipUtil::FastUnZipAsync(
@@ -206,8 +206,7 @@ TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
 
     std::ifstream in(zip, std::ios::binary);
     auto streamed = ZipUtil::UnZip(in, out + "2");
-    ASSERT_TRUE(streamed.Ok());
-    EXPECT_TRUE(streamed.Value());
+    EXPECT_TRUE(streamed.Ok());
     EXPECT_EQ(FilesUnder(out + "2"), FilesUnder(out));
 
     auto raw = zipcraft::Build({{"p/x.txt", "X"}});
@@ -229,6 +228,24 @@ TEST_F(ZipUtilTest, UnZipStopsAtAHostileEntryAndACorruptArchiveIsAFailure) {
     EXPECT_FALSE(ZipUtil::UnZipSync("", out));
 }
 
+// An entry that cannot be written made the stream forms answer "no error,
+// but false", which read as success wherever the answer was tested as a whole.
+TEST_F(ZipUtilTest, AStreamExtractionThatCouldNotWriteAFileReadsAsAFailure) {
+    auto zip = Archive("h.zip", {{"p/a.txt", "a"}, {"p/../../evil.txt", "e"}, {"p/z.txt", "z"}});
+    std::ifstream in(zip, std::ios::binary);
+    auto result = ZipUtil::UnZip(in, out);
+    EXPECT_FALSE(result);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.Err().message.find("evil.txt"), std::string::npos) << result.Err().message;
+
+    std::optional<engine::Status> delivered;
+    ZipUtil::UnZipAsync(std::make_shared<std::ifstream>(zip, std::ios::binary), out + "2", {},
+                        [&](engine::Status status) { delivered = std::move(status); });
+    ASSERT_TRUE(Pump([&] { return delivered.has_value(); }));
+    EXPECT_FALSE(*delivered);
+    EXPECT_EQ(FilesUnder(out + "2"), std::vector<std::string>{"a.txt"});
+}
+
 TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread) {
     auto zip = Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
     std::vector<float> progress;
@@ -247,6 +264,35 @@ TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread)
     EXPECT_FALSE(missing.has_value());
     ASSERT_TRUE(Pump([&] { return missing.has_value(); }));
     EXPECT_FALSE(*missing);
+}
+
+// The handlers used to be called on the extraction's worker, where anything
+// they touched raced the main thread.
+TEST_F(ZipUtilTest, ExtractionProgressIsHandedOverOnTheMainThreadBeforeTheOutcome) {
+    const auto mainThread = std::this_thread::get_id();
+    auto zip = Archive("m.zip", {{"p/a.bin", std::string(4000, 'a')}, {"p/b.bin", "b"}, {"p/c.bin", "c"}});
+    struct Seen {
+        int offMain = 0;
+        int afterOutcome = 0;
+        bool ended = false;
+    };
+    auto progressInto = [mainThread](Seen& seen) {
+        return [&seen, mainThread](float) {
+            if (std::this_thread::get_id() != mainThread) ++seen.offMain;
+            if (seen.ended) ++seen.afterOutcome;
+        };
+    };
+    Seen fast, stream;
+    ZipUtil::FastUnZipAsync(
+        zip, out, [&](bool, const std::string&) { fast.ended = true; }, progressInto(fast));
+    ZipUtil::UnZipAsync(
+        zip, out + "2", [&](bool) { stream.ended = true; }, progressInto(stream));
+    ASSERT_TRUE(Pump([&] { return fast.ended && stream.ended; }));
+    engine::RunFrames(2);
+    for (const Seen* seen : {&fast, &stream}) {
+        EXPECT_EQ(seen->offMain, 0);
+        EXPECT_EQ(seen->afterOutcome, 0);
+    }
 }
 
 TEST_F(ZipUtilTest, EntryCountIncludesDirectories) {

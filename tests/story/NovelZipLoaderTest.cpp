@@ -1,11 +1,9 @@
-#include "story/NovelZipLoader.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
-#include <mutex>
+#include <thread>
 
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
@@ -19,6 +17,7 @@
 #include "storage/LocalStorageKeys.h"
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
+#include "story/NovelZipLoader.h"
 #include "story/PackageServer.h"
 
 namespace fs = std::filesystem;
@@ -26,22 +25,21 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Outcome {
-    std::mutex mutex;  // extraction progress arrives from a worker thread
     std::vector<float> progress;
+    int progressOffMain = 0;  // progress handed to a handler on another thread than the test's
     int starts = 0;
     int successes = 0;
     int failures = 0;
     std::string dir;
     std::vector<TextNovelChapter> chapters;
+    std::thread::id mainThread = std::this_thread::get_id();
 
-    bool Ended() {
-        std::lock_guard lock(mutex);
-        return successes + failures > 0;
+    void Progress(float p) {
+        if (std::this_thread::get_id() != mainThread) ++progressOffMain;
+        progress.push_back(p);
     }
-    std::vector<float> Progress() {
-        std::lock_guard lock(mutex);
-        return progress;
-    }
+    bool Ended() const { return successes + failures > 0; }
+    std::vector<float> Progress() const { return progress; }
 };
 
 class NovelZipLoaderTest : public filestest::DataDirTest {
@@ -85,11 +83,7 @@ protected:
         auto out = std::make_shared<Outcome>();
         auto started = NovelZipLoader::LoadNovel(
             id, "Story " + std::to_string(id), 3, chapters, chapterIdx, "", config.url, config.md5,
-            [out](int) { out->starts++; },
-            [out](int, float p) {
-                std::lock_guard lock(out->mutex);
-                out->progress.push_back(p);
-            },
+            [out](int) { out->starts++; }, [out](int, float p) { out->Progress(p); },
             [out](int, const std::string& dir) {
                 out->successes++;
                 out->dir = dir;
@@ -99,6 +93,7 @@ protected:
         EXPECT_FALSE(out->Ended()) << "the outcome must come on a later frame";
         if (wait) {
             EXPECT_TRUE(Pump([&] { return out->Ended(); }));
+            EXPECT_EQ(out->progressOffMain, 0) << "progress handlers run on the main thread";
         }
         return out;
     }
@@ -388,6 +383,10 @@ TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
         {"md5 not hexadecimal", 63, "1", "zz23456789abcdef0123456789abcdef", ""},
         {"whole-story md5 with a path in it", 64, "1", good, "../../../../tmp/x"},
         {"negative story id", -3, "1", good, ""},
+        // Bytes past ASCII are negative as plain char; only ASCII digits count.
+        {"chapter number in other digits", 65, "\xd9\xa1\xd9\xa2", good, ""},
+        {"chapter number with a byte past ASCII", 66, "1\xb2", good, ""},
+        {"md5 with bytes past ASCII", 67, "1", std::string(30, 'a') + "\xc3\xa9", ""},
     };
     for (const auto& c : cases) {
         const std::string dir = Books() + "/novel_" + std::to_string(c.id);
@@ -587,16 +586,13 @@ TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
                           {"already there", "http://127.0.0.1:1/never", true}};
     for (const auto& c : cases) {
         auto out = std::make_shared<Outcome>();
-        NovelZipLoader::LoadZip(id, c.url, pkg.md5, [out](int) { out->starts++; },
-                                [out](int, float p) {
-                                    std::lock_guard lock(out->mutex);
-                                    out->progress.push_back(p);
-                                },
-                                [out](int, const std::string& d) {
-                                    out->successes++;
-                                    out->dir = d;
-                                },
-                                [out](int) { out->failures++; });
+        NovelZipLoader::LoadZip(
+            id, c.url, pkg.md5, [out](int) { out->starts++; }, [out](int, float p) { out->Progress(p); },
+            [out](int, const std::string& d) {
+                out->successes++;
+                out->dir = d;
+            },
+            [out](int) { out->failures++; });
         ASSERT_TRUE(Pump([&] { return out->Ended(); })) << c.name;
         EXPECT_EQ(out->successes, c.success ? 1 : 0) << c.name;
         EXPECT_EQ(fs::exists(dir), c.success) << c.name;
@@ -615,10 +611,7 @@ protected:
         auto out = std::make_shared<Outcome>();
         NovelZipLoader::LoadTxtChapterList(
             9, chapterCnt, chapterIndex, [out](int) { out->starts++; },
-            [out](int, float p) {
-                std::lock_guard lock(out->mutex);
-                out->progress.push_back(p);
-            },
+            [out](int, float p) { out->Progress(p); },
             [out](int, const std::string& dir, const std::vector<TextNovelChapter>& chapters) {
                 out->successes++;
                 out->dir = dir;
