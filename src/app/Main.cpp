@@ -24,8 +24,10 @@
 #include "platform/SensorsService.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/ResCacheMgrBase.h"
 #include "storage/Util.h"
 #include "ui/CommonWinMgr.h"
+#include "ui/ResLoader.h"
 #include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
 
@@ -64,7 +66,9 @@ void Main::BuildStartScene() {
 void Main::Awake() {
     engine::Loop::Inst().SetTargetFrameRate(FRAME_RATE);
     RequestMgr::SetMaxConnectionsPerServer(MAX_CONNECTIONS_PER_SERVER);
-    // The engine stand-in's resource loader needs no set-up.
+    // The image caches sit below the loader and the bridge: they reach both through these slots.
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });
     Owner().DontDestroyOnLoad();
 }
 
