@@ -25,12 +25,13 @@ NovelResCacheMgr::Texture NovelResCacheMgr::LoadNovelBgRes(const std::string& re
 
 void NovelResCacheMgr::LoadNovelBgResAsync(const std::string& resPath, SuccessCallback successCb,
                                            ErrorCallback errorCb) {
-    LoadAsync(BgResKey(resPath), bgResCache,
-              [this, successCb = std::move(successCb)](Texture texture) {
-                  CheckTexCompress(texture);
-                  if (successCb) successCb(texture);
-              },
-              std::move(errorCb));
+    LoadAsync(
+        BgResKey(resPath), bgResCache,
+        [this, successCb = std::move(successCb)](Texture texture) {
+            CheckTexCompress(texture);
+            if (successCb) successCb(texture);
+        },
+        std::move(errorCb));
 }
 
 NovelResCacheMgr::Texture NovelResCacheMgr::LoadNovelRoleRes(const std::string& resPath) {
@@ -42,13 +43,14 @@ NovelResCacheMgr::Texture NovelResCacheMgr::LoadNovelRoleRes(const std::string& 
 
 void NovelResCacheMgr::LoadNovelRoleResAsync(const std::string& resPath, SuccessCallback successCb,
                                              ErrorCallback errorCb) {
-    LoadAsync(RoleResKey(resPath), roleResCache,
-              [this, successCb = std::move(successCb)](Texture texture) {
-                  CheckTexCompress(texture);
-                  texture->SetWrapMode(gui::TextureWrapMode::Clamp);
-                  if (successCb) successCb(texture);
-              },
-              std::move(errorCb));
+    LoadAsync(
+        RoleResKey(resPath), roleResCache,
+        [this, successCb = std::move(successCb)](Texture texture) {
+            CheckTexCompress(texture);
+            texture->SetWrapMode(gui::TextureWrapMode::Clamp);
+            if (successCb) successCb(texture);
+        },
+        std::move(errorCb));
 }
 
 void NovelResCacheMgr::ClearCache() {

@@ -16,7 +16,8 @@ public:
     static NovelResCacheMgr& Ins() { return Inst(); }
 
     Texture LoadNovelBgRes(const std::string& resPath);
-    void LoadNovelBgResAsync(const std::string& resPath, SuccessCallback successCb, ErrorCallback errorCb = nullptr);
+    void LoadNovelBgResAsync(const std::string& resPath, SuccessCallback successCb,
+                             ErrorCallback errorCb = nullptr);
     Texture LoadNovelRoleRes(const std::string& resPath);
     void LoadNovelRoleResAsync(const std::string& resPath, SuccessCallback successCb,
                                ErrorCallback errorCb = nullptr);

@@ -17,13 +17,14 @@ NovelRoleIconResCacheMgr::Texture NovelRoleIconResCacheMgr::LoadNovelRoleRes(con
 
 void NovelRoleIconResCacheMgr::LoadNovelRoleResAsync(const std::string& resPath, SuccessCallback successCb,
                                                      ErrorCallback errorCb) {
-    LoadAsync(RoleIconResKey(resPath), roleResCache,
-              [this, successCb = std::move(successCb)](Texture texture) {
-                  CheckTexCompress(texture);
-                  texture->SetWrapMode(gui::TextureWrapMode::Clamp);
-                  if (successCb) successCb(texture);
-              },
-              std::move(errorCb));
+    LoadAsync(
+        RoleIconResKey(resPath), roleResCache,
+        [this, successCb = std::move(successCb)](Texture texture) {
+            CheckTexCompress(texture);
+            texture->SetWrapMode(gui::TextureWrapMode::Clamp);
+            if (successCb) successCb(texture);
+        },
+        std::move(errorCb));
 }
 
 void NovelRoleIconResCacheMgr::ClearCache() {

@@ -39,11 +39,10 @@ void OnJobFinished(DownloadJob* finished) {
     queues.downloadActions.remove_if(same);
     queues.downloadingActions.remove_if(same);
     for (const JobPtr& job : queues.downloadActions) {
-        const bool running = std::find(queues.downloadingActions.begin(), queues.downloadingActions.end(), job) !=
-                             queues.downloadingActions.end();
+        const bool running = std::find(queues.downloadingActions.begin(), queues.downloadingActions.end(),
+                                       job) != queues.downloadingActions.end();
         if (!running) {
-            JobPtr next = job;
-            StartJob(next);
+            StartJob(job);
             break;
         }
     }
@@ -75,7 +74,8 @@ void Show(const std::shared_ptr<Attempt>& attempt, const std::string& file) {
         [attempt, file](bool success, std::shared_ptr<gui::NTexture> texture) {
             if (!success || !texture) {
                 // A cached file that is no picture would block the URL for good.
-                engine::LogWarning("CommonLoadUtil: cached picture does not load, fetching again: " + attempt->url);
+                engine::LogWarning("CommonLoadUtil: cached picture does not load, fetching again: " +
+                                   attempt->url);
                 FileUtil::DeleteFile(file);
                 if (attempt->Icon()) RunAttempt(attempt);
                 return;
@@ -192,7 +192,8 @@ void CommonLoadUtil::LoadTexture(const std::string& url, const std::string& icon
     if (queues.downloadActions.size() <= static_cast<size_t>(MAX_DOWNLOAD_MEANTIME_CNT)) StartJob(job);
 }
 
-void CommonLoadUtil::SetTexture(gui::GLoader* icon, gui::Vec2 size, const std::shared_ptr<gui::NTexture>& texture) {
+void CommonLoadUtil::SetTexture(gui::GLoader* icon, gui::Vec2 size,
+                                const std::shared_ptr<gui::NTexture>& texture) {
     if (!icon || !texture) return;
     icon->SetAutoSize(true);
     icon->SetTexture(texture);

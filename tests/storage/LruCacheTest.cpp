@@ -1,10 +1,10 @@
-#include "storage/LruCache.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "storage/LruCache.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int Of(const std::shared_ptr<void>& value) {
 struct Step {
     char op;  // 'P' or 'G'
     std::string key;
-    int value;       // put: the value to store; get: the value expected (-1: null)
+    int value;            // put: the value to store; get: the value expected (-1: null)
     std::string evicted;  // put: the key expected to fall off ("" none)
 };
 
@@ -32,26 +32,37 @@ struct Script {
 
 TEST(LruCacheTest, ScriptsOfPutsAndGets) {
     const std::vector<Script> scripts = {
-        {"fills up to capacity without evicting", 3,
+        {"fills up to capacity without evicting",
+         3,
          {{'P', "a", 1, ""}, {'P', "b", 2, ""}, {'P', "c", 3, ""}},
          {"c", "b", "a"}},
-        {"the least recent falls off", 3,
+        {"the least recent falls off",
+         3,
          {{'P', "a", 1, ""}, {'P', "b", 2, ""}, {'P', "c", 3, ""}, {'P', "d", 4, "a"}},
          {"d", "c", "b"}},
-        {"a get makes an entry the most recent", 3,
+        {"a get makes an entry the most recent",
+         3,
          {{'P', "a", 1, ""}, {'P', "b", 2, ""}, {'P', "c", 3, ""}, {'G', "a", 1, ""}, {'P', "d", 4, "b"}},
          {"d", "a", "c"}},
-        {"a put on a present key moves it and keeps its old value", 3,
-         {{'P', "a", 1, ""}, {'P', "b", 2, ""}, {'P', "a", 9, ""}, {'G', "a", 1, ""}, {'P', "c", 3, ""},
+        {"a put on a present key moves it and keeps its old value",
+         3,
+         {{'P', "a", 1, ""},
+          {'P', "b", 2, ""},
+          {'P', "a", 9, ""},
+          {'G', "a", 1, ""},
+          {'P', "c", 3, ""},
           {'P', "d", 4, "b"}},
          {"d", "c", "a"}},
-        {"a stored null stays null when a value comes", 2,
+        {"a stored null stays null when a value comes",
+         2,
          {{'P', "a", -1, ""}, {'P', "a", 5, ""}, {'G', "a", -1, ""}},
          {"a"}},
-        {"a missing key gets null and changes nothing", 2,
+        {"a missing key gets null and changes nothing",
+         2,
          {{'P', "a", 1, ""}, {'P', "b", 2, ""}, {'G', "x", -1, ""}, {'P', "c", 3, "a"}},
          {"c", "b"}},
-        {"capacity one keeps only the newest", 1,
+        {"capacity one keeps only the newest",
+         1,
          {{'P', "a", 1, ""}, {'P', "b", 2, "a"}, {'P', "b", 3, ""}, {'G', "b", 2, ""}},
          {"b"}},
     };
@@ -65,7 +76,8 @@ TEST(LruCacheTest, ScriptsOfPutsAndGets) {
                 EXPECT_EQ(Of(cache.Get(step.key)), step.value);
                 continue;
             }
-            std::optional<CacheItem> evicted = cache.Put(step.key, step.value < 0 ? nullptr : Value(step.value));
+            std::optional<CacheItem> evicted =
+                cache.Put(step.key, step.value < 0 ? nullptr : Value(step.value));
             EXPECT_EQ(evicted ? evicted->key : "", step.evicted);
         }
         EXPECT_EQ(cache.Keys(), script.keysAfter);

@@ -1,5 +1,3 @@
-#include "storage/NovelResCacheMgr.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include "gui/GLoader.h"
 #include "gui/NTexture.h"
 #include "storage/ImageCacheTestSupport.h"
+#include "storage/NovelResCacheMgr.h"
 #include "storage/NovelRoleIconResCacheMgr.h"
 
 namespace {
@@ -24,10 +23,14 @@ TEST(NovelResCacheKeysTest, KeysOfBackgroundsRolesAndIcons) {
         const char* role;
     };
     const std::vector<Case> cases = {
-        {"/s/images/bg/harbour", "localimage:/s/images/bg/harbour.jpg", "localimage:/s/images/bg/harbour.png"},
-        {"/s/images/bg/harbour.jpg", "localimage:/s/images/bg/harbour.jpg", "localimage:/s/images/bg/harbour.jpg.png"},
-        {"/s/images/bg/a.jpg.old", "localimage:/s/images/bg/a.jpg.old", "localimage:/s/images/bg/a.jpg.old.png"},
-        {"/s/images/bg/harbour.png", "localimage:/s/images/bg/harbour.png.jpg", "localimage:/s/images/bg/harbour.png.png"},
+        {"/s/images/bg/harbour", "localimage:/s/images/bg/harbour.jpg",
+         "localimage:/s/images/bg/harbour.png"},
+        {"/s/images/bg/harbour.jpg", "localimage:/s/images/bg/harbour.jpg",
+         "localimage:/s/images/bg/harbour.jpg.png"},
+        {"/s/images/bg/a.jpg.old", "localimage:/s/images/bg/a.jpg.old",
+         "localimage:/s/images/bg/a.jpg.old.png"},
+        {"/s/images/bg/harbour.png", "localimage:/s/images/bg/harbour.png.jpg",
+         "localimage:/s/images/bg/harbour.png.png"},
         {"/s/role.jpgx/wren", "localimage:/s/role.jpgx/wren", "localimage:/s/role.jpgx/wren.png"},
     };
     for (const auto& c : cases) {
@@ -60,9 +63,10 @@ TEST_F(ImageCacheTest, TheSeventeenthRoleImageEvictsTheLeastRecentlyUsed) {
         std::vector<int> touched;  // role images loaded again, in order, before the 17th
         int victim;
     };
-    const std::vector<Case> cases = {
-        {"no reuse", {}, 0}, {"the oldest reused", {0}, 1}, {"the two oldest reused", {1, 0}, 2},
-        {"a middle one reused", {7}, 0}};
+    const std::vector<Case> cases = {{"no reuse", {}, 0},
+                                     {"the oldest reused", {0}, 1},
+                                     {"the two oldest reused", {1, 0}, 2},
+                                     {"a middle one reused", {7}, 0}};
     std::vector<std::string> roles;
     for (int i = 0; i < 17; ++i) roles.push_back(Picture("book/roles/r" + std::to_string(i), ".png", 8, 16));
     for (const auto& c : cases) {
@@ -165,8 +169,11 @@ TEST_F(ImageCacheTest, PicturesAreCompressedOnlyOnSmallDevicesAndOnce) {
         int64_t totalRam;
         bool compressed;
     };
-    const std::vector<Case> cases = {
-        {2'147'483'648, true}, {1'073'741'824, true}, {2'147'483'649, false}, {-1, false}, {8'589'934'592, false}};
+    const std::vector<Case> cases = {{2'147'483'648, true},
+                                     {1'073'741'824, true},
+                                     {2'147'483'649, false},
+                                     {-1, false},
+                                     {8'589'934'592, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.totalRam);
         auto& mgr = NovelResCacheMgr::Ins();
@@ -289,7 +296,8 @@ TEST_F(ImageCacheTest, AFailedBackgroundKeepsThePictureOnScreen) {
     stage.Show(env.Dir().File("book/images/bg/missing"));
     env.RunFrames(1);
     EXPECT_TRUE(stage.failed);
-    EXPECT_TRUE(env.Log().Contains("release res: localimage:" + harbour + ".jpg")) << "the mark took its place";
+    EXPECT_TRUE(env.Log().Contains("release res: localimage:" + harbour + ".jpg"))
+        << "the mark took its place";
     ASSERT_FALSE(first.expired());
     EXPECT_EQ(stage.bg->Texture(), first.lock());
     EXPECT_EQ(stage.bg->Texture()->Width(), 30);
@@ -301,7 +309,8 @@ TEST_F(ImageCacheTest, WithoutALoaderEveryLoadFailsAndSaysWhy) {
     const std::string bg = Picture("book/images/bg/harbour", ".jpg");
     EXPECT_EQ(mgr.LoadNovelBgRes(bg), nullptr);
     bool failed = false;
-    mgr.LoadNovelRoleResAsync(bg, [](Texture) {}, [&failed] { failed = true; });
+    mgr.LoadNovelRoleResAsync(
+        bg, [](Texture) {}, [&failed] { failed = true; });
     EXPECT_TRUE(failed);
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "no resource loader"));
     mgr.ReleaseAllRes();

@@ -1,11 +1,10 @@
-#include "storage/NovelRoleIconResCacheMgr.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gui/NTexture.h"
 #include "storage/ImageCacheTestSupport.h"
+#include "storage/NovelRoleIconResCacheMgr.h"
 
 namespace {
 

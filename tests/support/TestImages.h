@@ -16,8 +16,8 @@ inline std::string PngBytes(int width, int height, uint32_t rgba = 0x3366ccff) {
         be32(out, static_cast<uint32_t>(data.size()));
         std::string body = std::string(type, 4) + data;
         out += body;
-        be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                              static_cast<uInt>(body.size()))));
+        be32(out, static_cast<uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
     std::string ihdr;
     be32(ihdr, static_cast<uint32_t>(width));

@@ -1,5 +1,3 @@
-#include "ui/CommonLoadUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 #include "support/TestImages.h"
+#include "ui/CommonLoadUtil.h"
 #include "ui/ResLoader.h"
 
 namespace {
@@ -42,9 +41,15 @@ public:
             const std::string body = Body(name);
             lock.unlock();
             switch (mode) {
-                case Mode::Picture: res.set_content(body, "image/png"); break;
-                case Mode::Junk: res.set_content("<html>not a picture</html>", "image/png"); break;
-                case Mode::Error: res.status = 500; break;
+                case Mode::Picture:
+                    res.set_content(body, "image/png");
+                    break;
+                case Mode::Junk:
+                    res.set_content("<html>not a picture</html>", "image/png");
+                    break;
+                case Mode::Error:
+                    res.status = 500;
+                    break;
                 case Mode::CutOnce:
                     if (hit > 1) {
                         res.set_content(body, "image/png");
@@ -59,11 +64,13 @@ public:
                                              });
                     break;
                 case Mode::Chunked:
-                    res.set_chunked_content_provider("image/png", [body](size_t offset, httplib::DataSink& sink) {
-                        if (offset < body.size()) sink.write(body.data() + offset, std::min<size_t>(64, body.size() - offset));
-                        if (offset + 64 >= body.size()) sink.done();
-                        return true;
-                    });
+                    res.set_chunked_content_provider(
+                        "image/png", [body](size_t offset, httplib::DataSink& sink) {
+                            if (offset < body.size())
+                                sink.write(body.data() + offset, std::min<size_t>(64, body.size() - offset));
+                            if (offset + 64 >= body.size()) sink.done();
+                            return true;
+                        });
                     break;
             }
         });
@@ -147,8 +154,9 @@ TEST_F(CommonLoadUtilTest, TenRequestsRunThreeAtOnceAndEachFinishStartsTheNextIn
     std::vector<std::string> finished;
     for (int i = 0; i < 10; ++i) {
         const std::string name = std::to_string(i);
-        CommonLoadUtil::LoadTexture(server.Url(name), Cached(server.Url(name)),
-                                    [&finished, name] { finished.push_back(name); }, nullptr, false);
+        CommonLoadUtil::LoadTexture(
+            server.Url(name), Cached(server.Url(name)), [&finished, name] { finished.push_back(name); },
+            nullptr, false);
     }
     ASSERT_TRUE(PumpUntil([&] { return server.Arrivals().size() == 3; }));
     Settle();
@@ -255,9 +263,11 @@ TEST_F(CommonLoadUtilTest, DownloadsThatDoNotEndWellNeverCountAsCached) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {"a part file of an interrupted run is no cache", ImageServer::Mode::Picture, "half a pic", true, 1, true},
+        {"a part file of an interrupted run is no cache", ImageServer::Mode::Picture, "half a pic", true, 1,
+         true},
         {"a cut-off transfer is tried again", ImageServer::Mode::CutOnce, "", false, 2, true},
-        {"a cached file that does not decode is fetched again", ImageServer::Mode::Picture, "<html>", false, 1, true},
+        {"a cached file that does not decode is fetched again", ImageServer::Mode::Picture, "<html>", false,
+         1, true},
         {"an answer that never decodes uses up the attempts", ImageServer::Mode::Junk, "", false, 3, false},
         {"an answer without a length is kept whole", ImageServer::Mode::Chunked, "", false, 1, true},
     };
@@ -267,7 +277,8 @@ TEST_F(CommonLoadUtilTest, DownloadsThatDoNotEndWellNeverCountAsCached) {
         const std::string name = "pic" + std::to_string(n++);
         const std::string url = server.Url(name);
         server.SetMode(name, c.mode);
-        if (!c.leftover.empty()) FileUtil::WriteFile(Cached(url) + (c.partLeftover ? ".part" : ""), c.leftover);
+        if (!c.leftover.empty())
+            FileUtil::WriteFile(Cached(url) + (c.partLeftover ? ".part" : ""), c.leftover);
         auto icon = NewIcon();
         bool shown = false;
         CommonLoadUtil::LoadAndCacheTexture(url, icon.get(), {100, 100}, loader, [&shown] { shown = true; });
@@ -291,8 +302,10 @@ TEST_F(CommonLoadUtilTest, AWidgetDisposedOrGoneMeanwhileIsLeftAlone) {
     auto disposed = NewIcon();
     auto gone = NewIcon();
     int shown = 0;
-    CommonLoadUtil::LoadAndCacheTexture(server.Url("one"), disposed.get(), {100, 100}, loader, [&shown] { ++shown; });
-    CommonLoadUtil::LoadAndCacheTexture(server.Url("two"), gone.get(), {100, 100}, loader, [&shown] { ++shown; });
+    CommonLoadUtil::LoadAndCacheTexture(server.Url("one"), disposed.get(), {100, 100}, loader,
+                                        [&shown] { ++shown; });
+    CommonLoadUtil::LoadAndCacheTexture(server.Url("two"), gone.get(), {100, 100}, loader,
+                                        [&shown] { ++shown; });
     ASSERT_TRUE(PumpUntil([&] { return server.Arrivals().size() == 2; }));
     disposed->Dispose();
     gone.reset();
@@ -328,13 +341,11 @@ TEST_F(CommonLoadUtilTest, SetTextureTakesThePicturesSizeAndScalesItToCoverTheBo
     const std::vector<Case> cases = {
         {200, 100, {100, 100}, 1.0f},  // height fits, width overflows
         {200, 100, {400, 100}, 2.0f},  // width fits, height overflows
-        {100, 200, {300, 300}, 3.0f},
-        {750, 1334, {750, 1334}, 1.0f},
-        {400, 400, {100, 50}, 0.25f},
+        {100, 200, {300, 300}, 3.0f}, {750, 1334, {750, 1334}, 1.0f}, {400, 400, {100, 50}, 0.25f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " + std::to_string(c.box.x) + "x" +
-                     std::to_string(c.box.y));
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " + std::to_string(c.box.x) +
+                     "x" + std::to_string(c.box.y));
         auto icon = NewIcon();
         icon->SetSize(10, 10);
         CommonLoadUtil::SetTexture(icon.get(), c.box, std::make_shared<gui::NTexture>("p.png", c.w, c.h));

@@ -1,5 +1,3 @@
-#include "ui/ResLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include "gui/NTexture.h"
 #include "support/TestEnv.h"
 #include "support/TestImages.h"
+#include "ui/ResLoader.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ TEST_F(ResLoaderImageTest, QueuedLoadsAnswerOnALaterFrameInQueueOrder) {
 
 TEST_F(ResLoaderImageTest, AHandleGoneBeforeItsAnswerCallsNothing) {
     bool called = false;
-    loader->AddImageToQueue(Picture("a.png"), [&called](bool, std::shared_ptr<gui::NTexture>) { called = true; });
+    loader->AddImageToQueue(Picture("a.png"),
+                            [&called](bool, std::shared_ptr<gui::NTexture>) { called = true; });
     loader->StartLoad();
     loader.reset();
     env.RunFrames(2);
