@@ -57,7 +57,6 @@ void Main::Awake() {
     ModuleInit::Connect();
     engine::Loop::Inst().SetTargetFrameRate(FRAME_RATE);
     RequestMgr::SetMaxConnectionsPerServer(MAX_CONNECTIONS_PER_SERVER);
-    // The engine stand-in's resource loader needs no set-up.
     Owner().DontDestroyOnLoad();
 }
 

@@ -6,7 +6,10 @@
 #include "economy/ConsumeOrderHistory.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
+#include "platform/SDKMgr.h"
+#include "storage/ResCacheMgrBase.h"
 #include "ui/CommonWinMgr.h"
+#include "ui/ResLoader.h"
 
 namespace {
 
@@ -49,6 +52,9 @@ void ModuleInit::Connect() {
     LoginControl::FillSlots();
     Player::FillSlots();
     HomeData::FillSlots();
+    // The image caches sit below the loader and the bridge: they reach both through these slots.
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });
 
     // Listeners that are no managers.
     ConsumeOrderHistory::Listen();

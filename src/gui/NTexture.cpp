@@ -64,6 +64,12 @@ bool NTexture::ReadImageSize(const std::string& path, int& width, int& height) {
     return JpegSize(in, width, height);
 }
 
+bool NTexture::Compress() {
+    if (compressed_) return false;
+    compressed_ = true;
+    return true;
+}
+
 std::shared_ptr<NTexture> NTexture::FromFile(const std::string& path) {
     int w = 0, h = 0;
     if (!ReadImageSize(path, w, h)) {

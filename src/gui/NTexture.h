@@ -9,6 +9,9 @@
 
 namespace gui {
 
+// How sampling treats coordinates outside the picture.
+enum class TextureWrapMode { Repeat, Clamp };
+
 class NTexture {
 public:
     NTexture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
@@ -22,12 +25,21 @@ public:
     int Height() const { return height_; }
     Vec2 Size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
 
+    TextureWrapMode WrapMode() const { return wrapMode_; }
+    void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
+    // Marks the picture for the GPU's compressed format (high quality). A picture
+    // is compressed once: a second call does nothing and returns false.
+    bool Compress();
+    bool Compressed() const { return compressed_; }
+
     mutable std::shared_ptr<void> rendererData;
 
 private:
     std::string path_;
     int width_;
     int height_;
+    TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+    bool compressed_ = false;
 };
 
 }  // namespace gui

@@ -4,7 +4,10 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/MainQueue.h"
 #include "engine/Settings.h"
+#include "gui/GLoader.h"
+#include "gui/NTexture.h"
 
 std::shared_ptr<ResLoader> ResLoader::Allocate() {
     return std::make_shared<ResLoader>();
@@ -47,7 +50,47 @@ std::optional<nlohmann::json> ResLoader::LoadData(const std::string& address) {
     return data;
 }
 
+std::shared_ptr<gui::NTexture> ResLoader::LoadImage(const std::string& address) {
+    recycled_ = false;
+    if (auto it = images_.find(address); it != images_.end()) return it->second;
+    if (address.rfind(LOCAL_IMAGE_SCHEME, 0) != 0) {
+        engine::LogError("ResLoader: not a local picture address: " + address);
+        return nullptr;
+    }
+    const std::string file = gui::GLoader::ResolvePath(address);
+    if (file.empty()) {
+        engine::LogWarning("ResLoader: no picture " + address);
+        return nullptr;
+    }
+    std::shared_ptr<gui::NTexture> texture = gui::NTexture::FromFile(file);
+    if (texture) images_[address] = texture;
+    return texture;
+}
+
+void ResLoader::AddImageToQueue(const std::string& address, ImageCallback done) {
+    queue_.push_back({address, std::move(done)});
+}
+
+void ResLoader::StartLoad() {
+    if (queue_.empty()) return;
+    std::deque<QueuedImage> started;
+    started.swap(queue_);
+    engine::MainQueue::Post([weak = weak_from_this(), started = std::move(started)]() mutable {
+        for (auto& job : started) {
+            std::shared_ptr<ResLoader> self = weak.lock();
+            if (!self) return;
+            std::shared_ptr<gui::NTexture> texture = self->LoadImage(job.address);
+            if (job.done) job.done(texture != nullptr, texture);
+        }
+    });
+}
+
+void ResLoader::ReleaseRes(const std::string& address) {
+    images_.erase(address);
+}
+
 void ResLoader::Recycle() {
     loaded_.clear();
+    images_.clear();
     recycled_ = true;
 }

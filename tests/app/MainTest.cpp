@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "app/Main.h"
+#include "engine/GameObject.h"
 #include "engine/Preferences.h"
+#include "gui/NTexture.h"
+#include "platform/SDKInterface.h"
+#include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/NovelResCacheMgr.h"
 #include "support/TestEnv.h"
+#include "support/TestImages.h"
 
 namespace {
 
@@ -45,6 +51,29 @@ TEST_F(MainImportTest, DesktopSkipsTheImportAndLeavesTheFlagUnset) {
     Main::MigrateCocosDataIfNeeded();
     EXPECT_TRUE(env.Log().Contains("[数据迁移] 无须进行数据迁移（非Native平台）"));
     EXPECT_FALSE(engine::Preferences::Inst().HasKey(LocalStorageKeys::DATA_MIGRATION_COMPLETED));
+}
+
+class TwoGigabyteBridge : public SDKInterface {
+public:
+    int64_t GetDeviceTotalRam() override { return 2'147'483'648; }
+};
+
+class MainWiringTest : public qmtest::EngineTest {
+protected:
+    void TearDown() override {
+        ResCacheMgrBase::SetLoaderAllocator(nullptr);
+        ResCacheMgrBase::SetTotalRamQuery(nullptr);
+    }
+};
+
+TEST_F(MainWiringTest, CreationPlugsTheLoaderAndTheBridgeIntoTheImageCaches) {
+    SDKMgr::Inst().UseInterface(std::make_unique<TwoGigabyteBridge>());
+    engine::Scene::Create("Main")->AddComponent<Main>()->Awake();  // the creation hook alone, no start-up
+
+    env.Dir().Write("book/images/bg/harbour.jpg", qmtest::PngBytes(8, 8));
+    auto texture = NovelResCacheMgr::Ins().LoadNovelBgRes(env.Dir().File("book/images/bg/harbour"));
+    ASSERT_NE(texture, nullptr) << "the cache got a real loader";
+    EXPECT_TRUE(texture->Compressed()) << "and the bridge's memory answer";
 }
 
 }  // namespace
