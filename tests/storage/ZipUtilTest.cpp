@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -315,6 +319,46 @@ TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
     EXPECT_EQ(ZipUtil::MaxExpandedBytes(), uint64_t(1) << 30);
     EXPECT_TRUE(Extract(Archive("fine.zip", {zipcraft::Zeros("quiet.wav", 4 << 20), {"a.json", "{}"}}), out)->ok);
     EXPECT_EQ(fs::file_size(out + "/quiet.wav"), 4u << 20);
+}
+
+TEST_F(ZipUtilTest, ReinstallingAChangedPackageOnANearlyFullDiskIsNotRefused) {
+    // A small file system of its own, so that "nearly full" is real.
+    const std::string disk = dir + "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    auto package = [](char fill) {
+        std::vector<Entry> entries;
+        for (int i = 0; i < 8; ++i)
+            entries.emplace_back("media/" + std::to_string(i) + ".bin", std::string(256 << 10, char(fill + i)));
+        return entries;
+    };
+    const std::string target = disk + "/story";
+    ASSERT_TRUE(Extract(Archive("v1.zip", package('a')), target)->ok);
+    {
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler && fs::space(disk).available > (600u << 10)) {
+            filler.write(block.data(), block.size());
+            filler.flush();
+        }
+    }
+    ASSERT_LT(fs::space(disk).available, 1u << 20) << "less free space than the 2 MiB package";
+
+    EXPECT_TRUE(Extract(Archive("v2.zip", package('k')), target)->ok);
+    EXPECT_EQ(Slurp(target + "/media/3.bin"), std::string(256 << 10, 'k' + 3));
+
+    // Files that are really added still have to fit.
+    auto grown = package('q');
+    grown.emplace_back("media/extra.bin", std::string(1 << 20, 'x'));
+    EXPECT_FALSE(Extract(Archive("v3.zip", grown), target)->ok);
+    EXPECT_FALSE(fs::exists(target + "/media/extra.bin"));
+    EXPECT_EQ(Slurp(target + "/media/3.bin"), std::string(256 << 10, 'k' + 3));
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "are free"), 1u);
 }
 
 TEST_F(ZipUtilTest, ACorruptEntryLeavesNoFileUnderItsName) {
