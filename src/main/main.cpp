@@ -1,7 +1,6 @@
 // The quillmoor executable: prepares the engine, builds the start scene and
 // runs the main loop. Each step is its own function so a display backend can
 // slot in between preparing and running.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -12,18 +11,13 @@
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "engine/StopSignals.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) {
-    stopRequested = 1;
-}
 
 void PrepareEngine(const MainOptions& options) {
     if (!options.dataDir.empty()) engine::SetDataDir(options.dataDir);
@@ -42,10 +36,9 @@ void PrepareEngine(const MainOptions& options) {
             std::make_unique<engine::VirtualClock>(real.UnixSecondsPrecise(), real.UtcOffsetSeconds(now)));
         loop.SetVirtual(true);
     }
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    engine::InstallStopSignals();
     loop.AddFrameHook([] {
-        if (stopRequested) engine::Loop::Inst().Quit(0);
+        if (engine::StopRequested()) engine::Loop::Inst().Quit(0);
     });
 }
 
