@@ -268,6 +268,16 @@ HttpClient::~HttpClient() {
         request->transfer_.reset();
     }
     impl_->running.clear();
+    // A request still in flight when the process ends holds its task through
+    // its callbacks and the task holds the request: let go of both.
+    auto submitted = std::move(submitted_);
+    for (auto& weak : submitted) {
+        if (auto request = weak.lock()) request->ClearCallbacks();
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->commands.clear();
+    }
     curl_multi_cleanup(impl_->multi);
 }
 
