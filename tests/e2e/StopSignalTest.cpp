@@ -108,82 +108,92 @@ private:
     std::optional<int> status_;
 };
 
-TEST(StopSignalTest, TheAppEndsWithinASecondOfSigtermOrSigintWhileTheServiceMisbehaves) {
-    const std::string bomb = GzipPaddedAnswer(uint64_t(1) << 30);
+// What the service saw of one run; its handlers run on the server's threads.
+struct Seen {
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
     std::atomic<int> requests{0};
     std::atomic<int64_t> sent{0};
-    std::function<void(const httplib::Request&, httplib::Response&)> behaviour;
 
-    qmtest::LoopbackHttpServer service;
-    service.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-        requests.fetch_add(1);
-        behaviour(req, res);
-    });
-    service.Start();
-    while (!service.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    }
+};
 
+using Behaviour = std::function<void(Seen&, const httplib::Request&, httplib::Response&)>;
+
+TEST(StopSignalTest, TheAppEndsWithinASecondOfSigtermOrSigintWhileTheServiceMisbehaves) {
+    const auto bomb = std::make_shared<const std::string>(GzipPaddedAnswer(uint64_t(1) << 30));
     struct Case {
         const char* name;
-        std::function<void(const httplib::Request&, httplib::Response&)> answer;
-        std::function<bool()> busy;  // the app is in the middle of it
+        Behaviour answer;
+        std::function<bool(const Seen&)> busy;  // the app is in the middle of it
     };
     const std::vector<Case> cases = {
         {"the service never answers",
-         [&](const httplib::Request&, httplib::Response& res) {
-             std::unique_lock lock(mutex);
-             released.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+         [](Seen& seen, const httplib::Request&, httplib::Response& res) {
+             std::unique_lock lock(seen.mutex);
+             seen.released.wait_for(lock, std::chrono::seconds(30), [&] { return seen.release; });
              res.status = 503;
          },
-         [&] { return requests.load() > 0; }},
+         [](const Seen& seen) { return seen.requests.load() > 0; }},
         {"an endless answer",
-         [&](const httplib::Request&, httplib::Response& res) {
-             res.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
+         [](Seen& seen, const httplib::Request&, httplib::Response& res) {
+             res.set_chunked_content_provider("application/json", [&seen](size_t, httplib::DataSink& sink) {
                  static const std::string block = "[" + std::string(16 << 10, ' ');
                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
                  if (!sink.write(block.data(), block.size())) return false;
-                 sent.fetch_add(static_cast<int64_t>(block.size()));
-                 std::lock_guard lock(mutex);
-                 return !release;
+                 seen.sent.fetch_add(static_cast<int64_t>(block.size()));
+                 std::lock_guard lock(seen.mutex);
+                 return !seen.release;
              });
          },
-         [&] { return sent.load() > 0; }},
+         [](const Seen& seen) { return seen.sent.load() > 0; }},
         {"a gzip bomb",
-         [&](const httplib::Request&, httplib::Response& res) {
+         [bomb](Seen&, const httplib::Request&, httplib::Response& res) {
              res.set_header("Content-Encoding", "gzip");
-             res.set_content(bomb, "application/json");
+             res.set_content(*bomb, "application/json");
          },
-         [&] { return requests.load() > 0; }},
+         [](const Seen& seen) { return seen.requests.load() > 0; }},
     };
     int run = 0;
     for (const auto& c : cases) {
         for (int signo : {SIGTERM, SIGINT}) {
             SCOPED_TRACE(std::string(c.name) + (signo == SIGTERM ? ", SIGTERM" : ", SIGINT"));
-            {
-                std::lock_guard lock(mutex);
-                release = false;
-            }
-            requests = 0;
-            sent = 0;
-            behaviour = c.answer;
+            // A service of its own per run, so nothing of an earlier run counts for this one.
+            Seen seen;
+            qmtest::LoopbackHttpServer service;
+            service.server.Get(".*", [&seen, answer = c.answer](const httplib::Request& req, httplib::Response& res) {
+                seen.requests.fetch_add(1);
+                answer(seen, req, res);
+            });
+            service.Start();
+            while (!service.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            struct StopService {
+                Seen& seen;
+                qmtest::LoopbackHttpServer& service;
+                ~StopService() {
+                    seen.Release();
+                    service.Stop();
+                }
+            } stop{seen, service};
+
             qmtest::TempDir data("qm-stop-" + std::to_string(++run));
             AppProcess app(service.Url(), data.Path());
             ASSERT_TRUE(app.Started());
             const auto deadline = Clock::now() + std::chrono::seconds(60);
-            while (!c.busy() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_TRUE(c.busy()) << "the app never asked the service";
+            while (!c.busy(seen) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_TRUE(c.busy(seen)) << "the app never asked the service";
 
             app.Signal(signo);
             auto status = app.WaitExit(1.0);
-            {
-                std::lock_guard lock(mutex);
-                release = true;
-            }
-            released.notify_all();
             ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
-            ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal it did not handle";
+            ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
             // 0 after a clean stop; 128 + the signal when shut-down itself overran the grace period.
             EXPECT_TRUE(WEXITSTATUS(*status) == 0 || WEXITSTATUS(*status) == 128 + signo) << WEXITSTATUS(*status);
             std::ifstream logFile(data.Path() + "/quillmoor.log");
