@@ -13,6 +13,8 @@
 //   data.dir                  the data directory (default: XDG data home + "/quillmoor")
 //   legal.url                 the base of the legal pages (terms, privacy, rights)
 //   app.version               the app version reported by the desktop build
+//   net.answer.max            bytes an answer held in memory may have (default 4 MiB)
+//   zip.expanded.max          bytes one archive may expand to (default 1 GiB)
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,7 +1,6 @@
 // The quillmoor executable: prepares the engine, builds the start scene and
 // runs the main loop. Each step is its own function so a display backend can
 // slot in between preparing and running.
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -13,18 +12,13 @@
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "engine/Worker.h"
+#include "engine/StopSignals.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) {
-    stopRequested = 1;
-}
 
 // False (with one line on stderr) when the app cannot keep its data: running on
 // would only end in a generic retry that can never succeed.
@@ -49,10 +43,9 @@ bool PrepareEngine(const MainOptions& options) {
             std::make_unique<engine::VirtualClock>(real.UnixSecondsPrecise(), real.UtcOffsetSeconds(now)));
         loop.SetVirtual(true);
     }
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    engine::InstallStopSignals();
     loop.AddFrameHook([] {
-        if (stopRequested) engine::Loop::Inst().Quit(0);
+        if (engine::StopRequested()) engine::Loop::Inst().Quit(0);
     });
     if (options.wallSeconds >= 0) {
         // Paced like a person's run, so what the screen shows after S seconds is what they would see.

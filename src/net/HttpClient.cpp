@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 #include "engine/Log.h"
@@ -29,6 +31,31 @@ int64_t ContentLength(CURL* easy) {
     return length;
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// "scheme://host:port" of `url` resolved against `base` (either may be empty
+// for an absolute url); empty when it cannot be read.
+std::string OriginOf(const std::string& base, const std::string& url) {
+    CURLU* u = curl_url();
+    std::string origin;
+    bool set = base.empty() || curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK;
+    if (set && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
 }  // namespace
 
 struct HttpRequest::Transfer {
@@ -45,6 +72,11 @@ struct HttpRequest::Transfer {
     SteadyClock::time_point connectedAt;
     int64_t lastReceived = -1;
     int64_t lastExpected = -1;
+    // Status of the answer whose headers are coming in.
+    long headerStatus = 0;
+    std::string origin;          // of the request's URL, when its redirects are checked
+    bool tooLarge = false;       // the answer passed maxAnswerBytes
+    std::string refusedOrigin;   // a redirect pointed there
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -87,17 +119,32 @@ struct HttpClientCallbacks {
         auto& request = RequestOf(user);
         size_t length = size * count;
         std::string_view line(data, length);
+        auto& t = *request.transfer_;
         if (line.rfind("HTTP/", 0) == 0) {
             // A new answer begins (after a redirect or an interim answer) with its own status.
-            request.transfer_->decided = false;
+            t.decided = false;
             request.statusMessage.clear();
             auto first = line.find(' ');
             auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+            t.headerStatus = first == std::string_view::npos ? 0 : std::atol(std::string(line.substr(first + 1, 3)).c_str());
             if (second != std::string_view::npos) {
                 auto message = line.substr(second + 1);
                 while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
                     message.remove_suffix(1);
                 request.statusMessage = std::string(message);
+            }
+        } else if (request.sameOriginRedirectsOnly && t.headerStatus >= 300 && t.headerStatus < 400 &&
+                   line.size() > 9 && Lower(std::string(line.substr(0, 9))) == "location:") {
+            // Decided before the redirect is followed: a refused one ends the transfer here.
+            std::string target(line.substr(9));
+            target.erase(0, target.find_first_not_of(" \t"));
+            while (!target.empty() && std::isspace(static_cast<unsigned char>(target.back()))) target.pop_back();
+            char* current = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+            std::string origin = OriginOf(current ? current : request.url, target);
+            if (origin != t.origin) {
+                t.refusedOrigin = origin.empty() ? "an unreadable address" : origin;
+                return 0;
             }
         }
         return length;
@@ -119,6 +166,12 @@ struct HttpClientCallbacks {
         if (!t.streamToCaller) {
             size_t keep = length;
             if (request.streamed) keep = std::min(length, ERROR_BODY_LIMIT - std::min(ERROR_BODY_LIMIT, request.answer.size()));
+            if (!request.streamed && request.maxAnswerBytes > 0 &&
+                static_cast<int64_t>(request.answer.size() + length) > request.maxAnswerBytes) {
+                // Decoded bytes: a small gzip bomb stops here.
+                t.tooLarge = true;
+                return 0;
+            }
             request.answer.insert(request.answer.end(), data, data + keep);
             return length;
         }
@@ -146,7 +199,13 @@ struct HttpClientCallbacks {
     }
 
     static int Progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
-        UpdateProgress(RequestOf(user), dlnow, dltotal);
+        auto& request = RequestOf(user);
+        if (!request.streamed && request.maxAnswerBytes > 0 && dlnow > request.maxAnswerBytes) {
+            // Bytes on the wire, before any decoding.
+            request.transfer_->tooLarge = true;
+            return 1;
+        }
+        if (request.reportProgress) UpdateProgress(request, dlnow, dltotal);
         return 0;
     }
 
@@ -210,6 +269,16 @@ HttpClient::~HttpClient() {
         request->transfer_.reset();
     }
     impl_->running.clear();
+    // A request still in flight when the process ends holds its task through
+    // its callbacks and the task holds the request: let go of both.
+    auto submitted = std::move(submitted_);
+    for (auto& weak : submitted) {
+        if (auto request = weak.lock()) request->ClearCallbacks();
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->commands.clear();
+    }
     curl_multi_cleanup(impl_->multi);
 }
 
@@ -272,11 +341,14 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, user);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &HttpClientCallbacks::Prereq);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, user);
-    if (request->reportProgress) {
+    const bool bounded = !request->streamed && request->maxAnswerBytes > 0;
+    if (bounded) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxAnswerBytes));
+    if (request->reportProgress || bounded) {
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClientCallbacks::Progress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, user);
     }
+    if (request->sameOriginRedirectsOnly) t->origin = OriginOf("", request->url);
 
     request->transfer_ = std::move(t);
     request->generation_ = generation_.load();
@@ -340,6 +412,14 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
     } else if (curlCode == CURLE_OPERATION_TIMEDOUT) {
         // Only the connect phase has a libcurl time-out; the request's own one is timedOut.
         request->state = State::ConnectionTimedOut;
+    } else if (t.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
+        request->state = State::Error;
+        request->errorMessage = "the answer is larger than " + std::to_string(request->maxAnswerBytes) + " bytes";
+        request->answer.clear();
+        request->answer.shrink_to_fit();
+    } else if (!t.refusedOrigin.empty()) {
+        request->state = State::Error;
+        request->errorMessage = "redirect to another origin refused: " + t.refusedOrigin;
     } else {
         request->state = State::Error;
         std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlCode));

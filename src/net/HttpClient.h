@@ -16,6 +16,8 @@
 //   never held in memory whole.
 // - The commands queue (submit, cancel, wake) is the only state shared with
 //   the main thread besides the progress counters, and it sits behind one mutex.
+// - An answer kept in memory never grows past its request's maxAnswerBytes,
+//   however it is encoded or however long the server goes on sending.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -101,6 +103,12 @@ public:
     bool streamed = false;
     size_t fragmentSize = 10 * 1024 * 1024;
     bool reportProgress = false;
+    // The most bytes of an answer that is not streamed, counted on the wire and
+    // again after decoding (0: no limit); past it the request ends in Error.
+    int64_t maxAnswerBytes = 0;
+    // A redirect to another origin (scheme, host and port) ends the request in
+    // Error instead of carrying its headers and body there.
+    bool sameOriginRedirectsOnly = false;
 
     // Main-thread notifications; the client posts them, never calls them itself.
     // Progress: bytes received and expected length of this answer (0 when unknown).

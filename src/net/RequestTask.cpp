@@ -1,7 +1,10 @@
 #include "net/RequestTask.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -35,7 +38,25 @@ double SecondsSetting(const std::string& key, double fallback) {
     return fallback;
 }
 
+// Headers that only shape the transfer; any other one (an account proof, a
+// token) or a body keeps the request on its own origin.
+bool CarriesCredentials(const HttpRequest::Headers& headers, bool hasBody) {
+    static const char* const plain[] = {"accept", "accept-encoding", "content-type", "host", "range"};
+    if (hasBody) return true;
+    for (const auto& [name, value] : headers) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::find(std::begin(plain), std::end(plain), lower) == std::end(plain)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+int64_t RequestTask::MaxAnswerBytes() {
+    int64_t limit = engine::Settings::Inst().GetInt(MAX_ANSWER_SETTING, DEFAULT_MAX_ANSWER_BYTES);
+    return limit > 0 ? limit : DEFAULT_MAX_ANSWER_BYTES;
+}
 
 double RequestTask::RequestTimeoutSeconds() { return SecondsSetting("net.timeout.request", 60); }
 
@@ -69,6 +90,9 @@ void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offs
     req->reportProgress = static_cast<bool>(_progressCallback);
     req->streamed = static_cast<bool>(_streamCallback);
     req->fragmentSize = FRAGMENT_SIZE;
+    // A download goes to a file in fragments; every other answer is held in memory whole.
+    if (!req->streamed) req->maxAnswerBytes = MaxAnswerBytes();
+    req->sameOriginRedirectsOnly = CarriesCredentials(req->headers, req->hasBody);
 
     // The request's callbacks hold the task until its end handling lets go of them.
     auto self = shared_from_this();

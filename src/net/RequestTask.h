@@ -11,6 +11,10 @@
 //
 // The client keeps a started task alive until its end handling, so callers
 // may let go of the returned pointer.
+//
+// Answers held in memory are bounded (MaxAnswerBytes). A request with a body
+// or with a header beyond the transfer's own (an account proof, a token)
+// follows redirects only within its origin.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +78,11 @@ public:
 
     // Request time-out of non-streamed requests: setting "net.timeout.request" (seconds, default 60).
     static double RequestTimeoutSeconds();
+    // The most bytes a non-streamed answer may have, before and after decoding:
+    // setting "net.answer.max" (default 4 MiB, far above any service answer).
+    static constexpr const char* MAX_ANSWER_SETTING = "net.answer.max";
+    static constexpr int64_t DEFAULT_MAX_ANSWER_BYTES = 4 << 20;
+    static int64_t MaxAnswerBytes();
 
 private:
     RequestTask() = default;

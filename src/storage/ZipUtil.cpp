@@ -5,15 +5,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "engine/Settings.h"
 #include "engine/Worker.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +27,20 @@ namespace {
 
 constexpr const char* LOG_PREFIX = "[ZipUtility.UnZip]: ";
 constexpr size_t COPY_BLOCK = 1 << 20;
+// Error code of an entry refused for its name or for what is in its way on disk.
+constexpr int REFUSED = -2;
+// A file is written under its name with this suffix, then renamed into place.
+constexpr const char* TEMP_SUFFIX = ".qmpart";
+constexpr size_t NAME_LIMIT = 255;   // bytes of one path component (NAME_MAX)
+constexpr size_t PATH_LIMIT = 4096;  // bytes of a whole path with its end (PATH_MAX)
+// Deflate tops out near 1000:1 and real story files stay far below 20:1, so an
+// entry past its floor, or an archive past its own, that inflates more than
+// MAX_RATIO times is a bomb. Below the floors a quiet sound or a blank picture
+// may compress that well and does no harm.
+constexpr uint64_t ENTRY_RATIO_FLOOR = 4 << 20;
+constexpr uint64_t ARCHIVE_RATIO_FLOOR = 32 << 20;
+constexpr uint64_t MAX_RATIO = 200;
+constexpr int64_t DEFAULT_MAX_EXPANDED = int64_t(1) << 30;
 
 engine::Error ZipError(const std::string& what, zip_error_t* error) {
     return engine::Error{zip_error_code_zip(error), what + ": " + zip_error_strerror(error)};
@@ -78,20 +97,30 @@ struct Entry {
     std::string refusal;  // why it may not be extracted, if so
 };
 
-// The landing path of an entry name, or a refusal. Backslashes count as
-// separators so an archive made elsewhere cannot sneak a parent step past us.
-std::string CheckRelative(std::string name, std::string& relative) {
+// Backslashes count as separators so an archive made elsewhere cannot sneak a
+// parent step past us.
+std::string Normalised(std::string name) {
     for (char& c : name)
         if (c == '\\') c = '/';
+    return name;
+}
+
+// The landing path of an entry name, or a refusal. Decided on the text alone:
+// what is already on disk is checked step by step while writing.
+std::string CheckRelative(const std::string& name, std::string& relative) {
     if (name.empty()) return "";
     if (name.front() == '/') return "absolute path";
     if (name.size() >= 2 && name[1] == ':') return "absolute path";
     std::string cleaned;
-    std::stringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") return "parent-directory segment";
+        if (part.size() > NAME_LIMIT) return "name too long";
         if (!cleaned.empty()) cleaned += '/';
         cleaned += part;
     }
@@ -107,7 +136,26 @@ bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder) {
+// The forms that drop the archive's top folder check the whole name first, so
+// ".." or an absolute name can never pass for the folder that is dropped.
+std::string Landing(const std::string& stored, bool dropTopFolder, std::string& relative) {
+    const std::string name = Normalised(stored);
+    std::string whole;
+    if (auto refusal = CheckRelative(name, whole); !refusal.empty()) return refusal;
+    if (!dropTopFolder) {
+        relative = whole;
+        return "";
+    }
+    auto slash = name.find('/');
+    if (slash == std::string::npos) {
+        relative = whole;
+        return "";
+    }
+    size_t rest = name.find_first_not_of('/', slash);
+    return CheckRelative(rest == std::string::npos ? "" : name.substr(rest), relative);
+}
+
+engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder, const std::string& target) {
     std::vector<Entry> entries;
     zip_int64_t count = zip_get_num_entries(za, 0);
     if (count < 0) return engine::Error{-1, "cannot read the archive's entries"};
@@ -123,15 +171,18 @@ engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder) {
         entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         entry.isDirectory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
-        std::string name = entry.name;
-        if (dropTopFolder) {
-            auto slash = name.find('/');
-            if (slash != std::string::npos) name = name.substr(slash + 1);
-        }
-        entry.refusal = CheckRelative(name, entry.relative);
+        entry.refusal = Landing(entry.name, dropTopFolder, entry.relative);
         if (entry.refusal.empty() && IsSymlinkEntry(za, entry.index)) entry.refusal = "symbolic link";
         if (entry.refusal.empty() && entry.relative.empty() && !entry.isDirectory)
             entry.refusal = "no file name";
+        if (entry.refusal.empty() && !entry.isDirectory) {
+            // The file is written under its name plus TEMP_SUFFIX first.
+            auto slash = entry.relative.rfind('/');
+            size_t last = entry.relative.size() - (slash == std::string::npos ? 0 : slash + 1);
+            if (last + std::strlen(TEMP_SUFFIX) > NAME_LIMIT) entry.refusal = "name too long";
+        }
+        if (entry.refusal.empty() && target.size() + 1 + entry.relative.size() + std::strlen(TEMP_SUFFIX) >= PATH_LIMIT)
+            entry.refusal = "path too long";
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -146,7 +197,19 @@ fs::path ExistingAncestor(fs::path path) {
     return path.empty() ? fs::path(".") : path;
 }
 
-// Refuses an archive whose files would not fit the free space of the target's disk.
+uint64_t SaturatedAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// The size of the regular file an entry would replace (0 when there is none).
+uint64_t ReplacedSize(const fs::path& target, const Entry& entry) {
+    struct stat st;
+    if (!entry.refusal.empty() || ::lstat((target / entry.relative).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+// Refuses an archive whose files would not fit the free space of the target's
+// disk. A file that replaces one already there needs only its growth, but its
+// new copy sits beside the old one until the rename, so the largest such
+// overlap counts too.
 engine::Status CheckSpace(const std::vector<Entry>& entries, const fs::path& target) {
     uint64_t total = 0;
     for (auto& entry : entries) {
@@ -157,24 +220,93 @@ engine::Status CheckSpace(const std::vector<Entry>& entries, const fs::path& tar
     std::error_code ec;
     auto space = fs::space(ExistingAncestor(target), ec);
     if (ec) return engine::Success();  // no figure to compare with; the writes will tell
-    if (total > space.available)
-        return engine::Failure("the archive needs " + std::to_string(total) + " bytes but only " +
+    if (total <= space.available) return engine::Success();
+    uint64_t needed = 0, overlap = 0;
+    for (auto& entry : entries) {
+        if (entry.isDirectory) continue;
+        const uint64_t replaced = ReplacedSize(target, entry);
+        if (entry.size > replaced) needed = SaturatedAdd(needed, entry.size - replaced);
+        overlap = std::max(overlap, std::min(entry.size, replaced));
+    }
+    needed = SaturatedAdd(needed, overlap);
+    if (needed > space.available)
+        return engine::Failure("the archive needs " + std::to_string(needed) + " bytes but only " +
                                std::to_string(space.available) + " are free");
     return engine::Success();
 }
 
-bool IsInside(const fs::path& path, const fs::path& root) {
-    auto rel = path.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
+// Refuses a zip bomb before anything is written: more expansion in total than
+// the bound allows, or an entry, or the archive as a whole, inflating far past
+// what real content does.
+engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExpanded) {
+    uint64_t total = 0, compressed = 0;
+    for (auto& entry : entries) {
+        if (entry.isDirectory) continue;
+        if (entry.size > ENTRY_RATIO_FLOOR && entry.size / std::max<uint64_t>(1, entry.compressedSize) > MAX_RATIO)
+            return engine::Failure("entry \"" + entry.name + "\" refused (it expands from " +
+                                   std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
+                                   " bytes)");
+        total = SaturatedAdd(total, entry.size);
+        compressed = SaturatedAdd(compressed, entry.compressedSize);
+    }
+    if (total > maxExpanded)
+        return engine::Failure("the archive expands to " + std::to_string(total) + " bytes, over the limit of " +
+                               std::to_string(maxExpanded));
+    if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, compressed) > MAX_RATIO)
+        return engine::Failure("the archive refused (it expands from " + std::to_string(compressed) + " to " +
+                               std::to_string(total) + " bytes)");
+    return engine::Success();
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
 };
+
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+bool WriteAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes entries under the target through directory descriptors: every folder
+// on the way is opened without following links, the temporary file is created
+// exclusively and without following links, and the rename never replaces a
+// link, so nothing already on disk can steer a write out of the target.
 class Extractor {
 public:
     Extractor(zip_t* za, fs::path target) : za_(za), target_(std::move(target)) {}
@@ -182,65 +314,98 @@ public:
     engine::Status Prepare() {
         std::error_code ec;
         fs::create_directories(target_, ec);
-        if (ec && !fs::is_directory(target_))
-            return engine::Failure("cannot create " + target_.string() + ": " + ec.message());
-        canonicalTarget_ = fs::weakly_canonical(target_, ec);
-        if (ec) return engine::Failure("cannot resolve " + target_.string() + ": " + ec.message());
+        root_ = Fd(::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!root_)
+            return engine::Failure("cannot create " + target_.string() + ": " + (ec ? ec.message() : ErrnoText(errno)));
         return engine::Success();
     }
 
     engine::Status MakeDirectory(const Entry& entry) {
         if (!entry.refusal.empty()) return Refused(entry);
-        fs::path dir = target_ / entry.relative;
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec || !fs::is_directory(dir, ec))
-            return engine::Failure("cannot create directory " + dir.string() + (ec ? ": " + ec.message() : ""));
-        return CheckResolved(dir, entry);
+        auto dir = OpenDirectory(entry, entry.relative);
+        if (!dir) return dir.Err();
+        return engine::Success();
     }
 
     // onBlock receives the bytes written so far for this entry.
     engine::Status ExtractFile(const Entry& entry, const std::function<void(uint64_t)>& onBlock = {}) {
         if (!entry.refusal.empty()) return Refused(entry);
-        fs::path dest = target_ / entry.relative;
-        std::error_code ec;
-        fs::create_directories(dest.parent_path(), ec);
-        if (ec && !fs::is_directory(dest.parent_path()))
-            return engine::Failure("cannot create directory for " + dest.string() + ": " + ec.message());
-        if (auto inside = CheckResolved(dest.parent_path(), entry); !inside) return inside;
+        auto slash = entry.relative.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : entry.relative.substr(0, slash);
+        const std::string name = slash == std::string::npos ? entry.relative : entry.relative.substr(slash + 1);
+        auto dir = OpenDirectory(entry, parent);
+        if (!dir) return dir.Err();
+        const int dirFd = dir.Value();
 
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za_, entry.index, 0));
         if (!in) return engine::Failure("cannot read entry " + entry.name + ": " + zip_strerror(za_));
-        fs::path temp = dest;
-        temp += ".qmpart";
-        auto status = Copy(in.get(), temp, entry, onBlock);
-        if (status) {
-            fs::rename(temp, dest, ec);
-            if (ec) status = engine::Failure("cannot write " + dest.string() + ": " + ec.message());
-        }
-        if (!status) fs::remove(temp, ec);
+        const std::string temp = name + TEMP_SUFFIX;
+        auto status = Copy(in.get(), dirFd, temp, entry, onBlock);
+        if (status) status = PutInPlace(dirFd, temp, name, entry);
+        if (!status) ::unlinkat(dirFd, temp.c_str(), 0);
         return status;
     }
 
 private:
-    engine::Status Refused(const Entry& entry) {
-        return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.refusal + ")");
+    engine::Status Refused(const Entry& entry) const {
+        return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.refusal + ")", REFUSED);
     }
 
-    // A directory already on disk may be a link that points elsewhere.
-    engine::Status CheckResolved(const fs::path& dir, const Entry& entry) {
-        std::error_code ec;
-        auto resolved = fs::weakly_canonical(dir, ec);
-        if (ec) return engine::Failure("cannot resolve " + dir.string() + ": " + ec.message());
-        if (resolved != canonicalTarget_ && !IsInside(resolved, canonicalTarget_))
-            return engine::Failure("entry \"" + entry.name + "\" refused (lands outside the target)");
-        return engine::Success();
+    std::string Shown(const std::string& relative) const { return (target_ / relative).string(); }
+
+    // The folder `relative` under the target, made where it is missing. The
+    // last one opened is kept, since entries of one folder usually follow each other.
+    engine::Result<int> OpenDirectory(const Entry& entry, const std::string& relative) {
+        if (relative.empty()) return root_.Get();
+        if (last_ && lastPath_ == relative) return last_.Get();
+        last_.Reset();
+        lastPath_.clear();
+        Fd current;
+        int at = root_.Get();
+        size_t start = 0;
+        while (start <= relative.size()) {
+            size_t end = relative.find('/', start);
+            if (end == std::string::npos) end = relative.size();
+            const std::string part = relative.substr(start, end - start);
+            constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            int fd = ::openat(at, part.c_str(), flags);
+            if (fd < 0 && errno == ENOENT) {
+                if (::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST)
+                    return engine::Error{errno, "cannot create directory " + Shown(relative.substr(0, end)) + ": " +
+                                                    ErrnoText(errno)};
+                fd = ::openat(at, part.c_str(), flags);
+            }
+            if (fd < 0) {
+                const int error = errno;
+                if (error == ELOOP || error == ENOTDIR) {
+                    struct stat st;
+                    bool link = ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+                    return engine::Error{REFUSED, "entry \"" + entry.name + "\" refused (" + relative.substr(0, end) +
+                                                    (link ? " is a link)" : " is not a directory)")};
+                }
+                return engine::Error{error, "cannot open directory " + Shown(relative.substr(0, end)) + ": " +
+                                                ErrnoText(error)};
+            }
+            current = Fd(fd);
+            at = fd;
+            start = end + 1;
+        }
+        last_ = std::move(current);
+        lastPath_ = relative;
+        return last_.Get();
     }
 
-    engine::Status Copy(zip_file_t* in, const fs::path& temp, const Entry& entry,
+    engine::Status Copy(zip_file_t* in, int dirFd, const std::string& temp, const Entry& entry,
                         const std::function<void(uint64_t)>& onBlock) {
-        std::unique_ptr<FILE, FileCloser> out(std::fopen(temp.c_str(), "wb"));
-        if (!out) return engine::Failure("cannot create " + temp.string());
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::openat(dirFd, temp.c_str(), flags, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            // Left by an interrupted run, or planted: the name goes, never what it points to.
+            ::unlinkat(dirFd, temp.c_str(), 0);
+            fd = ::openat(dirFd, temp.c_str(), flags, 0666);
+        }
+        if (fd < 0) return engine::Failure("cannot create " + Shown(entry.relative + TEMP_SUFFIX) + ": " + ErrnoText(errno));
+        Fd out(fd);
         if (buffer_.size() < COPY_BLOCK) buffer_.resize(COPY_BLOCK);
         uint64_t written = 0;
         for (;;) {
@@ -249,38 +414,61 @@ private:
                 return engine::Failure("corrupt entry " + entry.name + ": " + zip_error_strerror(zip_file_get_error(in)));
             if (n == 0) break;
             written += static_cast<uint64_t>(n);
-            // Never write past what the header announced (and the space check allowed).
+            // Never write past what the header announced (and the checks allowed).
             if (written > entry.size) return engine::Failure("entry " + entry.name + " is larger than announced");
-            if (std::fwrite(buffer_.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n))
-                return engine::Failure("cannot write " + temp.string());
+            if (!WriteAll(out.Get(), buffer_.data(), static_cast<size_t>(n)))
+                return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
             if (onBlock) onBlock(written);
         }
         if (written != entry.size) return engine::Failure("entry " + entry.name + " is truncated");
-        FILE* raw = out.release();
-        if (std::fclose(raw) != 0) return engine::Failure("cannot write " + temp.string());
+        if (::close(out.Release()) != 0)
+            return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
+        return engine::Success();
+    }
+
+    engine::Status PutInPlace(int dirFd, const std::string& temp, const std::string& name, const Entry& entry) {
+        struct stat st;
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.relative + " is a link)", REFUSED);
+        if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0)
+            return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
         return engine::Success();
     }
 
     zip_t* za_;
     fs::path target_;
-    fs::path canonicalTarget_;
+    Fd root_;
+    Fd last_;
+    std::string lastPath_;
     std::vector<char> buffer_;
 };
+
+// Library failures (allocation above all) end the extraction as a failure
+// instead of leaving the worker.
+template <class Work>
+engine::Status Guarded(Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return engine::Error{-1, std::string("extraction failed: ") + e.what()};
+    }
+}
 
 // The whole-archive extraction of FastUnZipAsync: archive folders reproduced,
 // every entry attempted, a failure logged and the rest carried on. The run
 // fails when any entry failed; progress reaches 1 only when the archive could
 // be read at all.
 engine::Status ExtractWhole(const std::string& archivePath, const std::string& outputPath,
-                            engine::ProgressSlot& progress) {
+                            engine::ProgressSlot& progress, uint64_t maxExpanded) {
     const auto started = std::chrono::steady_clock::now();
     auto archive = OpenArchiveFile(archivePath, "");
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
-    auto entries = ListEntries(za, false);
+    auto entries = ListEntries(za, false, outputPath);
     if (!entries) return entries.Err();
     const int fileCnt = static_cast<int>(entries.Value().size());
     if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
+    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded); !bounded) return bounded.Err();
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
@@ -315,14 +503,15 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
 // The entry-by-entry extraction of the stream forms: the top folder dropped,
 // the first entry that cannot be written ends it. `progress` may be null (the
 // forms on the caller's thread).
-engine::Status ExtractEntries(const std::string& data, const std::string& outputPath,
-                              const std::string& password, engine::ProgressSlot* progress) {
+engine::Status ExtractEntries(const std::string& data, const std::string& outputPath, const std::string& password,
+                              engine::ProgressSlot* progress, uint64_t maxExpanded) {
     auto archive = OpenArchiveBuffer(data, password);
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
-    auto entries = ListEntries(za, true);
+    auto entries = ListEntries(za, true, outputPath);
     if (!entries) return entries.Err();
     if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
+    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded); !bounded) return bounded.Err();
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
@@ -471,9 +660,10 @@ void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string
         return;
     }
     engine::Worker::RunWithProgress<engine::Status>(
-        [path = _filePathName, out = _outputPath](engine::ProgressSlot& progress) -> engine::Status {
+        [path = _filePathName, out = _outputPath,
+         limit = MaxExpandedBytes()](engine::ProgressSlot& progress) -> engine::Status {
             progress.Store(0);
-            return ExtractWhole(path, out, progress);
+            return Guarded([&] { return ExtractWhole(path, out, progress, limit); });
         },
         std::move(progressCb),
         [cb, path = _filePathName](engine::Status result) {
@@ -517,11 +707,13 @@ void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::
         return;
     }
     engine::Worker::RunWithProgress<engine::Status>(
-        [stream = std::move(_inputStream), out = _outputPath,
-         password = _password](engine::ProgressSlot& progress) -> engine::Status {
-            auto data = ReadStream(*stream);
-            if (!data) return data.Err();
-            return ExtractEntries(data.Value(), out, password, &progress);
+        [stream = std::move(_inputStream), out = _outputPath, password = _password,
+         limit = MaxExpandedBytes()](engine::ProgressSlot& progress) -> engine::Status {
+            return Guarded([&]() -> engine::Status {
+                auto data = ReadStream(*stream);
+                if (!data) return data.Err();
+                return ExtractEntries(data.Value(), out, password, &progress, limit);
+            });
         },
         std::move(progressCb), std::move(done));
 }
@@ -541,17 +733,24 @@ bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _ou
 engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _outputPath,
                               const std::string& _password) {
     if (_outputPath.empty()) return engine::Failure("no target directory");
-    auto data = ReadStream(_inputStream);
-    if (!data) return data.Err();
-    return ExtractEntries(data.Value(), _outputPath, _password, nullptr);
+    return Guarded([&]() -> engine::Status {
+        auto data = ReadStream(_inputStream);
+        if (!data) return data.Err();
+        return ExtractEntries(data.Value(), _outputPath, _password, nullptr, MaxExpandedBytes());
+    });
 }
 
 bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
     if (!_fileBytes || _outputPath.empty()) return false;
     std::string data(_fileBytes->begin(), _fileBytes->end());
-    auto result = ExtractEntries(data, _outputPath, _password, nullptr);
+    auto result = Guarded([&] { return ExtractEntries(data, _outputPath, _password, nullptr, MaxExpandedBytes()); });
     if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
     return result.Ok();
+}
+
+uint64_t ZipUtil::MaxExpandedBytes() {
+    int64_t limit = engine::Settings::Inst().GetInt(MAX_EXPANDED_SETTING, DEFAULT_MAX_EXPANDED);
+    return limit > 0 ? static_cast<uint64_t>(limit) : static_cast<uint64_t>(DEFAULT_MAX_EXPANDED);
 }
 
 engine::Result<int> ZipUtil::EntryCount(const std::string& _filePathName) {

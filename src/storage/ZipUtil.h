@@ -3,11 +3,15 @@
 // progress, or on the caller's thread) and archive writers.
 //
 // Every extraction keeps entries inside the target directory: a name that is
-// absolute, climbs out with "..", or is a symbolic link is refused and counts
-// as a failed file. An archive whose entries would not fit the free disk space
-// fails before anything is written. Each file is written to a temporary name
-// and renamed into place only once all of it was read and its CRC checked, so
-// a truncated or corrupt entry never leaves a half-written file under its name.
+// absolute, climbs out with "..", is too long for the file system, or is a
+// symbolic link is refused and counts as a failed file, and so is an entry
+// whose way down passes a link or file already on disk. An archive that would
+// not fit the free disk space (files it replaces count by their growth), that
+// expands past MaxExpandedBytes, or that inflates like a zip bomb fails before
+// anything is written. Each file is written to a temporary name created
+// exclusively, and renamed into place (never over a link) only once all of it
+// was read and its CRC checked, so a truncated or corrupt entry never leaves a
+// half-written file under its name. Nothing throws: every failure is a result.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,6 +57,10 @@ public:
                                 const std::string& _password = "");
     static bool UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath,
                       const std::string& _password = "");
+
+    // Setting: the most bytes one archive may expand to (default 1 GiB).
+    static constexpr const char* MAX_EXPANDED_SETTING = "zip.expanded.max";
+    static uint64_t MaxExpandedBytes();
 
     // Number of entries in the archive's central directory (directories included).
     static engine::Result<int> EntryCount(const std::string& _filePathName);

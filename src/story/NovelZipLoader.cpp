@@ -247,6 +247,7 @@ private:
             engine::LogInfo("下载成功");
             if (self->cb_.downloadSuccess) self->cb_.downloadSuccess(NowMillis() - self->startMillis_);
             engine::LogInfo("加载local zip: " + self->temp_);
+            self->fetched_ = true;
             self->Extract(self->temp_);
         });
     }
@@ -259,7 +260,7 @@ private:
         ZipUtil::FastUnZipAsync(
             archive, localDir_,
             [self, archive](bool ok, const std::string&) {
-                if (!ok) return self->Fail("解压失败", true);
+                if (!ok) return self->ExtractionFailed(archive);
                 FileUtil::DeleteFile(archive);
                 if (self->cb_.progress) self->cb_.progress(1);
                 self->Succeed();
@@ -268,6 +269,16 @@ private:
             [progress](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
             });
+    }
+
+    // A package that passed its md5 check but cannot be extracted is not kept:
+    // extracting it again at every start would fail (or worse) every time. One
+    // kept from before is fetched again once; a fresh one fails the install.
+    void ExtractionFailed(const std::string& archive) {
+        FileUtil::DeleteFile(archive);
+        if (fetched_ || state_->aborted) return Fail("解压失败", true);
+        engine::LogWarning("解压失败, downloading " + url_ + " again");
+        Download(0);
     }
 
     void Succeed() {
@@ -290,6 +301,7 @@ private:
     int64_t resume_ = 0;
     int64_t received_ = 0;
     bool firstBatch_ = true;
+    bool fetched_ = false;  // the archive being extracted came down in this job
     std::string writeError_;
 };
 

@@ -160,6 +160,47 @@ TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {
     EXPECT_EQ(Login("dev-A", secret)["data"]["code"], LOGIN_NO_CLOUD_DATA) << "no cloud copy was made";
 }
 
+TEST_F(AccountTest, TextThatIsNotUtf8Answers4001AndStoresNothing) {
+    const std::string query = "&" + BaseQuery("dev-A");
+    const std::string login = "/brindle/passport/login?dataVersion=1&thirdType=facebook&portrait=&";
+    struct Case {
+        std::string name;
+        std::string pathAndQuery;
+        std::string proof;
+    };
+    const std::vector<Case> cases = {
+        {"a name byte that is no UTF-8", login + "thirdId=g77&name=guest%FF&email=", secret},
+        {"an overlong form", login + "thirdId=g77&name=guest&email=a%C0%AFb", secret},
+        {"a surrogate", login + "thirdId=g%ED%A0%8077&name=guest&email=", secret},
+        {"a cut sequence", login + "thirdId=g77&name=guest%E2%82&email=", secret},
+        {"a parameter name", login + "thirdId=g77&name=guest&email=&x%FF=1", secret},
+        {"the account proof", login + "thirdId=g77&name=guest&email=", "guest 4f1c2a7be0d94c38\xff\xfe"},
+        {"a push token", "/subscription/push/updatedevice?product=quillmoor&device_type=1&device_id=t%FF", ""},
+        {"a category", "/brindle/category/listcategorynovel?showType=1&categoryType=1&perPage=21&page=1&category=%FF",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Headers headers;
+        if (!c.proof.empty()) headers.emplace("X-Account-Proof", c.proof);
+        json answer = GetJson(c.pathAndQuery + query, headers);
+        ASSERT_TRUE(answer.is_object()) << "an envelope, not a server error";
+        EXPECT_EQ(answer["errno"], ERR_BAD_PARAMETER);
+        EXPECT_TRUE(answer["data"].is_null());
+    }
+    json upload = PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"),
+                           std::string(R"({"dataVersion":2,"uuid":"dev-A","token":"t)") + "\xff" +
+                               R"(","data":"e30="})");
+    EXPECT_EQ(upload["errno"], ERR_BAD_PARAMETER) << upload.dump();
+
+    // No account, binding or session was made: the first clean sign-in creates the account.
+    json clean = GetJson(login + "thirdId=g77&name=Zo%C3%AB%20%F0%9F%90%89&email=" + query,
+                         {{"X-Account-Proof", secret}});
+    ASSERT_EQ(clean["errno"], ERR_NONE) << clean.dump();
+    EXPECT_EQ(clean["data"]["isNewUser"], 1);
+    EXPECT_EQ(clean["data"]["name"], "Zo\u00eb \U0001F409") << "text beyond ASCII is fine";
+}
+
 TEST_F(AccountTest, CloudCopySurvivesARestart) {
     const std::string token = Login("dev-A", secret)["data"]["token"];
     ASSERT_EQ(Upload("dev-A", token, 7, {{"k", "v"}})["data"]["code"], UPLOAD_STORED);

@@ -202,6 +202,24 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
     }
 }
 
+TEST_F(ApiEnvelopeTest, APageFarPastTheEndIsEmptyWhateverItsNumber) {
+    // (page - 1) * perPage is 2^64 for the second case: wrapped, it would be the first page again.
+    for (const std::string page : {"50", "4611686018427387905", "9223372036854775807"}) {
+        SCOPED_TRACE(page);
+        const std::string perPage = page == "50" ? "100" : "4";
+        json category = GetJson("/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=" + perPage +
+                                "&page=" + page + "&category=Popular&" + BaseQuery("device-4"));
+        ASSERT_EQ(category["errno"], 0) << category.dump();
+        EXPECT_TRUE(category["data"]["list"].empty());
+        EXPECT_GT(category["data"]["count"], 0);
+        json chapters = GetJson("/brindle/textnovel/chapter?perPage=" + perPage + "&page=" + page + "&id=301&" +
+                                BaseQuery("device-4"));
+        ASSERT_EQ(chapters["errno"], 0) << chapters.dump();
+        EXPECT_TRUE(chapters["data"]["list"].empty());
+        EXPECT_GT(chapters["data"]["count"], 0);
+    }
+}
+
 TEST_F(ApiEnvelopeTest, VotesCountOncePerDeviceAndSurviveARestart) {
     auto vote = [this](const std::string& device, const std::string& value) {
         return GetJson("/brindle/novel/updatevote?id=102&vote=" + value + "&" +

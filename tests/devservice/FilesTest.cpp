@@ -48,6 +48,50 @@ TEST_F(FilesTest, RangeRequestAnswers206WithTheRestOfTheFile) {
     EXPECT_EQ(beyond->status, 416);
 }
 
+TEST_F(FilesTest, RangesAreAnsweredAsRfc9110Says) {
+    const std::string whole = ReadFile(ContentDir() / "files/packages/story_101_chapter_1.zip");
+    const size_t n = whole.size();
+    const std::string size = std::to_string(n);
+    struct Case {
+        std::string name;
+        std::string range;
+        int status;
+        size_t first = 0, last = 0;  // of a 206
+    };
+    const std::vector<Case> cases = {
+        {"suffix range: the last bytes", "bytes=-5", 206, n - 5, n - 1},
+        {"suffix longer than the file: all of it", "bytes=-" + std::to_string(n + 100), 206, 0, n - 1},
+        {"suffix of zero bytes: unsatisfiable", "bytes=-0", 416},
+        {"first byte past the end: unsatisfiable", "bytes=" + size + "-", 416},
+        {"no range of the set satisfiable", "bytes=" + size + "-,-0", 416},
+        {"last byte past the end is cut at it", "bytes=10-" + std::to_string(n + 5000), 206, 10, n - 1},
+        {"numbers past 64 bits", "bytes=0-99999999999999999999999", 206, 0, n - 1},
+        {"first byte past 64 bits", "bytes=99999999999999999999999-", 416},
+        {"one satisfiable range of two", "bytes=" + size + "-,2-3", 206, 2, 3},
+        {"several ranges: the whole file", "bytes=0-1,4-5", 200},
+        {"another unit is ignored", "items=0-5", 200},
+        {"an invalid range is ignored", "bytes=5-2", 200},
+    };
+    auto client = Client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + ": " + c.range);
+        auto res = client.Get("/files/packages/story_101_chapter_1.zip", {{"Range", c.range}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status == 206) {
+            EXPECT_EQ(res->get_header_value("Content-Range"),
+                      "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + "/" + size);
+            EXPECT_EQ(res->body, whole.substr(c.first, c.last - c.first + 1));
+        } else if (c.status == 416) {
+            EXPECT_EQ(res->get_header_value("Content-Range"), "bytes */" + size);
+            EXPECT_TRUE(res->body.empty());
+        } else {
+            EXPECT_FALSE(res->has_header("Content-Range"));
+            EXPECT_EQ(res->body, whole);
+        }
+    }
+}
+
 TEST_F(FilesTest, Md5OfEveryPackageMatchesTheServedBytes) {
     auto client = Client();
     int checked = 0;

@@ -1,6 +1,9 @@
 #pragma once
 // Builds small zip archives byte by byte, so tests can make the hostile ones
-// a normal writer refuses to produce: climbing names, links, lying sizes.
+// a normal writer refuses to produce: climbing names, links, lying sizes, bombs.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -16,7 +19,43 @@ struct Entry {
     std::string data;
     uint32_t mode;                        // unix mode stored in the external attributes
     std::optional<uint64_t> declaredSize;  // announce another uncompressed size (zip64 when large)
+    uint64_t zeros = 0;                   // above 0: the content is this many zero bytes, deflated
 };
+
+// An entry of `size` zero bytes, deflated as a zip bomb would be; the zeros never sit in memory whole.
+inline Entry Zeros(std::string name, uint64_t size) {
+    Entry entry(std::move(name), "");
+    entry.zeros = size;
+    return entry;
+}
+
+// Raw deflate of `size` zero bytes, and their CRC-32.
+inline std::string DeflateZeros(uint64_t size, uint32_t& crc) {
+    const std::string block(1 << 20, '\0');
+    std::string out;
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    uLong sum = crc32(0, nullptr, 0);
+    std::string chunk(1 << 16, '\0');
+    uint64_t left = size;
+    do {
+        const uInt take = static_cast<uInt>(std::min<uint64_t>(left, block.size()));
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(block.data()), take);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        z.avail_in = take;
+        left -= take;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            z.avail_out = static_cast<uInt>(chunk.size());
+            deflate(&z, flush);
+            out.append(chunk.data(), chunk.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (left > 0);
+    deflateEnd(&z);
+    crc = static_cast<uint32_t>(sum);
+    return out;
+}
 
 inline uint32_t Crc32(const std::string& data) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -40,13 +79,16 @@ inline void Put64(std::string& out, uint64_t v) {
     Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
-// Stored (uncompressed) entries.
+// Stored (uncompressed) entries, and deflated zeros.
 inline std::string Build(const std::vector<Entry>& entries) {
     std::string out, central;
     for (const auto& e : entries) {
         const uint32_t offset = static_cast<uint32_t>(out.size());
-        const uint32_t crc = Crc32(e.data);
-        const uint64_t size = e.declaredSize.value_or(e.data.size());
+        uint32_t crc = 0;
+        const std::string stored = e.zeros > 0 ? DeflateZeros(e.zeros, crc) : e.data;
+        if (e.zeros == 0) crc = Crc32(e.data);
+        const uint32_t method = e.zeros > 0 ? 8 : 0;
+        const uint64_t size = e.declaredSize.value_or(e.zeros > 0 ? e.zeros : e.data.size());
         const bool zip64 = size >= 0xFFFFFFFFu;
         const uint32_t size32 = zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
         std::string extra;
@@ -54,30 +96,30 @@ inline std::string Build(const std::vector<Entry>& entries) {
             Put16(extra, 0x0001);
             Put16(extra, 16);
             Put64(extra, size);
-            Put64(extra, e.data.size());
+            Put64(extra, stored.size());
         }
         Put32(out, 0x04034b50);
         Put16(out, zip64 ? 45 : 20);
         Put16(out, 0);
-        Put16(out, 0);  // stored
+        Put16(out, method);
         Put16(out, 0);
         Put16(out, 0x21);
         Put32(out, crc);
-        Put32(out, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(e.data.size()));
+        Put32(out, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(stored.size()));
         Put32(out, size32);
         Put16(out, static_cast<uint32_t>(e.name.size()));
         Put16(out, static_cast<uint32_t>(extra.size()));
-        out += e.name + extra + e.data;
+        out += e.name + extra + stored;
 
         Put32(central, 0x02014b50);
         Put16(central, 0x0314);  // made on unix
         Put16(central, zip64 ? 45 : 20);
         Put16(central, 0);
-        Put16(central, 0);
+        Put16(central, method);
         Put16(central, 0);
         Put16(central, 0x21);
         Put32(central, crc);
-        Put32(central, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(e.data.size()));
+        Put32(central, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(stored.size()));
         Put32(central, size32);
         Put16(central, static_cast<uint32_t>(e.name.size()));
         Put16(central, static_cast<uint32_t>(extra.size()));

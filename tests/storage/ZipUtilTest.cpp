@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +183,181 @@ TEST_F(ZipUtilTest, AnArchiveLargerThanTheFreeSpaceFailsBeforeWriting) {
     auto run = Extract(zip, out);
     EXPECT_FALSE(run->ok);
     EXPECT_TRUE(FilesUnder(out).empty());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "are free"), 1u);
+}
+
+// Every crafted archive fails (or, for a planted temporary name, succeeds)
+// without a crash, without touching anything outside the target, and with a
+// log line that says why.
+TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
+    enum class Form { Whole, TopFolderDropped };
+    struct Case {
+        const char* name;
+        Form form;
+        std::vector<Entry> entries;
+        std::function<void(const std::string& target, const std::string& outside)> plant;
+        bool ok;
+        const char* message;  // in an error line ("" when the run succeeds)
+    };
+    const std::string longName(256, 'n');
+    std::string longPath;
+    while (longPath.size() < 4200) longPath += std::string(200, 'p') + "/";
+    const auto noPlant = [](const std::string&, const std::string&) {};
+    const std::vector<Case> cases = {
+        {"folder name of 256 bytes", Form::Whole, {{longName + "/x.txt", "x"}, {"ok.txt", "ok"}}, noPlant, false,
+         "name too long"},
+        {"file name of 256 bytes", Form::Whole, {{"d/" + longName, "x"}, {"ok.txt", "ok"}}, noPlant, false,
+         "name too long"},
+        {"path over 4096 bytes", Form::Whole, {{longPath + "x.txt", "x"}, {"ok.txt", "ok"}}, noPlant, false,
+         "path too long"},
+        {"link to outside planted as a folder", Form::Whole, {{"sneaky/x.txt", "evil"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string& outside) {
+             fs::create_directory_symlink(outside, target + "/sneaky");
+         },
+         false, "sneaky is a link"},
+        {"link to outside planted as the file", Form::Whole, {{"victim.txt", "evil"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string& outside) {
+             fs::create_symlink(outside + "/victim.txt", target + "/victim.txt");
+         },
+         false, "victim.txt is a link"},
+        {"link to outside planted as the temporary file", Form::Whole, {{"victim.txt", "mine"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string& outside) {
+             fs::create_symlink(outside + "/victim.txt", target + "/victim.txt.qmpart");
+         },
+         true, ""},
+        {"link loop planted in the target", Form::Whole, {{"loop/deeper/x.txt", "x"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string&) { fs::create_symlink("loop", target + "/loop"); }, false,
+         "loop is a link"},
+        {"two links pointing at each other", Form::Whole, {{"a/x.txt", "x"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string&) {
+             fs::create_symlink("b", target + "/a");
+             fs::create_symlink("a", target + "/b");
+         },
+         false, "a is a link"},
+        {"bomb: 300 MiB of zeros in one entry", Form::Whole, {{"ok.txt", "ok"}, zipcraft::Zeros("zeros.bin", 300 << 20)},
+         noPlant, false, "refused (it expands"},
+        {"bomb: 300 MiB of zeros in 1 MiB entries", Form::Whole,
+         [] {
+             std::vector<Entry> many{{"ok.txt", "ok"}};
+             for (int i = 0; i < 300; ++i) many.push_back(zipcraft::Zeros("z/" + std::to_string(i), 1 << 20));
+             return many;
+         }(),
+         noPlant, false, "archive refused (it expands"},
+        {"top folder dropped: parent segment", Form::TopFolderDropped, {{"../escaped.txt", "evil"}}, noPlant, false,
+         "parent-directory segment"},
+        {"top folder dropped: parent segment behind a backslash", Form::TopFolderDropped,
+         {{"..\\escaped.txt", "evil"}}, noPlant, false, "parent-directory segment"},
+        {"top folder dropped: parent segment as a folder", Form::TopFolderDropped, {{"../", "", 040755}}, noPlant,
+         false, "parent-directory segment"},
+        {"top folder dropped: absolute path", Form::TopFolderDropped, {{"/tmp/qm_top_absolute.txt", "evil"}}, noPlant,
+         false, "absolute path"},
+        {"top folder dropped: link entry", Form::TopFolderDropped, {{"pkg/link", "/etc/passwd", 0120777}}, noPlant,
+         false, "symbolic link"},
+        {"top folder dropped: link planted below it", Form::TopFolderDropped, {{"pkg/sneaky/x.txt", "evil"}},
+         [](const std::string& target, const std::string& outside) {
+             fs::create_directory_symlink(outside, target + "/sneaky");
+         },
+         false, "sneaky is a link"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = dir + "case" + std::to_string(++n);
+        const std::string target = root + "/target", outside = root + "/outside";
+        fs::create_directories(target);
+        fs::create_directories(outside);
+        std::ofstream(outside + "/victim.txt") << "precious";
+        c.plant(target, outside);
+        const std::string zip = Archive("crafted" + std::to_string(n) + ".zip", c.entries);
+        const size_t said = log->Count(engine::LogLevel::Error, c.message);
+
+        bool ok = false;
+        if (c.form == Form::Whole) {
+            ok = Extract(zip, target)->ok;
+        } else {
+            ok = ZipUtil::UnZipSync(zip, target);
+        }
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(FilesUnder(outside), std::vector<std::string>{"victim.txt"});
+        EXPECT_EQ(Slurp(outside + "/victim.txt"), "precious");
+        if (c.ok) {
+            EXPECT_EQ(Slurp(target + "/victim.txt"), "mine");
+            EXPECT_FALSE(fs::is_symlink(target + "/victim.txt.qmpart"));
+        } else {
+            EXPECT_EQ(log->Count(engine::LogLevel::Error, c.message), said + 1);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir + "escaped.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/qm_top_absolute.txt"));
+}
+
+// A bomb is refused before its first byte is written, whatever else it holds.
+TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        int64_t bound;  // 0: the default
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"absurd ratio", {{"first.txt", "first"}, zipcraft::Zeros("zeros.bin", 64 << 20)}, 0, "refused (it expands"},
+        {"over the bound", {{"first.txt", "first"}, {"big.bin", std::string(3000, 'b')}}, 2000, "over the limit of 2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bound > 0) engine::Settings::Inst().Set(ZipUtil::MAX_EXPANDED_SETTING, std::to_string(c.bound));
+        const std::string zip = Archive("b.zip", c.entries);
+        auto run = Extract(zip, out);
+        EXPECT_FALSE(run->ok);
+        EXPECT_EQ(run->progress, std::vector<float>{0});
+        EXPECT_FALSE(ZipUtil::UnZipSync(zip, out));
+        EXPECT_TRUE(FilesUnder(out).empty());
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, c.message), 2u);  // once per form
+    }
+    // A few MiB of silence is content, not a bomb; the default bound is 1 GiB.
+    engine::Settings::Inst().Set(ZipUtil::MAX_EXPANDED_SETTING, "");
+    EXPECT_EQ(ZipUtil::MaxExpandedBytes(), uint64_t(1) << 30);
+    EXPECT_TRUE(Extract(Archive("fine.zip", {zipcraft::Zeros("quiet.wav", 4 << 20), {"a.json", "{}"}}), out)->ok);
+    EXPECT_EQ(fs::file_size(out + "/quiet.wav"), 4u << 20);
+}
+
+TEST_F(ZipUtilTest, ReinstallingAChangedPackageOnANearlyFullDiskIsNotRefused) {
+    // A small file system of its own, so that "nearly full" is real.
+    const std::string disk = dir + "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    auto package = [](char fill) {
+        std::vector<Entry> entries;
+        for (int i = 0; i < 8; ++i)
+            entries.emplace_back("media/" + std::to_string(i) + ".bin", std::string(256 << 10, char(fill + i)));
+        return entries;
+    };
+    const std::string target = disk + "/story";
+    ASSERT_TRUE(Extract(Archive("v1.zip", package('a')), target)->ok);
+    {
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler && fs::space(disk).available > (600u << 10)) {
+            filler.write(block.data(), block.size());
+            filler.flush();
+        }
+    }
+    ASSERT_LT(fs::space(disk).available, 1u << 20) << "less free space than the 2 MiB package";
+
+    EXPECT_TRUE(Extract(Archive("v2.zip", package('k')), target)->ok);
+    EXPECT_EQ(Slurp(target + "/media/3.bin"), std::string(256 << 10, 'k' + 3));
+
+    // Files that are really added still have to fit.
+    auto grown = package('q');
+    grown.emplace_back("media/extra.bin", std::string(1 << 20, 'x'));
+    EXPECT_FALSE(Extract(Archive("v3.zip", grown), target)->ok);
+    EXPECT_FALSE(fs::exists(target + "/media/extra.bin"));
+    EXPECT_EQ(Slurp(target + "/media/3.bin"), std::string(256 << 10, 'k' + 3));
     EXPECT_EQ(log->Count(engine::LogLevel::Error, "are free"), 1u);
 }
 

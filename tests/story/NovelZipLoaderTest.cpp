@@ -367,6 +367,46 @@ TEST_F(NovelZipLoaderTest, AWrongMd5IsRefusedAndItsTempFileRemoved) {
                                    ", target:00000000000000000000000000000000");
 }
 
+TEST_F(NovelZipLoaderTest, AVerifiedPackageThatCannotBeExtractedIsNotExtractedAgainAtEveryStart) {
+    // An entry whose folder name is too long for the file system: the md5 is
+    // right, the extraction fails (it used to take the process down).
+    struct Case {
+        const char* name;
+        bool keptTemp;     // a complete ".temp" from an earlier run is there
+        size_t downloads;  // of the first install
+    };
+    const Case cases[] = {{"kept from an earlier run: fetched again once", true, 1},
+                          {"freshly downloaded: not fetched again", false, 1}};
+    int id = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::string bytes = zipcraft::Build({{std::string(256, 'n') + "/x.json", "{}"}, {"ok.json", "{}"}});
+        const std::string name = std::to_string(id) + "_config.zip";
+        server.Put(name, bytes);
+        ChapterResItem config;
+        config.chapterNum = "config";
+        config.url = server.Url("pkg", name);
+        config.md5 = engine::Md5Hex(bytes);
+        const std::string temp = Books() + "/novel_" + std::to_string(id) + "_chapter_config.zip.temp";
+        fs::create_directories(Books());
+        if (c.keptTemp) std::ofstream(temp, std::ios::binary) << bytes;
+
+        auto first = Load(id, {}, 0, config);
+        EXPECT_EQ(first->failures, 1);
+        EXPECT_EQ(server.HitsOf("/" + name).size(), c.downloads);
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(Meta(id, "config"), "");
+
+        // The next start downloads it once more and fails the same way: no loop, no crash.
+        auto next = Load(id, {}, 0, config);
+        EXPECT_EQ(next->failures, 1);
+        EXPECT_EQ(server.HitsOf("/" + name).size(), c.downloads + 1);
+        EXPECT_FALSE(fs::exists(temp));
+    }
+    EXPECT_GE(log->Count(engine::LogLevel::Error, "name too long"), 4u);
+}
+
 TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
     struct Case {
         const char* name;

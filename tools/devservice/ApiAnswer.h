@@ -30,8 +30,11 @@ struct ApiAnswer {
 
     static ApiAnswer Ok(nlohmann::json data) { return {ERR_NONE, "", std::move(data)}; }
     static ApiAnswer Fail(int errnum, std::string message) { return {errnum, std::move(message), nullptr}; }
+    // Requests with text that is not UTF-8 are refused before any endpoint runs;
+    // should such text still reach an answer, it is replaced rather than thrown on.
     std::string Envelope() const {
-        return nlohmann::json{{"errno", errnum}, {"errmsg", errmsg}, {"data", data}}.dump();
+        return nlohmann::json{{"errno", errnum}, {"errmsg", errmsg}, {"data", data}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
 };
 
@@ -44,5 +47,12 @@ inline std::optional<std::string> Param(const Params& params, const std::string&
 
 // A whole number parameter; nullopt when absent or not a whole number.
 std::optional<long long> IntParam(const Params& params, const std::string& key);
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8(const std::string& text);
+
+// The first item of a page counted from 1, or `total` when the page lies past
+// the end (page and perPage from 1; no overflow for any value).
+size_t PageStart(long long page, long long perPage, size_t total);
 
 }  // namespace devservice

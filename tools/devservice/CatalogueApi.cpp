@@ -72,7 +72,7 @@ json CatalogueApi::NovelList(const json& ids, size_t first, size_t count, const 
                              int showType) const {
     json list = json::array();
     size_t total = ids.is_array() ? ids.size() : 0;
-    for (size_t i = first; i < total && i < first + count; ++i) {
+    for (size_t i = first; i < total && i - first < count; ++i) {
         json n = Novel(ids[i].get<int>());
         if (!n.is_null()) list.push_back(n);
     }
@@ -184,7 +184,7 @@ ApiAnswer CatalogueApi::CategoryNovels(const Params& p) {
         }
     }
     if (!ids) return ApiAnswer::Fail(ERR_NOT_FOUND, "no such category: " + *category);
-    const size_t first = static_cast<size_t>((*page - 1) * *perPage);
+    const size_t first = PageStart(*page, *perPage, ids->is_array() ? ids->size() : 0);
     return ApiAnswer::Ok(NovelList(*ids, first, static_cast<size_t>(*perPage), *category, showType));
 }
 
@@ -199,8 +199,8 @@ ApiAnswer CatalogueApi::TextChapterList(const Params& p) {
     const json* chapters = catalogue.TextChapters(static_cast<int>(*id));
     if (!chapters) return ApiAnswer::Fail(ERR_NOT_FOUND, "no text story " + std::to_string(*id));
     json list = json::array();
-    const size_t first = static_cast<size_t>((*page - 1) * *perPage);
-    for (size_t i = first; i < chapters->size() && i < first + static_cast<size_t>(*perPage); ++i) {
+    const size_t first = PageStart(*page, *perPage, chapters->size());
+    for (size_t i = first; i < chapters->size() && i - first < static_cast<size_t>(*perPage); ++i) {
         const json& c = (*chapters)[i];
         list.push_back({{"id", *id},
                         {"chapterId", c.value("chapterId", 0)},

@@ -3,12 +3,17 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "AccountApi.h"
 #include "CatalogueApi.h"
@@ -58,6 +63,79 @@ void SendCut(httplib::Response& res, std::string body, const std::string& type, 
             sink.write(data->data() + offset, n);
             return true;
         });
+}
+
+// Every text an endpoint reads: the query parameters, the account proof and the body.
+bool ReadableText(const httplib::Request& req) {
+    for (const auto& [key, value] : req.params)
+        if (!IsUtf8(key) || !IsUtf8(value)) return false;
+    return IsUtf8(req.get_header_value(PROOF_HEADER)) && IsUtf8(req.body);
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Decimal digits, saturating at the largest size; none when `text` is not all digits.
+std::optional<size_t> Digits(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    size_t value = 0;
+    for (char c : text) {
+        const size_t digit = static_cast<size_t>(c - '0');
+        if (value > (SIZE_MAX - digit) / 10) return SIZE_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// What a "Range" header asks of a file of `size` bytes, after RFC 9110
+// (section 14): a header that is absent, of another unit or invalid is ignored
+// and the whole file goes out; of a valid set, only satisfiable ranges count
+// (a suffix range is the last N bytes, a range past the end is cut at it);
+// none satisfiable answers 416, one answers 206, several the whole file.
+struct RangeAnswer {
+    enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
+    size_t first = 0, last = 0;
+};
+
+RangeAnswer AnswerRange(const std::string& header, size_t size) {
+    const size_t equals = header.find('=');
+    if (header.empty() || equals == std::string::npos) return {};
+    std::string unit = Trimmed(header.substr(0, equals));
+    for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (unit != "bytes") return {};
+    std::vector<RangeAnswer> satisfiable;
+    bool emptyFileSuffix = false;
+    std::stringstream specs(header.substr(equals + 1));
+    std::string spec;
+    while (std::getline(specs, spec, ',')) {
+        spec = Trimmed(spec);
+        if (spec.empty()) continue;
+        const size_t dash = spec.find('-');
+        if (dash == std::string::npos) return {};
+        const std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+        if (from.empty()) {
+            auto length = Digits(to);
+            if (!length) return {};
+            if (*length == 0) continue;
+            if (size == 0) {
+                emptyFileSuffix = true;  // satisfiable, and nothing to send but the empty file
+                continue;
+            }
+            satisfiable.push_back({RangeAnswer::Part, size - std::min(*length, size), size - 1});
+            continue;
+        }
+        auto first = Digits(from);
+        auto last = to.empty() ? std::optional<size_t>(SIZE_MAX) : Digits(to);
+        if (!first || !last || *last < *first) return {};
+        if (*first >= size) continue;
+        satisfiable.push_back({RangeAnswer::Part, *first, std::min(*last, size - 1)});
+    }
+    if (satisfiable.size() == 1) return satisfiable.front();
+    if (satisfiable.empty() && !emptyFileSuffix) return {RangeAnswer::Unsatisfiable};
+    return {};
 }
 
 }  // namespace
@@ -180,6 +258,12 @@ void DevService::Routes() {
                 res.set_content(R"({"errno":"zero","errmsg":17,"data":[true,"x"]})", JSON_TYPE);
             } else if (fault && fault->body == "empty") {
                 res.set_content("", JSON_TYPE);
+            } else if (!ReadableText(req)) {
+                // Refused before any endpoint runs, so nothing of it is stored.
+                res.set_content(ApiAnswer::Fail(ERR_BAD_PARAMETER, "the request holds text that is not UTF-8").Envelope(),
+                                JSON_TYPE);
+                Log(req.method + " " + req.path + " errno " + std::to_string(ERR_BAD_PARAMETER) + " (not UTF-8)");
+                return;
             } else {
                 ApiAnswer answer = handler(req);
                 if (fault && fault->cutAfterBytes >= 0)
@@ -239,32 +323,44 @@ void DevService::Routes() {
             return;
         }
         const auto size = static_cast<size_t>(fs::file_size(*path, ec));
-        if (req.ranges.size() == 1 && req.ranges[0].first >= 0 &&
-            static_cast<size_t>(req.ranges[0].first) >= size) {
+        const RangeAnswer range = AnswerRange(req.get_header_value("Range"), size);
+        // The library would apply the ranges it parsed on top of this answer;
+        // this route answers them itself. (Its request object is not const.)
+        const_cast<httplib::Request&>(req).ranges.clear();
+        res.set_header("Accept-Ranges", "bytes");
+        if (range.kind == RangeAnswer::Unsatisfiable) {
             res.status = 416;
             res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            Log("GET " + req.path + " -> 416");
             return;
+        }
+        size_t from = 0, length = size;
+        if (range.kind == RangeAnswer::Part) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                std::to_string(range.last) + "/" + std::to_string(size));
+            from = range.first;
+            length = range.last - range.first + 1;
         }
         auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
         auto sent = std::make_shared<long long>(0);
         const long long cut = fault ? fault->cutAfterBytes : -1;
-        res.set_header("Accept-Ranges", "bytes");
-        res.set_content_provider(size, ContentType(*path),
-                                 [file, sent, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+        res.set_content_provider(length, ContentType(*path),
+                                 [file, sent, cut, from](size_t offset, size_t length, httplib::DataSink& sink) {
                                      size_t chunk = std::min<size_t>(length, 64 * 1024);
                                      if (cut >= 0) {
                                          if (*sent >= cut) return false;
                                          chunk = std::min<size_t>(chunk, static_cast<size_t>(cut - *sent));
                                      }
                                      std::vector<char> buffer(chunk);
-                                     file->seekg(static_cast<std::streamoff>(offset));
+                                     file->seekg(static_cast<std::streamoff>(from + offset));
                                      file->read(buffer.data(), static_cast<std::streamsize>(chunk));
                                      if (file->gcount() <= 0) return false;
                                      sink.write(buffer.data(), static_cast<size_t>(file->gcount()));
                                      *sent += file->gcount();
                                      return true;
                                  });
-        Log("GET " + req.path + (req.ranges.empty() ? "" : " (range)"));
+        Log("GET " + req.path + (range.kind == RangeAnswer::Part ? " (range)" : ""));
     });
 
     // The control route answers loopback peers only.
@@ -323,7 +419,36 @@ void DevService::Routes() {
            }));
 
     // Unknown paths get the envelope too, so a client reads a clear failure.
-    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    s.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // The library answers a Range header it cannot parse (another unit, an
+        // invalid set, a number past its own) with 416 before any route runs;
+        // the file is answered here by the same rules as in its route. The
+        // route's own 416 already names the size.
+        if (res.status == 416 && !res.has_header("Content-Range") && req.path.rfind("/files/", 0) == 0) {
+            auto path = catalogue->FilePath(req.path);
+            std::error_code ec;
+            if (path && fs::is_regular_file(*path, ec)) {
+                std::ifstream file(*path, std::ios::binary);
+                const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                const RangeAnswer range = AnswerRange(req.get_header_value("Range"), body.size());
+                const_cast<httplib::Request&>(req).ranges.clear();
+                res.set_header("Accept-Ranges", "bytes");
+                if (range.kind == RangeAnswer::Unsatisfiable) {
+                    res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+                    return;
+                }
+                res.status = range.kind == RangeAnswer::Part ? 206 : 200;
+                if (range.kind == RangeAnswer::Part)
+                    res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                        std::to_string(range.last) + "/" + std::to_string(body.size()));
+                res.set_content(range.kind == RangeAnswer::Part
+                                    ? body.substr(range.first, range.last - range.first + 1)
+                                    : body,
+                                ContentType(*path));
+                Log("GET " + req.path + " (range read here)");
+                return;
+            }
+        }
         if (res.body.empty() && !res.content_length_ && res.status == 404)
             res.set_content(ApiAnswer::Fail(404, "no such endpoint: " + req.path).Envelope(), JSON_TYPE);
     });
