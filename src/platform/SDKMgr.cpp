@@ -90,6 +90,18 @@ std::optional<int32_t> ReadCount(const Json& j, const char* key) {
     return static_cast<int32_t>(value);
 }
 
+// A reward count from a push message: one of 0 or below is no reward (it
+// would take from the balance once credited), so it is refused here.
+std::optional<int32_t> ReadRewardCount(const Json& j, const char* key) {
+    std::optional<int32_t> count = ReadCount(j, key);
+    if (count && *count <= 0) {
+        engine::LogError(std::string("[SDKMgr] push reward refused: ") + key + " must be above 0, got " +
+                         std::to_string(*count));
+        return std::nullopt;
+    }
+    return count;
+}
+
 }  // namespace
 
 SDKMgr::SDKMgr() = default;
@@ -339,9 +351,9 @@ void SDKMgr::ReceivedPushMsg(const std::string& payload) {
     if (!j) return;
     if (auto novelId = ReadText(*j, "novel_id"))
         LocalStorage::SetString(LocalStorageKeys::PUSH_NOVEL_ID, *novelId);
-    if (auto tickets = ReadCount(*j, "ticket_cnt"))
+    if (auto tickets = ReadRewardCount(*j, "ticket_cnt"))
         LocalStorage::SetInt(LocalStorageKeys::PUSH_TICKET_CNT, *tickets);
-    if (auto diamonds = ReadCount(*j, "diamond_cnt"))
+    if (auto diamonds = ReadRewardCount(*j, "diamond_cnt"))
         LocalStorage::SetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, *diamonds);
 }
 
