@@ -73,6 +73,9 @@ public:
 
     // Request time-out of non-streamed requests: setting "net.timeout.request" (seconds, default 60).
     static double RequestTimeoutSeconds();
+    // A streamed download that receives no byte for this long ends with TIMEOUT_TEXT:
+    // setting "net.timeout.stall" (seconds, default 60).
+    static double StallTimeoutSeconds();
 
 private:
     RequestTask() = default;

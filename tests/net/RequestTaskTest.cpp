@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -328,6 +330,64 @@ TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
     EXPECT_TRUE(seen.isDone) << seen.error.value_or("");
     EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') + std::string(1000, '3'));
+}
+
+TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfterTheStallTime) {
+    // Each answer sends `before` bytes, then stays silent until released (or
+    // the client has gone); "steady" sends a byte every 100 ms instead.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
+    auto silentUntilReleased = [&] {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+    };
+    http.server.Get(R"(/stall/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        const size_t before = std::stoul(req.matches[1]);
+        res.set_content_provider(before + 10, "application/octet-stream",
+                                 [&, before](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < before) {
+                                         std::string chunk(before, 'x');
+                                         return sink.write(chunk.data(), chunk.size());
+                                     }
+                                     silentUntilReleased();
+                                     return false;
+                                 });
+    });
+    http.server.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(8, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write("s", 1);
+        });
+    });
+    http.Start();
+    engine::Settings::Inst().Set("net.timeout.stall", "0.4");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool done;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"silent after the first bytes", "/stall/1000", false, "请求超时"},
+        {"silent right after the headers", "/stall/0", false, "请求超时"},
+        {"slow but never silent for the stall time", "/steady", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishSeen seen;
+        RequestMgr::Download(
+            http.Url(c.path), nullptr, [](const RequestTask::Fragments&, int64_t) {}, Record(seen), -1);
+        ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
+        env.RunFrames(2);
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.isDone, c.done);
+        EXPECT_EQ(seen.error, c.error);
+    }
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    wake.notify_all();
 }
 
 // A file server that records the "Range" each request asked for (the server
