@@ -158,7 +158,7 @@ TEST_F(ApiEnvelopeTest, UploadAnswersTheEnvelopeWithItsRecord) {
         {{"X-Account-Proof", "guest secret-of-guest-002"}});
     ASSERT_EQ(login["errno"], 0) << login.dump();
     json body = {
-        {"dataVersion", 2}, {"uuid", "device-2"}, {"token", login["data"]["token"]}, {"data", "e30="}};
+        {"dataVersion", 2}, {"uuid", "device-2"}, {"token", login["data"]["token"]}, {"data", "eyJrIjoidiJ9"}};
     json answer = PostJson("/brindle/passport/userst?" + BaseQuery("device-2"), body.dump());
     ASSERT_EQ(answer["errno"], 0) << answer.dump();
     EXPECT_EQ(answer["data"]["code"], 0);
@@ -188,6 +188,24 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
         {"a missing category",
          "/brindle/category/listcategorynovel?showType=1&categoryType=1&perPage=21&page=1&category=Nope",
          ERR_NOT_FOUND},
+        // Ids past 32 bits would wrap onto real stories (2^32 + 101 onto 101).
+        {"details of an id past 32 bits", "/brindle/novel/getdetail?id=4294967397", ERR_BAD_PARAMETER},
+        {"a vote for an id past 32 bits", "/brindle/novel/updatevote?id=4294967397&vote=1", ERR_BAD_PARAMETER},
+        {"a share for an id below 32 bits", "/brindle/novel/updateshare?id=-4294967195&share=1",
+         ERR_BAD_PARAMETER},
+        {"chapters of an id past 32 bits", "/brindle/textnovel/chapter?perPage=50&page=1&id=4294967597",
+         ERR_BAD_PARAMETER},
+        {"text of a chapter id past 32 bits",
+         "/brindle/textnovel/content?chapterId=4294967297&id=301&contentUrl=", ERR_BAD_PARAMETER},
+        // Pages past the bound would overflow the offset onto the first page.
+        {"chapter page past the bound", "/brindle/textnovel/chapter?perPage=50&page=1000001&id=301",
+         ERR_BAD_PARAMETER},
+        {"chapter page that overflows the offset",
+         "/brindle/textnovel/chapter?perPage=100&page=184467440737095517&id=301", ERR_BAD_PARAMETER},
+        {"category page past the bound",
+         "/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=21&page=9223372036854775807&"
+         "category=Popular",
+         ERR_BAD_PARAMETER},
         {"an unknown path", "/brindle/novel/nothing?", 404},
         {"push without token", "/subscription/push/updatedevice?product=quillmoor&device_type=1",
          ERR_BAD_PARAMETER},
@@ -200,6 +218,13 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
         EXPECT_FALSE(answer["errmsg"].get<std::string>().empty());
         EXPECT_TRUE(answer["data"].is_null());
     }
+}
+
+TEST_F(ApiEnvelopeTest, RecentBooksLeaveOutIdsPast32BitsInsteadOfWrappingThem) {
+    json answer = GetJson("/brindle/novel/getids?ids=4294967397,101,-4294967195&" + BaseQuery("device-3"));
+    ASSERT_EQ(answer["errno"], 0) << answer.dump();
+    ASSERT_EQ(answer["data"]["list"].size(), 1u);
+    EXPECT_EQ(answer["data"]["list"][0]["id"], 101);
 }
 
 TEST_F(ApiEnvelopeTest, VotesCountOncePerDeviceAndSurviveARestart) {

@@ -1,6 +1,7 @@
 #include "ApiAnswer.h"
 
 #include <charconv>
+#include <limits>
 
 namespace devservice {
 
@@ -12,6 +13,13 @@ std::optional<long long> IntParam(const Params& params, const std::string& key) 
     auto [ptr, ec] = std::from_chars(text->data(), end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+std::optional<int> IdParam(const Params& params, const std::string& key) {
+    auto value = IntParam(params, key);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 }  // namespace devservice
