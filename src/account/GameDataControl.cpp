@@ -208,6 +208,10 @@ size_t GameDataControl::QueuedCount() {
     return TheQueue().jobs.size();
 }
 
+bool GameDataControl::IsIdle() {
+    return !TheQueue().running && TheQueue().jobs.empty();
+}
+
 void GameDataControl::ResetForTests() {
     isUploading = false;
     isNeedUpload = false;

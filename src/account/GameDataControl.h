@@ -56,6 +56,8 @@ public:
 
     // Requests waiting behind the running one (tests).
     static size_t QueuedCount();
+    // Nothing running and nothing waiting: every answer asked for has been handled (tests).
+    static bool IsIdle();
     // Back to a fresh process (tests).
     static void ResetForTests();
 };
