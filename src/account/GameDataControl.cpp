@@ -182,19 +182,15 @@ void SendUpload(const std::shared_ptr<UploadRequest>& request) {
 }
 
 void EnqueueUpload(std::function<std::string()> text, GameDataControl::UploadSuccess successCb,
-                   GameDataControl::UploadFailure failCb, bool isShowAlert,
-                   std::function<void()> afterAnswer = nullptr) {
+                   GameDataControl::UploadFailure failCb, bool isShowAlert) {
     Enqueue([text = std::move(text), successCb = std::move(successCb), failCb = std::move(failCb),
-             isShowAlert, afterAnswer = std::move(afterAnswer)](std::function<void()> done) {
+             isShowAlert](std::function<void()> done) {
         auto request = std::make_shared<UploadRequest>();
         request->text = text;
         request->successCb = successCb;
         request->failCb = failCb;
         request->isShowAlert = isShowAlert;
-        request->done = [afterAnswer, done] {
-            if (afterAnswer) afterAnswer();
-            done();
-        };
+        request->done = done;
         SendUpload(request);
     });
 }
