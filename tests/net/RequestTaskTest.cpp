@@ -332,25 +332,48 @@ TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') + std::string(1000, '3'));
 }
 
-TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfterTheStallTime) {
-    // Each answer sends `before` bytes, then stays silent until released (or
-    // the client has gone); "steady" sends a byte every 100 ms instead.
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool released = false;
-    auto silentUntilReleased = [&] {
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+// A gate the server's handlers wait at until the test opens it; it opens
+// itself when the test ends, however it ends, so no handler outlives it.
+class Gate {
+public:
+    ~Gate() { Open(); }
+    void Open() {
+        {
+            std::lock_guard lock(state->mutex);
+            state->open = true;
+        }
+        state->wake.notify_all();
+    }
+    // What a handler keeps: the gate's state outlives the gate itself.
+    std::function<void()> Waiter() const {
+        return [state = state] {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->open; });
+        };
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool open = false;
     };
-    http.server.Get(R"(/stall/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfterTheStallTime) {
+    // Each answer sends `before` bytes, then stays silent until the gate
+    // opens; "steady" sends a byte every 100 ms instead.
+    Gate gate;
+    http.server.Get(R"(/stall/(\d+))", [wait = gate.Waiter()](const httplib::Request& req, httplib::Response& res) {
         const size_t before = std::stoul(req.matches[1]);
         res.set_content_provider(before + 10, "application/octet-stream",
-                                 [&, before](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [wait, before](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset < before) {
                                          std::string chunk(before, 'x');
                                          return sink.write(chunk.data(), chunk.size());
                                      }
-                                     silentUntilReleased();
+                                     wait();
                                      return false;
                                  });
     });
@@ -361,7 +384,7 @@ TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfter
         });
     });
     http.Start();
-    engine::Settings::Inst().Set("net.timeout.stall", "0.4");
+    engine::Settings::Inst().Set("net.timeout.stall", "0.8");
     struct Case {
         const char* name;
         std::string path;
@@ -383,11 +406,7 @@ TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfter
         EXPECT_EQ(seen.isDone, c.done);
         EXPECT_EQ(seen.error, c.error);
     }
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    wake.notify_all();
+    gate.Open();
 }
 
 // A file server that records the "Range" each request asked for (the server
