@@ -1,13 +1,21 @@
 #pragma once
 // The cloud save's traffic with the service: change uploads, whole uploads,
-// the other-device probe.
+// the upload before an account switch, and the other-device probe.
 //
-// Model: each upload raises GameData's version by one (also when it then
-// fails) and sends the journal's text; a code-0 answer drops from the journal
-// exactly the entries that were sent and not written again since. Change
-// uploads run one at a time: a request that arrives meanwhile sets
-// isNeedUpload and is folded into one follow-up upload after the answer.
-// Exactly one of an upload's optional callbacks runs, on the main thread,
+// Model: everything that talks to the cloud copy runs through one queue, one
+// request at a time, in the order asked, so no request can overtake another.
+// Each upload raises GameData's version by one (also when it then fails) and
+// sends its text, taken when its turn comes; a code-0 answer drops from the
+// journal exactly the entries that were sent and not written again since.
+// The probe sends an empty object under the current version and raises
+// nothing. After a 5005 with the service's copy the copy is restored, the
+// journal's changes are written again on top of it and sent once more, so a
+// local change is never dropped for an older copy. An answer for a token or
+// account that is no longer the signed-in one changes nothing.
+//
+// Change uploads fold: a request while one is queued is already covered, and
+// requests while one is in flight give one follow-up after its answer.
+// Exactly one of a request's optional callbacks runs, on the main thread,
 // never inside the call that started it. Main thread only.
 #include <functional>
 #include <string>
@@ -24,8 +32,12 @@ public:
     static constexpr int CODE_STORED = 0;
     static constexpr int CODE_OTHER_DEVICE = 5003;
     static constexpr int CODE_NEWER_ON_SERVICE = 5005;
+    // Sends of one request after 5005 answers before it gives up (its changes stay journaled).
+    static constexpr int MAX_SENDS_PER_REQUEST = 3;
 
+    // A change upload is queued or in flight.
     static inline bool isUploading = false;
+    // Another change upload was asked for while one was in flight.
     static inline bool isNeedUpload = false;
 
     static void UploadChangeData();
@@ -42,6 +54,10 @@ public:
     // The "Notice" alert: the only way on signs out, clears and restarts.
     static void ShowOtherDeviceAlert();
 
+    // Requests waiting behind the running one (tests).
+    static size_t QueuedCount();
+    // Nothing running and nothing waiting: every answer asked for has been handled (tests).
+    static bool IsIdle();
     // Back to a fresh process (tests).
     static void ResetForTests();
 };

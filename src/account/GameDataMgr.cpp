@@ -103,6 +103,11 @@ const std::vector<std::string>& GameDataMgr::notDeleterSymbols() {
         "internal_novel_copy_tag",
         "testReferrer",
         "already_be_vip_member",
+        // Local-only flags that a sign-out must not take away either: the
+        // legacy import would run again, and the once-per-install channel
+        // reward could be collected again.
+        "cocos_data_migration_completed",
+        "reward_is_get_velkaads_reward",
     };
     return symbols;
 }
@@ -238,22 +243,9 @@ void GameDataMgr::ClearUploadData(const std::optional<LocalStorage::UploadMap>& 
 }
 
 std::map<std::string, std::string> GameDataMgr::StoredEntries() {
+    // Our own preferences file lists its keys everywhere; without the listing
+    // a sign-out would leave one user's data to the next.
     std::map<std::string, std::string> entries;
-    if (Util::IsNative()) {
-        const std::string text = SDKMgr::Inst().GetAllLocalData();
-        if (text.empty()) return entries;
-        try {
-            auto object = nlohmann::json::parse(text);
-            if (!object.is_object()) throw std::invalid_argument("not a JSON object");
-            for (auto it = object.begin(); it != object.end(); ++it) entries[it.key()] = TextOf(it.value());
-        } catch (const std::exception& e) {
-            engine::LogError(std::string("the native key list cannot be read: ") + e.what());
-            entries.clear();
-        }
-        return entries;
-    }
-    // The desktop preferences can list their keys; without that, a sign-out
-    // would leave one user's data to the next.
     auto& preferences = engine::Preferences::Inst();
     for (const auto& key : preferences.Keys()) entries[key] = preferences.GetString(key);
     return entries;
@@ -270,10 +262,15 @@ void GameDataMgr::InitUserData() {
         if (!IsProtected(key)) LocalStorage::Remove(key);
 }
 
-void GameDataMgr::UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion) {
+bool GameDataMgr::UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion) {
+    return UpdateUserData(userData, dataVersion, {});
+}
+
+bool GameDataMgr::UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion,
+                                 const LocalStorage::UploadMap& keptChanges) {
     auto& gameData = GameData::Inst();
     if (!userData) {
-        if (!gameData.accountData) return;
+        if (!gameData.accountData) return true;
         DeleteUserData();
         ClearUploadData();
         gameData.SetUploadVersion(1);
@@ -290,18 +287,25 @@ void GameDataMgr::UpdateUserData(const std::optional<std::string>& userData, int
         } catch (const std::exception& e) {
             // Nothing is replaced by data that cannot be read.
             engine::LogError(std::string("the service's copy of the local data cannot be read: ") + e.what());
-            return;
+            return false;
         }
         auto& preferences = engine::Preferences::Inst();
+        // The journal entries the copy replaces, with their texts now, so exactly those go.
+        LocalStorage::UploadMap replaced;
+        const auto& journal = LocalStorage::GetUploadData();
         for (auto it = object.begin(); it != object.end(); ++it) {
             // Device-local keys (server choice, developer switch, ...) are never taken from the cloud.
             if (IsLocalOnly(it.key())) continue;
             preferences.SetString(it.key(), TextOf(it.value()));
+            if (auto entry = journal.find(it.key()); entry != journal.end())
+                replaced[entry->first] = entry->second;
         }
-        // What was pending belonged to the data just replaced.
-        ClearUploadData();
+        ClearUploadData(replaced);
+        for (const auto& [key, text] : keptChanges)
+            if (!IsLocalOnly(key)) LocalStorage::SetString(key, text);
         gameData.SetUploadVersion(dataVersion);
         engine::LogInfo("服务器数据版本号大于本地数据版本号，服务器数据覆盖本地数据");
     }
     engine::EventBus::Inst().Send(GameDataChangeEvent{dataVersion < 0});
+    return true;
 }

@@ -56,14 +56,20 @@ public:
     static void ClearUploadData(const std::optional<LocalStorage::UploadMap>& clearDic = std::nullopt);
     // Without data: sign out and clear the user's keys (nothing at all when
     // nobody is signed in). With data (Base64 of a JSON object): write it over
-    // the local data. Then GameDataChangeEvent {isReEnter: dataVersion < 0}.
-    static void UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion);
+    // the local data; the journal loses only the entries of the keys it holds,
+    // so other local changes still go up. Then GameDataChangeEvent
+    // {isReEnter: dataVersion < 0}. False when the data cannot be read (nothing changes).
+    static bool UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion);
+    // The same restore, with local changes written again on top of the data
+    // (through the journal) before the event, so they are not lost to an older copy.
+    static bool UpdateUserData(const std::optional<std::string>& userData, int64_t dataVersion,
+                               const LocalStorage::UploadMap& keptChanges);
     // Deletes every unprotected key straight from the preferences (no journal).
     static void DeleteUserData();
     // Empties every unprotected key through LocalStorage (so each enters the journal).
     static void InitUserData();
-    // Every stored key with its text: from the native module on a device, from
-    // the preferences themselves on the desktop.
+    // Every stored key with its text, listed from the app's own preferences on
+    // every platform (a native listing would have to round-trip every key through Java).
     static std::map<std::string, std::string> StoredEntries();
 
 private:

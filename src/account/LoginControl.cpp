@@ -2,6 +2,9 @@
 
 #include "model/AccountEvents.h"
 #include "model/GameData.h"
+#include <cctype>
+#include <string_view>
+
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "engine/EventBus.h"
@@ -10,6 +13,7 @@
 #include "engine/MainQueue.h"
 #include "engine/ProtectedStorage.h"
 #include "model/JsonMap.h"
+#include "net/NetConfig.h"
 #include "net/NetMgr.h"
 #include "platform/BridgeHooks.h"
 #include "storage/LocalStorageKeys.h"
@@ -26,9 +30,14 @@ std::string WithoutDashes(std::string text) {
 
 }  // namespace
 
+bool LoginControl::SameAccount(const AccountData& a, const AccountData& b) {
+    return a.type == b.type && a.id == b.id;
+}
+
 void LoginControl::SetAccount(const AccountData& account, std::function<void()> then) {
     auto& current = GameData::Inst().accountData;
-    if (!current || current->type == account.type) {
+    // Another account of the same provider is a switch too: its data is not this one's.
+    if (!current || SameAccount(*current, account)) {
         current = account;
         then();
         return;
@@ -82,13 +91,31 @@ std::string LoginControl::GuestSecret() {
     return secret;
 }
 
-std::string LoginControl::AccountProof(const AccountData& account) {
+std::string LoginControl::AccountProof(const AccountData& account, const std::string& baseUrl) {
     if (!Util::IsNative()) {
         const std::string secret = GuestSecret();
         return secret.empty() ? "" : "guest " + secret;
     }
+    return ProviderProof(account, baseUrl);
+}
+
+std::string LoginControl::ProviderProof(const AccountData& account, const std::string& baseUrl) {
     if (account.token.empty()) return "";
+    // A provider token is a credential of the user's account elsewhere: it
+    // never crosses a plain-http link (the test and development bases).
+    if (!IsHttpsUrl(baseUrl)) {
+        engine::LogWarning("the provider token is sent only to an https service; signing in without it");
+        return "";
+    }
     return GameDataMgr::GetChannel(account.type) + " " + account.token;
+}
+
+bool LoginControl::IsHttpsUrl(const std::string& url) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
 }
 
 void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
@@ -102,14 +129,20 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
         return;
     }
     gameData.channel = GameDataMgr::GetChannel(gameData.accountData->type);
+    const AccountData asked = *gameData.accountData;
     NetMgr::Login(
         gameData,
-        [successCb, fail](std::shared_ptr<LoginData> data) {
+        [successCb, fail, asked](std::shared_ptr<LoginData> data) {
             if (!data) {
                 fail("Unreadable service answer: no data");
                 return;
             }
             auto& state = GameData::Inst();
+            // An answer for an account that is no longer the one signing in changes nothing.
+            if (!state.accountData || !SameAccount(*state.accountData, asked)) {
+                fail("the sign-in answer is for an account that is no longer signed in");
+                return;
+            }
             state.token = data->token;
             if (state.accountData) {
                 if (auto avatar = engine::Base64Decode(data->portrait))
@@ -128,7 +161,7 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
             }
             if (successCb) successCb(data);
         },
-        fail, AccountProof(*gameData.accountData));
+        fail, AccountProof(*gameData.accountData, NetConfig::baseUrl));
 }
 
 void LoginControl::FillSlots() {

@@ -4,8 +4,9 @@
 //
 // The service must be able to check that the caller owns the account, so the
 // request carries a proof in the header "X-Account-Proof" (never in the URL
-// or a log): "<channel> <provider token>" on a device; on the desktop the
-// guest's "guest <secret>", a secret made once and kept in protected storage.
+// or a log): "<channel> <provider token>" on a device, and only to an https
+// service; on the desktop the guest's "guest <secret>", a secret made once
+// and kept in protected storage.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,8 +31,13 @@ public:
     // The service half for GameData's account (which must be set).
     static void Login(LoginSuccess successCb, LoginFailure failCb);
 
-    // The proof of an account; empty when there is none to give.
-    static std::string AccountProof(const AccountData& account);
+    // The proof of an account for the service at baseUrl; empty when there is none to give.
+    static std::string AccountProof(const AccountData& account, const std::string& baseUrl);
+    // A device's proof: "<channel> <provider token>", only for an https baseUrl.
+    static std::string ProviderProof(const AccountData& account, const std::string& baseUrl);
+    static bool IsHttpsUrl(const std::string& url);
+    // The same provider account: the same type and the same provider id.
+    static bool SameAccount(const AccountData& a, const AccountData& b);
     // The desktop guest's secret, made on first use; empty when it cannot be kept.
     static std::string GuestSecret();
 
@@ -39,7 +45,8 @@ public:
     static void FillSlots();
 
 private:
-    // Makes the account the signed-in one; a switch of provider first uploads
-    // the old account's pending changes, then clears the local user data.
+    // Makes the account the signed-in one; a switch (another provider, or
+    // another account of the same one) first uploads the old account's
+    // pending changes, then clears the local user data.
     static void SetAccount(const AccountData& account, std::function<void()> then);
 };

@@ -5,6 +5,7 @@
 #include "engine/EventBus.h"
 #include "model/EconomyEvents.h"
 #include "platform/BridgeHooks.h"
+#include "engine/Log.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -30,6 +31,15 @@ std::vector<std::string> Split(const std::string& text) {
         start = comma + 1;
     }
     return items;
+}
+
+// Counts come from outside (service answers, push messages, product tables):
+// one of 0 or below would turn a credit into a charge or a spend into a gift.
+bool CountAccepted(const char* operation, int32_t cnt) {
+    if (cnt > 0) return true;
+    engine::LogError(std::string("[Player] ") + operation + " refused: the count must be above 0, got " +
+                     std::to_string(cnt));
+    return false;
 }
 
 }  // namespace
@@ -79,21 +89,25 @@ void Player::DiamondCnt(int32_t value) {
 }
 
 void Player::AddTicket(int32_t cnt, bool isRecharge) {
+    if (!CountAccepted("AddTicket", cnt)) return;
     TicketCnt(TicketCnt() + cnt);
     PlayerResChange(CurrencyType::Ticket, cnt, isRecharge);
 }
 
 void Player::AddDiamond(int32_t cnt, bool isRecharge) {
+    if (!CountAccepted("AddDiamond", cnt)) return;
     DiamondCnt(DiamondCnt() + cnt);
     PlayerResChange(CurrencyType::Diamond, cnt, isRecharge);
 }
 
 void Player::DecreaseTicket(int32_t cnt) {
+    if (!CountAccepted("DecreaseTicket", cnt)) return;
     TicketCnt(TicketCnt() - cnt);
     PlayerResChange(CurrencyType::Ticket, -cnt, false);
 }
 
 void Player::DecreaseDiamond(int32_t cnt) {
+    if (!CountAccepted("DecreaseDiamond", cnt)) return;
     DiamondCnt(DiamondCnt() - cnt);
     PlayerResChange(CurrencyType::Diamond, -cnt, false);
 }
@@ -149,6 +163,7 @@ bool Player::HasRecord(std::optional<std::vector<std::string>>& cache, const std
 }
 
 bool Player::ConsumeTicket(int32_t storyId, int32_t chapter, int32_t ticketCnt) {
+    if (!CountAccepted("ConsumeTicket", ticketCnt)) return false;
     if (TicketCnt() < ticketCnt) return false;
     AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
                  LocalStorageKeys::GetConsumerChapter(storyId, chapter));
@@ -159,6 +174,7 @@ bool Player::ConsumeTicket(int32_t storyId, int32_t chapter, int32_t ticketCnt) 
 }
 
 bool Player::ConsumeDiamond(int32_t storyId, const std::string& keyId, int32_t diamondCnt) {
+    if (!CountAccepted("ConsumeDiamond", diamondCnt)) return false;
     if (DiamondCnt() < diamondCnt) return false;
     AppendRecord(consumeDiamondKeys, LocalStorageKeys::DIAMONDS_CONSUMED,
                  LocalStorageKeys::GetConsumerGoods(storyId, keyId));
@@ -169,12 +185,14 @@ bool Player::ConsumeDiamond(int32_t storyId, const std::string& keyId, int32_t d
 }
 
 bool Player::ConsumeTicket(int32_t ticketCnt) {
+    if (!CountAccepted("ConsumeTicket", ticketCnt)) return false;
     if (TicketCnt() < ticketCnt) return false;
     DecreaseTicket(ticketCnt);
     return true;
 }
 
 bool Player::ConsumeDiamond(int32_t diamondCnt) {
+    if (!CountAccepted("ConsumeDiamond", diamondCnt)) return false;
     if (DiamondCnt() < diamondCnt) return false;
     DecreaseDiamond(diamondCnt);
     return true;

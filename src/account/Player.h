@@ -29,7 +29,8 @@ public:
     int32_t DiamondCnt();
     void DiamondCnt(int32_t value);
 
-    // A negative count is allowed and lowers the balance.
+    // Credits and spends take counts above 0 only; any other count is logged
+    // and changes nothing (a spend then returns false).
     void AddTicket(int32_t cnt, bool isRecharge);
     // isRecharge: diamonds bought in the store (they count for the recharge achievement).
     void AddDiamond(int32_t cnt, bool isRecharge);

@@ -33,7 +33,7 @@ const std::map<std::string, std::string>& BuiltInDefaults() {
         {"server.url.test", LOCAL_SERVICE},
         {"server.url.development", LOCAL_SERVICE},
         {"push.url", LOCAL_SERVICE},
-        {"store.link", ""},
+        {"store.link", "https://play.google.com/store/apps/details?id=com.quillmoor.reader"},
         {"font.default", "Mulish-Medium"},
         {"font.file", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
         {"debug.password", ""},

@@ -5,7 +5,7 @@
 // Keys the app reads include:
 //   server.url.production / server.url.test / server.url.development
 //   push.url                  the push-registration base URL
-//   store.link                the forced-update store link
+//   store.link                the app's store page: the forced-update alert and the share text
 //   font.default              the default font's name ("Mulish-Medium")
 //   font.file                 the TTF file registered under that name
 //   debug.password            the debug panel's password

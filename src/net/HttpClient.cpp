@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
@@ -70,6 +71,8 @@ struct HttpRequest::Transfer {
     bool paused = false;
     bool connected = false;
     SteadyClock::time_point connectedAt;
+    // The last byte of the answer (or the ready connection, before any), for the stall time-out.
+    SteadyClock::time_point lastByteAt;
     int64_t lastReceived = -1;
     int64_t lastExpected = -1;
     // Status of the answer whose headers are coming in.
@@ -154,6 +157,7 @@ struct HttpClientCallbacks {
         auto& request = RequestOf(user);
         auto& t = *request.transfer_;
         size_t length = size * count;
+        t.lastByteAt = SteadyClock::now();
         if (!t.decided) {
             long code = 0;
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
@@ -195,6 +199,7 @@ struct HttpClientCallbacks {
         auto& t = *RequestOf(user).transfer_;
         t.connected = true;
         t.connectedAt = SteadyClock::now();
+        t.lastByteAt = t.connectedAt;
         return CURL_PREREQFUNC_OK;
     }
 
@@ -495,6 +500,8 @@ void HttpClient::Run() {
             auto& t = *request->transfer_;
             if (t.paused && request->fragmentsInFlight_.load() < MAX_FRAGMENTS_IN_FLIGHT) {
                 t.paused = false;
+                // The wait was ours, not the server's: the stall clock starts again.
+                t.lastByteAt = SteadyClock::now();
                 curl_easy_pause(easy, CURLPAUSE_CONT);
             }
         }
@@ -510,19 +517,29 @@ void HttpClient::Run() {
             Finish(request, message->data.result, false);
         }
 
-        // The request time-out: counted from the ready connection, never for streamed answers.
+        // The request time-out: counted from the ready connection, never for
+        // streamed answers. The stall time-out: counted from the last byte.
         auto now = SteadyClock::now();
         long pollMs = MAX_POLL_MS;
         std::vector<std::shared_ptr<HttpRequest>> expired;
+        auto seconds = [](double s) {
+            return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(s));
+        };
         for (auto& [easy, request] : impl->running) {
             auto& t = *request->transfer_;
-            if (request->streamed || request->requestTimeoutSeconds <= 0 || !t.connected) continue;
-            auto deadline = t.connectedAt + std::chrono::duration_cast<SteadyClock::duration>(
-                                                std::chrono::duration<double>(request->requestTimeoutSeconds));
-            if (deadline <= now) {
+            if (!t.connected) continue;
+            std::optional<SteadyClock::time_point> deadline;
+            if (!request->streamed && request->requestTimeoutSeconds > 0)
+                deadline = t.connectedAt + seconds(request->requestTimeoutSeconds);
+            if (request->stallTimeoutSeconds > 0 && !t.paused) {
+                auto stalled = t.lastByteAt + seconds(request->stallTimeoutSeconds);
+                if (!deadline || stalled < *deadline) deadline = stalled;
+            }
+            if (!deadline) continue;
+            if (*deadline <= now) {
                 expired.push_back(request);
             } else {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count() + 1;
                 pollMs = std::min<long>(pollMs, static_cast<long>(left));
             }
         }

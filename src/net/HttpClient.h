@@ -100,6 +100,10 @@ public:
     double connectTimeoutSeconds = 60;
     // 0: no limit. Counted from the moment the connection is ready.
     double requestTimeoutSeconds = 60;
+    // 0: none. Once the connection is ready, a transfer that receives no byte
+    // for this long ends TimedOut (a stalled download that has no total limit).
+    // Time paused for the main thread to catch up does not count.
+    double stallTimeoutSeconds = 0;
     bool streamed = false;
     size_t fragmentSize = 10 * 1024 * 1024;
     bool reportProgress = false;

@@ -60,6 +60,8 @@ int64_t RequestTask::MaxAnswerBytes() {
 
 double RequestTask::RequestTimeoutSeconds() { return SecondsSetting("net.timeout.request", 60); }
 
+double RequestTask::StallTimeoutSeconds() { return SecondsSetting("net.timeout.stall", 60); }
+
 std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float connectTimeoutSeconds, Headers headers,
                                                  std::optional<Bytes> body, ProgressCallback progressCallback,
                                                  StreamCallback streamCallback, FinishedCallback finishedCallback,
@@ -80,6 +82,8 @@ void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offs
     req->connectTimeoutSeconds = connectTimeoutSeconds;
     // Only requests that are not streamed have a limit on their whole duration.
     req->requestTimeoutSeconds = _streamCallback ? 0 : RequestTimeoutSeconds();
+    // ... but one that stops sending ends, so the caller can offer a retry instead of waiting for ever.
+    req->stallTimeoutSeconds = _streamCallback ? StallTimeoutSeconds() : 0;
     req->headers = std::move(headers);
     if (_streamCallback && resumeOffset > 0)
         req->headers.emplace_back("Range", "bytes=" + std::to_string(resumeOffset) + "-");

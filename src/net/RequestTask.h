@@ -83,6 +83,9 @@ public:
     static constexpr const char* MAX_ANSWER_SETTING = "net.answer.max";
     static constexpr int64_t DEFAULT_MAX_ANSWER_BYTES = 4 << 20;
     static int64_t MaxAnswerBytes();
+    // A streamed download that receives no byte for this long ends with TIMEOUT_TEXT:
+    // setting "net.timeout.stall" (seconds, default 60).
+    static double StallTimeoutSeconds();
 
 private:
     RequestTask() = default;

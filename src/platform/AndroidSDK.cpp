@@ -1,6 +1,7 @@
 #include "platform/AndroidSDK.h"
 
 #include "engine/Log.h"
+#include "platform/JsonText.h"
 
 #ifdef __ANDROID__
 #include "platform/JniNativeChannel.h"
@@ -41,7 +42,7 @@ void AndroidSDK::TrackEvent(const std::string& method, const std::string& name, 
     Json body = Json::object();
     body["eventName"] = name;
     body["eventValues"] = param.is_null() ? Json::object() : param;
-    Call(method, {body.dump()});
+    Call(method, {JsonText::Dump(body)});
 }
 
 std::optional<CommonParams> AndroidSDK::GetCommonParams() {
@@ -101,7 +102,7 @@ void AndroidSDK::SendEmail(const std::string& to, const std::string& cc, const s
     mail["bcc"] = Json::array({bcc});
     mail["subject"] = subject;
     mail["body"] = body;
-    Call("launchEmail", {mail.dump()});
+    Call("launchEmail", {JsonText::Dump(mail)});
 }
 
 void AndroidSDK::ProfileSet() {
@@ -115,7 +116,7 @@ void AndroidSDK::Share(const std::string& text, const std::string& subject) {
     Json share = Json::object();
     share["text"] = text;
     share["subject"] = subject;
-    Call("share", {share.dump()});
+    Call("share", {JsonText::Dump(share)});
 }
 
 void AndroidSDK::OpenWithStore(const std::string& appId) {
@@ -140,7 +141,7 @@ void AndroidSDK::ShowRewardAd(RewardCallback, AdType adType) {
 void AndroidSDK::ShowToast(const std::string& msg) {
     Json toast = Json::object();
     toast["msg"] = msg;
-    Call("showToast", {toast.dump()});
+    Call("showToast", {JsonText::Dump(toast)});
 }
 
 void AndroidSDK::ReportException(const std::string& json) {
@@ -161,7 +162,7 @@ std::string AndroidSDK::GetAllLocalData() {
 }
 
 void AndroidSDK::SetSensorsCommonProperties(const Json& jsonData) {
-    Call("setSensorsCommonProperties", {jsonData.is_null() ? std::string("{}") : jsonData.dump()});
+    Call("setSensorsCommonProperties", {jsonData.is_null() ? std::string("{}") : JsonText::Dump(jsonData)});
 }
 
 int64_t AndroidSDK::GetFreeMemory() {

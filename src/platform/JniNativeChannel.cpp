@@ -1,10 +1,12 @@
 #ifdef __ANDROID__
 #include "platform/JniNativeChannel.h"
 
+#include <string_view>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "platform/JavaText.h"
 #include "platform/SDKMgr.h"
 
 namespace {
@@ -38,12 +40,22 @@ std::string ToJava(const std::string& className) {
     return out;
 }
 
+// Texts cross as UTF-16: the JNI "UTF" calls speak modified UTF-8, which an
+// emoji or a NUL in our texts would not survive.
 std::string FromJString(JNIEnv* env, jstring s) {
     if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    std::string out = chars ? chars : "";
-    if (chars) env->ReleaseStringUTFChars(s, chars);
+    const jsize length = env->GetStringLength(s);
+    const jchar* chars = env->GetStringChars(s, nullptr);
+    if (!chars) return {};
+    std::string out = JavaText::ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
+    env->ReleaseStringChars(s, chars);
     return out;
+}
+
+jstring ToJString(JNIEnv* env, const std::string& text) {
+    const std::u16string utf16 = JavaText::FromUtf8(text);
+    return env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
 }
 
 // JNI argument values; texts become local references freed by the caller.
@@ -52,7 +64,7 @@ std::vector<jvalue> ToJValues(JNIEnv* env, const NativeArgs& args, std::vector<j
     for (const auto& a : args) {
         jvalue v{};
         if (auto* s = std::get_if<std::string>(&a)) {
-            jstring js = env->NewStringUTF(s->c_str());
+            jstring js = ToJString(env, *s);
             locals.push_back(js);
             v.l = js;
         } else if (auto* i = std::get_if<int32_t>(&a)) {

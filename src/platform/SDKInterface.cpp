@@ -13,6 +13,7 @@
 #include "engine/MainQueue.h"
 #include "engine/Settings.h"
 #include "platform/BridgeHooks.h"
+#include "platform/JsonText.h"
 #include "platform/ProcessLauncher.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -43,7 +44,7 @@ std::string MarketingLine(const char* sdk, const std::string& name, const nlohma
         {"sdk", sdk},
         {"eventName", name},
         {"eventValues", param.is_null() ? nlohmann::ordered_json::object() : param}};
-    return line.dump();
+    return JsonText::Dump(line);
 }
 
 bool IsWebUrl(const std::string& url) {
@@ -80,8 +81,8 @@ std::string SDKInterface::MarketingEventsPath() {
 }
 
 std::string SDKInterface::AndroidStoreLink() {
-    return engine::Settings::Inst().GetString(
-        "store.link.android", "https://play.google.com/store/apps/details?id=com.quillmoor.app");
+    // The same setting as the forced-update alert's link: one store page for the app.
+    return engine::Settings::Inst().GetString("store.link");
 }
 
 std::string SDKInterface::IosStoreLink() {

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/Singleton.h"
+#include "gui/Timers.h"
 #include "platform/AdLog.h"
 #include "platform/AndroidSDK.h"
 #include "platform/BridgeHooks.h"
@@ -90,12 +91,25 @@ std::optional<int32_t> ReadCount(const Json& j, const char* key) {
     return static_cast<int32_t>(value);
 }
 
+// A reward count from a push message: one of 0 or below is no reward (it
+// would take from the balance once credited), so it is refused here.
+std::optional<int32_t> ReadRewardCount(const Json& j, const char* key) {
+    std::optional<int32_t> count = ReadCount(j, key);
+    if (count && *count <= 0) {
+        engine::LogError(std::string("[SDKMgr] push reward refused: ") + key + " must be above 0, got " +
+                         std::to_string(*count));
+        return std::nullopt;
+    }
+    return count;
+}
+
 }  // namespace
 
 SDKMgr::SDKMgr() = default;
 
 SDKMgr::~SDKMgr() {
     if (inst == this) inst = nullptr;
+    if (gui::Timers::HasInst()) gui::Timers::Inst().RemoveOwner(this);
 }
 
 SDKMgr& SDKMgr::Inst() {
@@ -118,6 +132,7 @@ void SDKMgr::Awake() {
 
 void SDKMgr::OnDestroy() {
     if (inst == this) inst = nullptr;
+    if (gui::Timers::HasInst()) gui::Timers::Inst().RemoveOwner(this);
 }
 
 void SDKMgr::Init() {
@@ -190,9 +205,10 @@ void SDKMgr::ShowRewardAd(RewardCallback cb, AdType adType) {
     RewardCallback once;
     if (cb) {
         auto fired = std::make_shared<bool>(false);
-        once = [cb = std::move(cb), fired](bool earned) {
+        once = [this, cb = std::move(cb), fired](bool earned) {
             if (!earned || *fired) return;
             *fired = true;
+            EndAdWait();
             cb(true);
         };
     }
@@ -275,8 +291,23 @@ void SDKMgr::TryPlayAdVideo(RewardCallback cb, AdSC sc, AdType type) {
     BridgeHooks::OpenLoadingWait("loading...", true, AD_WAIT_TIMEOUT, AD_WAIT_MASK_ALPHA);
     AdLog::ClickAdIcon(sc);
     BridgeHooks::PauseAudio();
+    // When the native module never answers, the wait closes by its own time-out;
+    // the audio paused for the ad must come back with it.
+    gui::Timers::Inst().CallLater(static_cast<float>(AD_WAIT_TIMEOUT), AdWaitTimeout());
     AdLog::PlayAdBegin();
     ShowRewardAd(std::move(cb), type);
+}
+
+gui::TimerCallback SDKMgr::AdWaitTimeout() {
+    return gui::TimerCallback(this, "AdWaitTimeout", [] {
+        if (!BridgeHooks::AudioPaused()) return;
+        engine::LogWarning("[SDKMgr] no rewarded-ad answer within the wait; audio resumes");
+        BridgeHooks::ResumeAudio();
+    });
+}
+
+void SDKMgr::EndAdWait() {
+    if (gui::Timers::HasInst()) gui::Timers::Inst().Remove(AdWaitTimeout());
 }
 
 // ---- Native callbacks ----
@@ -289,6 +320,7 @@ void SDKMgr::OnRewardAdResult(const std::string& payload) {
         isClickClose = ReadFlag(*j, "isClickClose");
         isSuccess = ReadFlag(*j, "isSuccess");
     }
+    EndAdWait();
     BridgeHooks::CloseLoadingWait();
     BridgeHooks::ResumeAudio();
     if (!isClickClose || !isSuccess) {
@@ -339,9 +371,9 @@ void SDKMgr::ReceivedPushMsg(const std::string& payload) {
     if (!j) return;
     if (auto novelId = ReadText(*j, "novel_id"))
         LocalStorage::SetString(LocalStorageKeys::PUSH_NOVEL_ID, *novelId);
-    if (auto tickets = ReadCount(*j, "ticket_cnt"))
+    if (auto tickets = ReadRewardCount(*j, "ticket_cnt"))
         LocalStorage::SetInt(LocalStorageKeys::PUSH_TICKET_CNT, *tickets);
-    if (auto diamonds = ReadCount(*j, "diamond_cnt"))
+    if (auto diamonds = ReadRewardCount(*j, "diamond_cnt"))
         LocalStorage::SetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, *diamonds);
 }
 

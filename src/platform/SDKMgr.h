@@ -17,6 +17,7 @@
 
 #include "engine/GameObject.h"
 #include "model/AccountType.h"
+#include "gui/TimerCallback.h"
 #include "platform/AdData.h"
 #include "model/CommonParams.h"
 #include "platform/SDKInterface.h"
@@ -104,6 +105,10 @@ public:
     static void PostNativeCallback(const std::string& method, const std::string& payload);
 
 private:
+    // The time-out that resumes the audio of an ad that never answered, and its end.
+    gui::TimerCallback AdWaitTimeout();
+    void EndAdWait();
+
     std::unique_ptr<SDKInterface> sdkInterface;
     static inline SDKMgr* inst = nullptr;
     RewardCallback watchRewardVedioCb;

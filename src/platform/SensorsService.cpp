@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "platform/BridgeHooks.h"
+#include "platform/JsonText.h"
 #include "platform/LogMask.h"
 #include "platform/SDKMgr.h"
 
@@ -46,7 +47,7 @@ void SensorsService::ProfileSet() {
 }
 
 void SensorsService::Send(const std::string& eventName, const Json& event) {
-    const std::string text = event.dump();
+    const std::string text = JsonText::Dump(event);
     engine::LogInfo("[Sensors Log] " + eventName + "  " + LogMask::MaskJsonText(text));
     SDKMgr::Inst().Track(text);
 }

@@ -4,24 +4,30 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "AccountTestSupport.h"
 #include "DeviceProcess.h"
 #include "LocalService.h"
 #include "model/GameData.h"
+#include "model/AccountEvents.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/LoginControl.h"
+#include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/ProtectedStorage.h"
 #include "gui/TestDriver.h"
+#include "net/NetConfig.h"
+#include "platform/SDKMgr.h"
 #include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/TempDir.h"
+#include "ui/UIMgr.h"
 
 namespace accounttest {
 namespace {
@@ -125,6 +131,200 @@ TEST_F(CloudSaveEndToEndTest, AChangeMadeJustBeforeTheAppIsKilledIsStillUploaded
     TakeAccountOf(device);
     ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
     EXPECT_EQ(Player::Inst().DiamondCnt(), 37);
+}
+
+// Two devices of one user, in the ways the cloud save used to lose money and
+// progress: this process and child processes take turns on their own data
+// directories against the real development service.
+class TwoDevicesTest : public CloudSaveEndToEndTest {
+protected:
+    void SetUp() override {
+        CloudSaveEndToEndTest::SetUp();
+        WithSignInScreenPieces();
+    }
+    void WithSignInScreenPieces() {
+        LoginMgr::Inst().Init();
+        engine::EventBus::Inst().Register<LoginStateEvent>(this, [this](const LoginStateEvent& e) {
+            if (e.isLogin) ++signIns;
+        });
+    }
+    // Every request asked of the cloud save answered and handled.
+    static bool Settled() {
+        return PumpUntil([] { return GameDataControl::IsIdle(); });
+    }
+    // A provider's sign-in on this device, through the bridge callback, to the service's answer.
+    bool SignInWithProvider(const std::string& accountJson) {
+        const int before = signIns;
+        SDKMgr::DeliverNativeCallback("OnLoginSuccess", accountJson);
+        return PumpUntil([&] { return signIns > before; }) && Settled();
+    }
+    // Holds the next upload in the service for a while.
+    void HoldTheNextUpload(int ms) {
+        devservice::FaultRule hold;
+        hold.path = NetConfig::uploadData;
+        hold.delayMs = ms;
+        hold.times = 1;
+        service.Service().Faults().Set(hold);
+    }
+    // The service took the one-time rule: it has the upload in hand.
+    bool ServiceHasTheUpload() {
+        return PumpUntil([this] { return service.Service().Faults().List()["faults"].empty(); });
+    }
+    // The desktop guest proof of one data directory, given to another (as the same provider account would
+    // prove itself on both devices).
+    static void ShareGuestSecret(const std::string& from, const std::string& to) {
+        const std::string here = engine::DataDir();
+        engine::SetDataDir(from);
+        auto secret = engine::ProtectedStorage::Get(LoginControl::GUEST_SECRET_ENTRY);
+        engine::SetDataDir(to);
+        if (secret) engine::ProtectedStorage::Put(LoginControl::GUEST_SECRET_ENTRY, *secret);
+        engine::SetDataDir(here);
+        ASSERT_TRUE(secret);
+    }
+    static std::string Stored(const std::string& key) { return engine::Preferences::Inst().GetString(key); }
+    static bool Alerted() { return UIMgr::Inst().CheckViewOpen("AlertMessageView"); }
+
+    int signIns = 0;
+};
+
+TEST_F(TwoDevicesTest, TheProbeWaitsBehindADelayedUploadAndTheCreditStaysOnBothDevices) {
+    const std::string first = devices.File("a");
+    auto run = RunDevice("first-sign-in", first, service.Origin(), 5);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    TakeAccountOf(first);
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    ASSERT_EQ(Player::Inst().DiamondCnt(), 35);
+
+    // A credit goes up and the service holds it; meanwhile the app comes back and probes.
+    HoldTheNextUpload(1500);
+    Player::Inst().AddDiamond(100, false);
+    ASSERT_TRUE(ServiceHasTheUpload());
+    engine::EventBus::Inst().Send(OnAppResumeEvent{});
+    EXPECT_EQ(GameDataControl::QueuedCount(), 1u) << "the probe waits for the upload's answer";
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 135);
+    EXPECT_FALSE(GameDataMgr::GetUploadData()) << "the credit was stored, not answered with an older copy";
+    EXPECT_EQ(Stored(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), "135");
+    EXPECT_FALSE(Alerted());
+    // The other device finds the credit too.
+    run = RunDevice("sign-in-and-expect", first, service.Origin(), {{"EXPECT", "currentDiamondsCount=135"}});
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+}
+
+TEST_F(TwoDevicesTest, AnIdleDeviceWithAHighCounterReceivesTheNewerCopyAndNothingIsCleared) {
+    const std::string first = devices.File("a");
+    auto run = RunDevice("first-sign-in", first, service.Origin(), 5);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    TakeAccountOf(first);
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    Player::Inst().AddDiamond(100, false);
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(GameDataMgr::GetUploadData());
+
+    // The first device, idle meanwhile with a counter far above the copy's version, starts again.
+    run = RunDevice("sign-in-and-expect", first, service.Origin(),
+                    {{"VERSION", "900"}, {"EXPECT", "currentDiamondsCount=135"}});
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+
+    // It overwrote nothing: this device goes on writing and is not signed out.
+    Player::Inst().AddDiamond(1, false);
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+    EXPECT_FALSE(GameDataMgr::GetUploadData());
+    EXPECT_FALSE(Alerted());
+    EXPECT_TRUE(GameData::Inst().accountData);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 136);
+    EXPECT_EQ(reEnters, 0);
+}
+
+TEST_F(TwoDevicesTest, AnotherAccountOfTheSameProviderKeepsItsOwnWallet) {
+    const std::string ann =
+        R"({"type":1,"id":"fb-ann","token":"tok-ann","name":"Ann","email":"","avatar":""})";
+    const std::string bo = R"({"type":1,"id":"fb-bo","token":"tok-bo","name":"Bo","email":"","avatar":""})";
+    ASSERT_TRUE(SignInWithProvider(ann)) << env.Log().Dump();
+    Player::Inst().AddDiamond(20, false);
+
+    // Bo signs in on the same device with the same provider: Ann's change goes up, then her data goes.
+    ASSERT_TRUE(SignInWithProvider(bo)) << env.Log().Dump();
+    EXPECT_TRUE(env.Log().Contains("切换账号，清空数据"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 30) << "Bo starts from the defaults, not from Ann's wallet";
+    Player::Inst().AddDiamond(3, false);
+    ASSERT_TRUE(Settled());
+
+    ASSERT_TRUE(SignInWithProvider(ann)) << env.Log().Dump();
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 50) << "Ann's wallet comes back as she left it";
+
+    // Other devices see each wallet as its own.
+    struct Case {
+        const char* dir;
+        const std::string& account;
+        const char* diamonds;
+    } cases[] = {{"c", bo, "33"}, {"d", ann, "50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::string dir = devices.File(c.dir);
+        std::filesystem::create_directories(dir);
+        ShareGuestSecret(env.DataDir(), dir);
+        auto run = RunDevice(
+            "sign-in-and-expect", dir, service.Origin(),
+            {{"ACCOUNT", c.account}, {"EXPECT", std::string("currentDiamondsCount=") + c.diamonds}});
+        EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    }
+}
+
+TEST_F(TwoDevicesTest, ARestoreKeepsAnUnrelatedLocalChangeJournalledAndUploadsIt) {
+    const std::string first = devices.File("a");
+    auto run = RunDevice("first-sign-in", first, service.Origin(), 5);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+
+    // This device was used before signing in: a reading position and a balance of its own.
+    TakeAccountOf(first);
+    LocalStorage::SetInt("novel_7_chapter_index", 4);
+    Player::Inst().AddDiamond(1, false);
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    ASSERT_TRUE(Settled());
+
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 35) << "the copy wins for the keys it holds";
+    ASSERT_TRUE(GameDataMgr::GetUploadData());
+    EXPECT_EQ(LocalStorage::GetUploadData().count("novel_7_chapter_index"), 1u)
+        << "a change the copy does not hold stays journaled";
+
+    // The uploader's timer sends it.
+    env.RunSeconds(GameDataUploader::UPLOAD_INTERVAL_SECONDS + 1);
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+    EXPECT_FALSE(GameDataMgr::GetUploadData());
+    run = RunDevice("sign-in-and-expect", first, service.Origin(),
+                    {{"EXPECT", "novel_7_chapter_index=4;currentDiamondsCount=35"}});
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+}
+
+TEST_F(TwoDevicesTest, ADeviceKilledWhileTheServiceHoldsItsUploadLosesNothingOnRestart) {
+    const std::string device = devices.File("a");
+    auto run = RunDevice("kill-while-the-service-holds-the-upload", device, service.Origin(), 7);
+    ASSERT_FALSE(run.exited) << run.output;
+    ASSERT_EQ(run.signal, SIGKILL) << run.output;
+
+    // The app starts again: the change it never heard an answer for is still pending, and goes up.
+    BecomeDevice(device);
+    WithSignInScreenPieces();
+    ASSERT_EQ(LocalStorage::GetUploadData().count(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), 1u);
+    EXPECT_EQ(LocalStorage::GetUploadData().at(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), "37");
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+    Player::Inst().AddDiamond(1, false);
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+    EXPECT_FALSE(GameDataMgr::GetUploadData());
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 38);
+    EXPECT_FALSE(Alerted());
+
+    // Another device with the account finds every change.
+    const std::string other = devices.File("c");
+    ShareGuestSecret(device, other);
+    auto account = nlohmann::json::parse(FileUtil::ReadFile(GameDataMgr::DesktopAccountPath()));
+    account["type"] = 1;  // the guest file keeps no type; the sign-in gives it the provider's
+    run = RunDevice("sign-in-and-expect", other, service.Origin(),
+                    {{"ACCOUNT", account.dump()}, {"EXPECT", "currentDiamondsCount=38"}});
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
 }
 
 }  // namespace

@@ -24,11 +24,14 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "model/AppEvents.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
+#include "ui/UIMgr.h"
 
 extern char** environ;
 
@@ -146,6 +149,80 @@ bool KillDuringUpload(Device& device, int diamonds, const std::string& origin) {
     return false;
 }
 
+std::string Setting(const char* name) {
+    const char* value = std::getenv((std::string("QM_ACCOUNT_DEVICE_") + name).c_str());
+    return value ? value : "";
+}
+
+// Whether the service has taken the one-time fault rule of a path: the request reached it.
+bool ServiceTookRule(httplib::Client& control, const std::string& path) {
+    auto list = control.Get("/__control/faults");
+    if (!list || list->status != 200) return false;
+    auto j = nlohmann::json::parse(list->body, nullptr, false);
+    if (!j.is_object() || !j.contains("data") || !j["data"].is_object() || !j["data"].contains("faults"))
+        return false;
+    for (const auto& rule : j["data"]["faults"])
+        if (rule.value("path", std::string()) == path) return false;
+    return true;
+}
+
+// Signs in (a provider account, or the stored last one as at start-up), lets
+// the cloud save settle, then checks the stored texts and that the device is
+// still signed in and was never told the account is in use elsewhere.
+bool SignInAndExpect(Device& device) {
+    if (const std::string version = Setting("VERSION"); !version.empty())
+        GameData::Inst().SetUploadVersion(std::stoll(version));
+    if (const std::string account = Setting("ACCOUNT"); !account.empty()) {
+        SDKMgr::DeliverNativeCallback("OnLoginSuccess", account);
+        if (!PumpUntil([&] { return device.signIns == 1; })) return device.Fail("no provider sign-in");
+    } else {
+        auto last = GameDataMgr::GetLastAccountData();
+        if (!last) return device.Fail("no account stored");
+        GameData::Inst().accountData = last;
+        bool signedIn = false;
+        LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr);
+        if (!PumpUntil([&] { return signedIn; })) return device.Fail("the start-up sign-in failed");
+    }
+    if (!PumpUntil([] { return GameDataControl::IsIdle(); }))
+        return device.Fail("the cloud save never settled");
+    engine::RunFrames(3);
+    std::stringstream expected(Setting("EXPECT"));
+    std::string pair;
+    while (std::getline(expected, pair, ';')) {
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = pair.substr(0, eq), want = pair.substr(eq + 1);
+        const std::string got = engine::Preferences::Inst().GetString(key);
+        if (got != want) return device.Fail(key + " is " + got + ", not " + want);
+    }
+    if (GameData::Inst().token.empty() || !GameData::Inst().accountData) return device.Fail("signed out");
+    if (UIMgr::Inst().CheckViewOpen("AlertMessageView"))
+        return device.Fail("told the account is in use elsewhere");
+    if (device.Logged("切换账号，清空数据")) return device.Fail("its data was cleared");
+    return true;
+}
+
+// Signs in, asks for a change upload that the service holds for a while and,
+// behind it, the resume probe; dies once the service has the upload in hand.
+bool KillWhileTheServiceHoldsTheUpload(Device& device, int diamonds, const std::string& origin) {
+    SDKMgr::Inst().Login(AccountType::Facebook);
+    if (!PumpUntil([&] { return device.signIns == 1; }) || !device.UploadsDone(1))
+        return device.Fail("no sign-in");
+    httplib::Client control(origin);
+    const std::string path = "/brindle/passport/userst";
+    auto set =
+        control.Post("/__control/faults", R"({"path": ")" + path + R"(", "delayMs": 2000, "times": 1})",
+                     "application/json");
+    if (!set || set->status != 200) return device.Fail("the service took no fault rule");
+    Player::Inst().AddDiamond(diamonds, false);
+    engine::EventBus::Inst().Send(OnAppResumeEvent{});
+    if (!PumpUntil([&] { return ServiceTookRule(control, path); }))
+        return device.Fail("the upload never arrived");
+    std::cout.flush();
+    ::kill(::getpid(), SIGKILL);
+    return false;
+}
+
 }  // namespace
 
 int RunDeviceStepFromEnvironment() {
@@ -167,9 +244,22 @@ int RunDeviceStepFromEnvironment() {
         ok = StartAndAdd(device, amount);
     else if (step == "kill-during-upload")
         ok = KillDuringUpload(device, amount, origin);
+    else if (step == "sign-in-and-expect")
+        ok = SignInAndExpect(device);
+    else if (step == "kill-while-the-service-holds-the-upload")
+        ok = KillWhileTheServiceHoldsTheUpload(device, amount, origin);
     else
         device.Fail("unknown step " + step);
     return ok ? 0 : 1;
+}
+
+DeviceOutcome RunDevice(const std::string& step, const std::string& dataDir, const std::string& serviceOrigin,
+                        const std::map<std::string, std::string>& settings) {
+    for (const auto& [name, value] : settings)
+        setenv(("QM_ACCOUNT_DEVICE_" + name).c_str(), value.c_str(), 1);
+    DeviceOutcome outcome = RunDevice(step, dataDir, serviceOrigin, 0);
+    for (const auto& [name, value] : settings) unsetenv(("QM_ACCOUNT_DEVICE_" + name).c_str());
+    return outcome;
 }
 
 DeviceOutcome RunDevice(const std::string& step, const std::string& dataDir, const std::string& serviceOrigin,

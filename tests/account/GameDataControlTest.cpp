@@ -1,6 +1,7 @@
 // The cloud save's uploads and probes against a scripted loopback service.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,15 +119,16 @@ TEST_F(GameDataControlTest, AnswerCodesDecideWhatHappensLocally) {
         std::string diamonds;
         int64_t version;  // after the upload of version 2
         bool alert;
+        size_t sends;
     } cases[] = {
-        {"stored", ScriptedService::Upload(0), false, "31", 2, false},
-        // The wallet writes its reloaded balances back, so they are journaled again.
-        {"newer on the service", ScriptedService::Upload(5005, newer, 40), true, "50", 40, false},
-        {"newer but without data", ScriptedService::Upload(5005, "", 40), true, "31", 2, false},
-        {"an unknown code", ScriptedService::Upload(7), true, "31", 2, false},
-        {"refused", ScriptedService::Fail(5000, "the change could not be stored"), true, "31", 2, false},
-        {"unreadable", "<html>", true, "31", 2, false},
-        {"in use on another device", ScriptedService::Upload(5003), true, "31", 2, true},
+        {"stored", ScriptedService::Upload(0), false, "31", 2, false, 1},
+        // The copy is restored, the credit written on top of it and sent again (answered 0).
+        {"newer on the service", ScriptedService::Upload(5005, newer, 40), false, "31", 41, false, 2},
+        {"newer but without data", ScriptedService::Upload(5005, "", 40), true, "31", 2, false, 1},
+        {"an unknown code", ScriptedService::Upload(7), true, "31", 2, false, 1},
+        {"refused", ScriptedService::Fail(5000, "the change could not be stored"), true, "31", 2, false, 1},
+        {"unreadable", "<html>", true, "31", 2, false, 1},
+        {"in use on another device", ScriptedService::Upload(5003), true, "31", 2, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,14 +138,17 @@ TEST_F(GameDataControlTest, AnswerCodesDecideWhatHappensLocally) {
         SignIn();
         Player::Inst().Init();
         Player::Inst().AddDiamond(1, false);
+        const size_t before = service.Count();
         UploadAnsweredWith(c.answer);
 
+        ASSERT_EQ(service.Count() - before, c.sends);
+        EXPECT_EQ(service.Request(service.Count() - 1).Data()["currentDiamondsCount"], "31");
         EXPECT_EQ(GameDataMgr::GetUploadData().has_value(), c.journalKept);
         if (c.journalKept) {
             EXPECT_EQ(LocalStorage::GetUploadData().at("currentDiamondsCount"), c.diamonds);
         }
         EXPECT_EQ(Stored("currentDiamondsCount"), c.diamonds);
-        EXPECT_EQ(Player::Inst().DiamondCnt(), std::stoi(c.diamonds)) << "the wallet follows a restore";
+        EXPECT_EQ(Player::Inst().DiamondCnt(), std::stoi(c.diamonds)) << "the wallet follows the local data";
         EXPECT_EQ(Stored("gm_switch_on"), "");
         EXPECT_EQ(GameData::Inst().uploadVersion, c.version);
         EXPECT_EQ(ViewOpen("AlertMessageView"), c.alert);
@@ -270,7 +275,9 @@ TEST_F(GameDataControlTest, TheProbeSendsAnEmptyObjectAndOnlyTheVisibleOneAlerts
         EXPECT_FALSE(ViewOpen("LoadingWaitView"));
         EXPECT_EQ(ViewOpen("AlertMessageView"), c.alert);
         EXPECT_EQ(service.Request(before).Data(), nlohmann::json::object());
-        EXPECT_EQ(GameData::Inst().uploadVersion, version + 1);
+        EXPECT_EQ(service.Request(before).Body()["dataVersion"], version);
+        EXPECT_EQ(GameData::Inst().uploadVersion, version)
+            << "a probe writes nothing, so it keeps the version";
         EXPECT_EQ(Stored("x"), "") << "a probe restores nothing";
         UIMgr::Inst().CloseAllView();
         env.RunFrames(1);
@@ -290,6 +297,96 @@ TEST_F(GameDataControlTest, TheResumeProbeIsSilent) {
     EXPECT_FALSE(ViewOpen("AlertMessageView"));
     EXPECT_FALSE(ViewOpen("LoadingWaitView"));
     EXPECT_TRUE(GameData::Inst().accountData) << "a silent 5003 changes nothing";
+}
+
+TEST_F(GameDataControlTest, EveryRequestWaitsItsTurnSoTheProbeNeverOvertakesAnUpload) {
+    SignIn();
+    GameData::Inst().SetUploadVersion(7);
+    LocalStorage::SetInt("currentDiamondsCount", 135);
+    service.HoldNext();
+    GameDataControl::UploadChangeData();
+    ASSERT_TRUE(PumpUntil([this] { return service.Holding(); }));
+    std::optional<bool> free;
+    GameDataControl::CheckIsLoginInOtherDevice([&](bool f) { free = f; }, nullptr, false);
+    bool allDone = false;
+    GameDataControl::UploadAllUserData([&](const ::UploadData&) { allDone = true; }, nullptr, false);
+    EXPECT_EQ(GameDataControl::QueuedCount(), 2u);
+    PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(service.Count(), 1u) << "nothing goes out while the upload waits for its answer";
+
+    service.Release();
+    ASSERT_TRUE(PumpUntil([&] { return allDone; })) << env.Log().Dump();
+    ASSERT_EQ(service.Count(), 3u);
+    EXPECT_EQ(service.Request(0).Data(), (nlohmann::json{{"currentDiamondsCount", "135"}}));
+    EXPECT_EQ(service.Request(0).Body()["dataVersion"], 8);
+    EXPECT_EQ(service.Request(1).Data(), nlohmann::json::object());
+    EXPECT_EQ(service.Request(1).Body()["dataVersion"], 8) << "the probe raises nothing";
+    EXPECT_EQ(service.Request(2).Body()["dataVersion"], 9);
+    EXPECT_EQ(free, std::optional<bool>(true));
+    EXPECT_EQ(GameDataControl::QueuedCount(), 0u);
+}
+
+TEST_F(GameDataControlTest, AnAnswerForASessionThatIsNoLongerSignedInChangesNothing) {
+    const std::string newer = engine::Base64Encode(R"({"currentDiamondsCount":"35"})");
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"stored, after a new sign-in", ScriptedService::Upload(0),
+         [] { GameData::Inst().token = "new-token"; }},
+        {"newer, after a switch to another account of the provider", ScriptedService::Upload(5005, newer, 40),
+         [] { GameData::Inst().accountData->id = "fb-2"; }},
+        {"other device, after a sign-out", ScriptedService::Upload(5003),
+         [] {
+             GameData::Inst().token.clear();
+             GameData::Inst().accountData.reset();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalStorage::ClearUploadData();
+        SignIn();
+        GameData::Inst().SetUploadVersion(3);
+        LocalStorage::SetInt("currentDiamondsCount", 135);
+        const size_t before = service.Count();
+        service.HoldNext();
+        service.Queue(c.answer);
+        std::optional<std::string> failure;
+        GameDataControl::UploadData(
+            GameDataMgr::GetUploadData().value_or(""), nullptr, [&](const std::string& m) { failure = m; },
+            true);
+        ASSERT_TRUE(PumpUntil([this] { return service.Holding(); }));
+        c.meanwhile();
+        service.Release();
+        ASSERT_TRUE(PumpUntil([&] { return failure.has_value(); }));
+        env.RunFrames(2);
+
+        EXPECT_EQ(service.Count() - before, 1u) << "nothing is sent again";
+        EXPECT_EQ(LocalStorage::GetUploadData().at("currentDiamondsCount"), "135") << "the journal stays";
+        EXPECT_EQ(Stored("currentDiamondsCount"), "135") << "no copy is restored";
+        EXPECT_EQ(GameData::Inst().uploadVersion, 4);
+        EXPECT_FALSE(ViewOpen("AlertMessageView"));
+        EXPECT_TRUE(env.Log().Contains("no longer signed in"));
+    }
+}
+
+TEST_F(GameDataControlTest, AServiceThatKeepsAnsweringNewerGetsABoundedNumberOfSendsAndTheChangeStays) {
+    SignIn();
+    Player::Inst().Init();
+    Player::Inst().AddDiamond(100, false);
+    const std::string older = engine::Base64Encode(R"({"currentDiamondsCount":"35"})");
+    for (int i = 0; i < GameDataControl::MAX_SENDS_PER_REQUEST + 1; ++i)
+        service.Queue(ScriptedService::Upload(5005, older, 10 + i));
+    GameDataControl::UploadChangeData();
+    ASSERT_TRUE(PumpUntil([this] { return AnswerArrived(); }));
+    env.RunFrames(2);
+
+    EXPECT_EQ(service.Count(), static_cast<size_t>(GameDataControl::MAX_SENDS_PER_REQUEST));
+    for (size_t i = 0; i < service.Count(); ++i)
+        EXPECT_EQ(service.Request(i).Data()["currentDiamondsCount"], "130") << i;
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 130);
+    EXPECT_EQ(LocalStorage::GetUploadData().at("currentDiamondsCount"), "130");
 }
 
 TEST_F(GameDataControlTest, PendingChangesOfTheOldAccountGoUpBeforeASwitchClearsThem) {

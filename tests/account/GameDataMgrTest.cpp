@@ -42,7 +42,7 @@ protected:
 
 TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
     EXPECT_EQ(GameDataMgr::notUploadSymbols().size(), 37u);
-    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 17u);
+    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 19u);
     struct Case {
         const char* key;
         bool localOnly, isProtected;
@@ -66,6 +66,9 @@ TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
         {"testReferrer", true, true},
         {"qm_engine_window_size", true, false},
         {"qm_log_viewer_filter", true, false},
+        // A sign-out must not run the legacy import again or give the channel reward twice.
+        {"cocos_data_migration_completed", true, true},
+        {"reward_is_get_velkaads_reward", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameDataMgr::IsLocalOnly(c.key), c.localOnly) << c.key;
@@ -89,11 +92,13 @@ TEST_F(GameDataMgrTest, UploadTextsLeaveOutLocalOnlyKeys) {
     EXPECT_EQ(copy.size(), 3u) << "the journal copy holds the local-only keys too";
 }
 
-TEST_F(GameDataMgrTest, ARestoreWritesTheServiceCopyExceptDeviceLocalKeysAndClearsTheJournal) {
+TEST_F(GameDataMgrTest,
+       ARestoreWritesTheServiceCopyExceptDeviceLocalKeysAndDropsOnlyTheJournalEntriesItReplaces) {
     Store("gm_connect_url_tag", "0");
     Store("deviceCode", "this-device");
     Store("untouched", "stays");
-    LocalStorage::SetInt("currentTicketsCount", 9);  // pending, replaced by the newer copy
+    LocalStorage::SetInt("currentDiamondsCount", 77);  // pending, replaced by the newer copy
+    LocalStorage::SetInt("currentTicketsCount", 9);    // pending, and not in the copy
     const nlohmann::json cloud = {{"currentDiamondsCount", "50"}, {"gm_connect_url_tag", "2"},
                                   {"gm_switch_on", "1"},          {"deviceCode", "other-device"},
                                   {"novel_4_md5", "x"},           {"TicketsConsumed", "1_1"},
@@ -112,9 +117,30 @@ TEST_F(GameDataMgrTest, ARestoreWritesTheServiceCopyExceptDeviceLocalKeysAndClea
     EXPECT_EQ(Stored("currentTicketsCount"), "9");
     EXPECT_EQ(GameData::Inst().uploadVersion, 42);
     EXPECT_EQ(Stored("uploadVersion"), "42");
-    EXPECT_FALSE(GameDataMgr::GetUploadData());
-    EXPECT_EQ(LocalStorage::GetUploadData().size(), 1u) << "only the local version entry remains";
+    EXPECT_EQ(GameDataMgr::GetUploadData(), std::optional<std::string>(R"({"currentTicketsCount":"9"})"))
+        << "a local change the copy does not hold still goes up";
+    EXPECT_EQ(LocalStorage::GetUploadData().count("currentDiamondsCount"), 0u);
     EXPECT_EQ(changes, std::vector<bool>{false});
+}
+
+TEST_F(GameDataMgrTest, KeptChangesAreWrittenOnTopOfTheRestoredCopyThroughTheJournal) {
+    LocalStorage::SetInt("currentDiamondsCount", 135);
+    LocalStorage::SetString("music", std::string("0"));
+    const LocalStorage::UploadMap kept = {{"currentDiamondsCount", "135"}, {"music", "0"}};
+    std::vector<std::string> seenAtEvent;
+    engine::EventBus::Inst().Register<GameDataChangeEvent>(&seenAtEvent, [&](const GameDataChangeEvent&) {
+        seenAtEvent.push_back(Stored("currentDiamondsCount"));
+    });
+
+    ASSERT_TRUE(GameDataMgr::UpdateUserData(
+        Encoded({{"currentDiamondsCount", "35"}, {"TicketsConsumed", "1_1"}, {"music", "1"}}), 12, kept));
+
+    EXPECT_EQ(seenAtEvent, std::vector<std::string>{"135"}) << "listeners reload the kept value";
+    EXPECT_EQ(Stored("TicketsConsumed"), "1_1");
+    EXPECT_EQ(Stored("music"), "0");
+    EXPECT_EQ(GameData::Inst().uploadVersion, 12);
+    EXPECT_EQ(GameDataMgr::GetUploadData(), std::optional<std::string>(R"({"currentDiamondsCount":"135"})"));
+    engine::EventBus::Inst().UnregisterAll(&seenAtEvent);
 }
 
 TEST_F(GameDataMgrTest, AnUnreadableServiceCopyChangesNothing) {

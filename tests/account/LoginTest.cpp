@@ -170,6 +170,29 @@ TEST_F(GuestSignInTest, TheStartUpSignInUsesTheLastAccountQuietly) {
     EXPECT_FALSE(Called("OpenTextToast:login successful"));
 }
 
+TEST_F(SignInTest, AProviderTokenIsOfferedAsProofOnlyToAnHttpsService) {
+    const AccountData google{2, "g-1", "provider-token", "Gil", "", ""};
+    struct Case {
+        const char* baseUrl;
+        AccountData account;
+        std::string proof;
+    } cases[] = {
+        {"https://api.quillmoor.example", google, "google provider-token"},
+        {"HTTPS://API.quillmoor.example", google, "google provider-token"},
+        {"http://127.0.0.1:18480", google, ""},
+        {"http://api.quillmoor.example", google, ""},
+        {"https://", google, ""},
+        {"", google, ""},
+        {"https://api.quillmoor.example", AccountData{2, "g-1", "", "Gil", "", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoginControl::ProviderProof(c.account, c.baseUrl), c.proof) << c.baseUrl;
+    }
+    EXPECT_FALSE(env.Log().Contains("provider-token"));
+    // The desktop guest's proof goes to the plain-http local service as before.
+    EXPECT_EQ(LoginControl::AccountProof(google, "http://127.0.0.1:18480").rfind("guest ", 0), 0u);
+}
+
 TEST_F(SignInTest, AFailedProviderSignInStoresNothing) {
     const std::optional<std::string> results[] = {std::nullopt, std::string(""), std::string("{not json")};
     for (const auto& result : results) {

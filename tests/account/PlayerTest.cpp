@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,6 @@ TEST_F(PlayerTest, EachBalanceChangeStoresItSendsItsProgressOneBalanceEventAndTh
          37,
          2,
          {"diamonds", "upload"}},
-        {"negative credit counts as a spend",
-         [] {
-             player().AddDiamond(-3, true);
-             return true;
-         },
-         27,
-         2,
-         {"achievement 2 1", "diamonds", "upload"}},
         {"diamond spend counts one paid option",
          [] {
              player().DecreaseDiamond(5);
@@ -149,6 +142,49 @@ TEST_F(PlayerTest, EachBalanceChangeStoresItSendsItsProgressOneBalanceEventAndTh
             EXPECT_EQ(journal.at(key), text);
         }
     }
+}
+
+TEST_F(PlayerTest, CountsOfZeroOrBelowAreRefusedAndLoggedWithoutAnyChange) {
+    struct Case {
+        const char* name;
+        std::function<std::optional<bool>()> change;  // a spend's answer; none for a credit
+    } cases[] = {
+        {"diamond credit of 0", [] { return player().AddDiamond(0, false), std::optional<bool>(); }},
+        {"negative bought diamonds", [] { return player().AddDiamond(-3, true), std::optional<bool>(); }},
+        {"negative ticket credit", [] { return player().AddTicket(-1, false), std::optional<bool>(); }},
+        {"diamond decrease of 0", [] { return player().DecreaseDiamond(0), std::optional<bool>(); }},
+        {"negative ticket decrease", [] { return player().DecreaseTicket(-2), std::optional<bool>(); }},
+        {"negative diamond spend", [] { return std::optional<bool>(player().ConsumeDiamond(-5)); }},
+        {"ticket spend of 0", [] { return std::optional<bool>(player().ConsumeTicket(0)); }},
+        {"recorded unlock of 0 tickets", [] { return std::optional<bool>(player().ConsumeTicket(7, 4, 0)); }},
+        {"recorded purchase for a negative price",
+         [] { return std::optional<bool>(player().ConsumeDiamond(7, "opt1", -10)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Preferences::Inst().DeleteAll();
+        LocalStorage::ClearUploadData();
+        player().Init();
+        events.clear();
+        env.Log().Clear();
+
+        const std::optional<bool> answer = c.change();
+        if (answer) {
+            EXPECT_FALSE(*answer);
+        }
+        EXPECT_EQ(player().DiamondCnt(), 30);
+        EXPECT_EQ(player().TicketCnt(), 2);
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(LocalStorage::GetUploadData().empty());
+        EXPECT_FALSE(player().IsConsumedTicket(7, 4));
+        EXPECT_FALSE(player().IsConsumedDiamond(7, "opt1"));
+        EXPECT_TRUE(env.Log().Contains("the count must be above 0")) << env.Log().Dump();
+    }
+    // The smallest accepted count still goes through.
+    player().AddDiamond(1, false);
+    EXPECT_EQ(player().DiamondCnt(), 31);
+    EXPECT_TRUE(player().ConsumeTicket(1));
+    EXPECT_EQ(player().TicketCnt(), 1);
 }
 
 TEST_F(PlayerTest, SpendTestsLoadAStoredBalanceThatWasNeverShown) {

@@ -1,4 +1,6 @@
 // Sign-in proof and the cloud-save answer codes.
+#include <sqlite3.h>
+
 #include "Codec.h"
 #include "ServiceFixture.h"
 
@@ -72,14 +74,18 @@ TEST_F(AccountTest, SignInReportsNewAccountsAndTheirCloudCopy) {
 
     struct Case {
         std::string name;
+        std::string device;
         long long deviceVersion;
         bool getsData;
     };
-    for (const Case& c : std::vector<Case>{{"an older device gets the saved data", 1, true},
-                                           {"a device at the saved version gets none", 2, false},
-                                           {"a newer device gets none", 5, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"the writing device at its version gets none", "dev-A", 2, false},
+             {"the writing device further on gets none", "dev-A", 5, false},
+             {"the writing device below its version cleared its data: it gets the copy", "dev-A", 1, true},
+             {"another device gets the copy", "dev-B", 1, true},
+             {"another device with a higher counter still gets it", "dev-C", 900, true}}) {
         SCOPED_TRACE(c.name);
-        json again = Login("dev-A", secret, c.deviceVersion)["data"];
+        json again = Login(c.device, secret, c.deviceVersion)["data"];
         EXPECT_EQ(again["isNewUser"], 0);
         EXPECT_EQ(again["code"], UPLOAD_STORED);
         EXPECT_EQ(again["dataVersion"], 2);
@@ -89,19 +95,36 @@ TEST_F(AccountTest, SignInReportsNewAccountsAndTheirCloudCopy) {
             EXPECT_EQ(again["userData"], "");
         }
     }
+    // A device that had the copy and signs in again is current, whatever its counter.
+    EXPECT_EQ(Login("dev-C", secret, 900)["data"]["userData"], "");
 }
 
-TEST_F(AccountTest, UploadCodesFollowVersionsAndDevices) {
+TEST_F(AccountTest, AnIdleDeviceWithAHighCounterGetsTheNewerCopyAndOverwritesNothing) {
+    // dev-A writes often and fails often: its counter runs far ahead.
+    const std::string tokenA = Login("dev-A", secret, 1)["data"]["token"];
+    ASSERT_EQ(Upload("dev-A", tokenA, 80, {{"currentDiamondsCount", "35"}})["data"]["code"], UPLOAD_STORED);
+    // dev-B restores, earns, and writes under its own small counter.
+    json second = Login("dev-B", secret, 1)["data"];
+    ASSERT_EQ(Decode(second["userData"])["currentDiamondsCount"], "35");
+    const std::string tokenB = second["token"];
+    ASSERT_EQ(Upload("dev-B", tokenB, 81, {{"currentDiamondsCount", "135"}})["data"]["code"], UPLOAD_STORED);
+
+    // dev-A comes back with a counter above the copy's version: it is told what dev-B wrote.
+    json back = Login("dev-A", secret, 500)["data"];
+    EXPECT_EQ(Decode(back["userData"])["currentDiamondsCount"], "135");
+    EXPECT_EQ(back["dataVersion"], 81);
+    // dev-B, the last writer, is not signed out by it and goes on writing.
+    EXPECT_EQ(Upload("dev-B", tokenB, 82, {{"currentTicketsCount", "3"}})["data"]["code"], UPLOAD_STORED);
+}
+
+TEST_F(AccountTest, UploadCodesFollowTheWritingDeviceNotTheVersions) {
     const std::string tokenA = Login("dev-A", secret)["data"]["token"];
     json stored = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "40"}, {"tickets", "2"}});
     ASSERT_EQ(stored["errno"], 0) << stored.dump();
     EXPECT_EQ(stored["data"]["code"], UPLOAD_STORED);
-
-    json stale = Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "1"}});
-    EXPECT_EQ(stale["data"]["code"], UPLOAD_NEWER_ON_SERVICE);
-    EXPECT_EQ(stale["data"]["dataVersion"], 2);
-    EXPECT_EQ(Decode(stale["data"]["userData"])["currentDiamondsCount"], "40")
-        << "the refused change is not stored";
+    // The device holds the latest copy: the same or a lower version is stored as well.
+    EXPECT_EQ(Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "41"}})["data"]["code"], UPLOAD_STORED);
+    EXPECT_EQ(Upload("dev-A", tokenA, 1, {{"currentDiamondsCount", "40"}})["data"]["code"], UPLOAD_STORED);
 
     // A second device signs in to the same account and gets its data.
     json second = Login("dev-B", secret, 1)["data"];
@@ -125,10 +148,35 @@ TEST_F(AccountTest, UploadCodesFollowVersionsAndDevices) {
     EXPECT_EQ(Upload("dev-A", tokenA, 50, {{"currentDiamondsCount", "99"}})["data"]["code"],
               UPLOAD_OTHER_DEVICE);
 
+    // Another session of the same device wrote since: the older session gets the newer copy.
+    json newer = Upload("dev-B", tokenB, 5, {{"tickets", "1"}})["data"];
+    EXPECT_EQ(newer["code"], UPLOAD_NEWER_ON_SERVICE);
+    EXPECT_EQ(Decode(newer["userData"])["tickets"], "5") << "the refused change is not stored";
+    EXPECT_EQ(Upload("dev-B", tokenB, 6, {{"tickets", "1"}})["data"]["code"], UPLOAD_STORED)
+        << "after taking the copy that session is current";
+
     // Changes are merged: keys not sent stay as stored; refused changes are not there.
-    json merged = Login("dev-B", secret, 0)["data"];
-    EXPECT_EQ(merged["dataVersion"], 4);
-    EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "45"}, {"tickets", "5"}}));
+    json merged = Login("dev-D", secret, 0)["data"];
+    EXPECT_EQ(merged["dataVersion"], 6);
+    EXPECT_EQ(Decode(merged["userData"]), (json{{"currentDiamondsCount", "45"}, {"tickets", "1"}}));
+}
+
+TEST_F(AccountTest, TheProbeStoresNothingSoItCannotMakeAnotherDeviceLookBehind) {
+    const std::string tokenA = Login("dev-A", secret, 1)["data"]["token"];
+    ASSERT_EQ(Upload("dev-A", tokenA, 2, {{"currentDiamondsCount", "35"}})["data"]["code"], UPLOAD_STORED);
+    const std::string tokenB = Login("dev-B", secret, 1)["data"]["token"];
+
+    json probe = Upload("dev-A", tokenA, 2, json::object())["data"];
+    EXPECT_EQ(probe["code"], UPLOAD_STORED);
+    EXPECT_EQ(probe["dataVersion"], 2);
+    // The probe wrote nothing: dev-B is still current, and the copy is as dev-A left it.
+    EXPECT_EQ(Upload("dev-B", tokenB, 2, {{"currentTicketsCount", "4"}})["data"]["code"], UPLOAD_STORED);
+    json copy = Login("dev-C", secret, 0)["data"];
+    EXPECT_EQ(Decode(copy["userData"]), (json{{"currentDiamondsCount", "35"}, {"currentTicketsCount", "4"}}));
+    // A new account's empty upload makes no copy either.
+    json other = Login("dev-A", "guest 0123456789abcdef0123", 1, "g-other")["data"];
+    ASSERT_EQ(Upload("dev-A", other["token"], 2, json::object())["data"]["code"], UPLOAD_STORED);
+    EXPECT_EQ(Login("dev-A", "guest 0123456789abcdef0123", 3, "g-other")["data"]["code"], LOGIN_NO_CLOUD_DATA);
 }
 
 TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {
@@ -199,6 +247,38 @@ TEST_F(AccountTest, TextThatIsNotUtf8Answers4001AndStoresNothing) {
     ASSERT_EQ(clean["errno"], ERR_NONE) << clean.dump();
     EXPECT_EQ(clean["data"]["isNewUser"], 1);
     EXPECT_EQ(clean["data"]["name"], "Zo\u00eb \U0001F409") << "text beyond ASCII is fine";
+}
+
+TEST_F(AccountTest, AStateFolderFromBeforeRevisionsKeepsItsCopyAndItsSessions) {
+    // The cloud table as it was, with one copy at version 7 that the session last had.
+    StopService();
+    std::filesystem::remove_all(stateDir);
+    std::filesystem::create_directories(stateDir);
+    const std::string token = "0123456789abcdef0123456789abcdef0123456789abcdef";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((stateDir / "devservice.sqlite").string().c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL, third_id TEXT "
+            "NOT NULL, name TEXT NOT NULL, portrait TEXT NOT NULL, email TEXT NOT NULL, active_device TEXT NOT "
+            "NULL DEFAULT '', created INTEGER NOT NULL, UNIQUE(channel, third_id));"
+            "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT NOT "
+            "NULL, seen_version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+            "CREATE TABLE cloud (account_id INTEGER PRIMARY KEY, version INTEGER NOT NULL, data TEXT NOT NULL, "
+            "last_device TEXT NOT NULL, updated INTEGER NOT NULL);"
+            "INSERT INTO accounts VALUES (1, 'facebook', 'g-old', 'n', '', '', 'dev-A', 0);"
+            "INSERT INTO sessions VALUES ('" +
+            Sha256Hex(token) +
+            "', 1, 'dev-A', 7, 0);"
+            "INSERT INTO cloud VALUES (1, 7, '{\"k\":\"v\"}', 'dev-A', 0);";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    StartService();
+    EXPECT_EQ(Upload("dev-A", token, 8, {{"k", "w"}})["data"]["code"], UPLOAD_STORED)
+        << "the session that had the copy is still current";
+    json other = Login("dev-B", "guest 0123456789abcdef0123", 1, "g-old")["data"];
+    EXPECT_EQ(Decode(other["userData"])["k"], "w");
 }
 
 TEST_F(AccountTest, CloudCopySurvivesARestart) {

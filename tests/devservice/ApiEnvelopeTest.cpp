@@ -158,7 +158,7 @@ TEST_F(ApiEnvelopeTest, UploadAnswersTheEnvelopeWithItsRecord) {
         {{"X-Account-Proof", "guest secret-of-guest-002"}});
     ASSERT_EQ(login["errno"], 0) << login.dump();
     json body = {
-        {"dataVersion", 2}, {"uuid", "device-2"}, {"token", login["data"]["token"]}, {"data", "e30="}};
+        {"dataVersion", 2}, {"uuid", "device-2"}, {"token", login["data"]["token"]}, {"data", "eyJrIjoidiJ9"}};
     json answer = PostJson("/brindle/passport/userst?" + BaseQuery("device-2"), body.dump());
     ASSERT_EQ(answer["errno"], 0) << answer.dump();
     EXPECT_EQ(answer["data"]["code"], 0);
@@ -188,6 +188,24 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
         {"a missing category",
          "/brindle/category/listcategorynovel?showType=1&categoryType=1&perPage=21&page=1&category=Nope",
          ERR_NOT_FOUND},
+        // Ids past 32 bits would wrap onto real stories (2^32 + 101 onto 101).
+        {"details of an id past 32 bits", "/brindle/novel/getdetail?id=4294967397", ERR_BAD_PARAMETER},
+        {"a vote for an id past 32 bits", "/brindle/novel/updatevote?id=4294967397&vote=1", ERR_BAD_PARAMETER},
+        {"a share for an id below 32 bits", "/brindle/novel/updateshare?id=-4294967195&share=1",
+         ERR_BAD_PARAMETER},
+        {"chapters of an id past 32 bits", "/brindle/textnovel/chapter?perPage=50&page=1&id=4294967597",
+         ERR_BAD_PARAMETER},
+        {"text of a chapter id past 32 bits",
+         "/brindle/textnovel/content?chapterId=4294967297&id=301&contentUrl=", ERR_BAD_PARAMETER},
+        // Pages past the bound would overflow the offset onto the first page.
+        {"chapter page past the bound", "/brindle/textnovel/chapter?perPage=50&page=1000001&id=301",
+         ERR_BAD_PARAMETER},
+        {"chapter page that overflows the offset",
+         "/brindle/textnovel/chapter?perPage=100&page=184467440737095517&id=301", ERR_BAD_PARAMETER},
+        {"category page past the bound",
+         "/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=21&page=9223372036854775807&"
+         "category=Popular",
+         ERR_BAD_PARAMETER},
         {"an unknown path", "/brindle/novel/nothing?", 404},
         {"push without token", "/subscription/push/updatedevice?product=quillmoor&device_type=1",
          ERR_BAD_PARAMETER},
@@ -202,22 +220,33 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
     }
 }
 
-TEST_F(ApiEnvelopeTest, APageFarPastTheEndIsEmptyWhateverItsNumber) {
-    // (page - 1) * perPage is 2^64 for the second case: wrapped, it would be the first page again.
-    for (const std::string page : {"50", "4611686018427387905", "9223372036854775807"}) {
+TEST_F(ApiEnvelopeTest, APageFarPastTheEndIsEmptyAndAPagePastTheBoundIsRefused) {
+    // Wrapped, (page - 1) * perPage of the huge pages would land on the first page again.
+    for (const std::string page : {"50", "1000000", "4611686018427387905", "9223372036854775807"}) {
         SCOPED_TRACE(page);
-        const std::string perPage = page == "50" ? "100" : "4";
-        json category = GetJson("/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=" + perPage +
-                                "&page=" + page + "&category=Popular&" + BaseQuery("device-4"));
-        ASSERT_EQ(category["errno"], 0) << category.dump();
-        EXPECT_TRUE(category["data"]["list"].empty());
-        EXPECT_GT(category["data"]["count"], 0);
-        json chapters = GetJson("/brindle/textnovel/chapter?perPage=" + perPage + "&page=" + page + "&id=301&" +
-                                BaseQuery("device-4"));
-        ASSERT_EQ(chapters["errno"], 0) << chapters.dump();
-        EXPECT_TRUE(chapters["data"]["list"].empty());
-        EXPECT_GT(chapters["data"]["count"], 0);
+        const bool inBound = page == "50" || page == "1000000";
+        json category = GetJson("/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=100&page=" +
+                                page + "&category=Popular&" + BaseQuery("device-4"));
+        json chapters =
+            GetJson("/brindle/textnovel/chapter?perPage=100&page=" + page + "&id=301&" + BaseQuery("device-4"));
+        for (const json* answer : {&category, &chapters}) {
+            if (!inBound) {
+                EXPECT_EQ((*answer)["errno"], 4001) << answer->dump();
+                EXPECT_TRUE((*answer)["data"].is_null());
+                continue;
+            }
+            ASSERT_EQ((*answer)["errno"], 0) << answer->dump();
+            EXPECT_TRUE((*answer)["data"]["list"].empty());
+            EXPECT_GT((*answer)["data"]["count"], 0);
+        }
     }
+}
+
+TEST_F(ApiEnvelopeTest, RecentBooksLeaveOutIdsPast32BitsInsteadOfWrappingThem) {
+    json answer = GetJson("/brindle/novel/getids?ids=4294967397,101,-4294967195&" + BaseQuery("device-3"));
+    ASSERT_EQ(answer["errno"], 0) << answer.dump();
+    ASSERT_EQ(answer["data"]["list"].size(), 1u);
+    EXPECT_EQ(answer["data"]["list"][0]["id"], 101);
 }
 
 TEST_F(ApiEnvelopeTest, VotesCountOncePerDeviceAndSurviveARestart) {

@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -328,6 +330,83 @@ TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
     EXPECT_TRUE(seen.isDone) << seen.error.value_or("");
     EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') + std::string(1000, '3'));
+}
+
+// A gate the server's handlers wait at until the test opens it; it opens
+// itself when the test ends, however it ends, so no handler outlives it.
+class Gate {
+public:
+    ~Gate() { Open(); }
+    void Open() {
+        {
+            std::lock_guard lock(state->mutex);
+            state->open = true;
+        }
+        state->wake.notify_all();
+    }
+    // What a handler keeps: the gate's state outlives the gate itself.
+    std::function<void()> Waiter() const {
+        return [state = state] {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->open; });
+        };
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool open = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfterTheStallTime) {
+    // Each answer sends `before` bytes, then stays silent until the gate
+    // opens; "steady" sends a byte every 100 ms instead.
+    Gate gate;
+    http.server.Get(R"(/stall/(\d+))", [wait = gate.Waiter()](const httplib::Request& req, httplib::Response& res) {
+        const size_t before = std::stoul(req.matches[1]);
+        res.set_content_provider(before + 10, "application/octet-stream",
+                                 [wait, before](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < before) {
+                                         std::string chunk(before, 'x');
+                                         return sink.write(chunk.data(), chunk.size());
+                                     }
+                                     wait();
+                                     return false;
+                                 });
+    });
+    http.server.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(8, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write("s", 1);
+        });
+    });
+    http.Start();
+    engine::Settings::Inst().Set("net.timeout.stall", "0.8");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool done;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"silent after the first bytes", "/stall/1000", false, "请求超时"},
+        {"silent right after the headers", "/stall/0", false, "请求超时"},
+        {"slow but never silent for the stall time", "/steady", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishSeen seen;
+        RequestMgr::Download(
+            http.Url(c.path), nullptr, [](const RequestTask::Fragments&, int64_t) {}, Record(seen), -1);
+        ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
+        env.RunFrames(2);
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.isDone, c.done);
+        EXPECT_EQ(seen.error, c.error);
+    }
+    gate.Open();
 }
 
 // A file server that records the "Range" each request asked for (the server

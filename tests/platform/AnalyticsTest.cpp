@@ -57,6 +57,12 @@ TEST_F(AnalyticsTest, EventsAreOneObjectWithTheirName) {
          R"({"eventName":"diamonds_total_spend","count":3.0})"},
         {"properties that are no object", [] { SensorsService::Track("mission_click", Json::array({1})); },
          R"({"eventName":"mission_click"})"},
+        // A title cut in the middle of a character is sent with U+FFFD, not thrown out of the call.
+        {"text that is no valid UTF-8",
+         [] {
+             SensorsService::Track("read_start", Json{{"novel_name", "Lantern \xE2\x80"}});
+         },
+         "{\"novel_name\":\"Lantern \xEF\xBF\xBD\",\"eventName\":\"read_start\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -91,6 +91,16 @@ TEST_F(AndroidSDKTest, EachOperationCallsItsJavaMethodWithItsArguments) {
          [](SDKMgr& m) { m.TrackFirebaseEvent("pay_success"); },
          "trackFirebaseEvent",
          {std::string(R"({"eventName":"pay_success","eventValues":{}})")}},
+        {"share text that is no valid UTF-8",
+         [](SDKMgr& m) { m.Share("Read \xF0\x9F", "A story"); },
+         "share",
+         {std::string("{\"text\":\"Read \xEF\xBF\xBD\",\"subject\":\"A story\"}")}},
+        {"marketing event with a broken name",
+         [](SDKMgr& m) {
+             m.TrackFirebaseEvent("read_over", {{"novel_name", "\xC3"}});
+         },
+         "trackFirebaseEvent",
+         {std::string("{\"eventName\":\"read_over\",\"eventValues\":{\"novel_name\":\"\xEF\xBF\xBD\"}}")}},
         {"purchase tracking",
          [](SDKMgr& m) { m.TrackInAppPurchase("4.99", "USD", "gem_pack_1", "GPA.1"); },
          "trackAppsFlyerEvent",
@@ -166,7 +176,8 @@ TEST_F(AndroidSDKTest, UnreadableCommonParamsGiveDefaultsNotACrash) {
 
 TEST_F(AndroidSDKTest, AttPermissionReachesNothingAndShareTextNeedsNoCall) {
     RecordingNativeChannel& channel = UseAndroid();
-    engine::Settings::Inst().Set("store.link.android", "https://store.example/quillmoor");
+    // The one store link, also the forced-update alert's.
+    engine::Settings::Inst().Set("store.link", "https://store.example/quillmoor");
     SDKMgr::Inst().RequestAttPermission();
     EXPECT_EQ(SDKMgr::Inst().GetShareText(),
               "I\xE2\x80\x99m playing Quillmoor!Check it out! https://store.example/quillmoor");

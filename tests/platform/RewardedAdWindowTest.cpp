@@ -47,6 +47,33 @@ TEST_F(RewardedAdWindowTest, AnUnreadableAnswerStillClosesTheWait) {
     EXPECT_FALSE(BridgeHooks::AudioPaused());
 }
 
+TEST_F(RewardedAdWindowTest, AnAdThatNeverAnswersClosesItsWaitAndBringsTheAudioBackAfter30Seconds) {
+    UseAndroid();
+    SDKMgr::Inst().TryPlayAdVideo([](bool) { FAIL() << "no reward without an answer"; }, AdSC::TASK,
+                                  AdType::Other);
+    env.RunFrames(2);
+    ASSERT_TRUE(BridgeHooks::AudioPaused());
+    env.RunSeconds(29);
+    EXPECT_TRUE(UIMgr::Inst().CheckViewOpen("LoadingWaitView"));
+    EXPECT_TRUE(BridgeHooks::AudioPaused()) << "the ad may still answer";
+    env.RunSeconds(1.5);
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("LoadingWaitView"));
+    EXPECT_FALSE(BridgeHooks::AudioPaused()) << "music and sound resume with the closed wait";
+}
+
+TEST_F(RewardedAdWindowTest, AnAnsweredAdLeavesNoTimeOutThatResumesTheAudioLater) {
+    UseAndroid();
+    SDKMgr::Inst().TryPlayAdVideo([](bool) {}, AdSC::TASK, AdType::Other);
+    env.RunFrames(2);
+    SDKMgr::DeliverNativeCallback("OnRewardAdResult", R"({"isClickClose":true,"isSuccess":false})");
+    env.RunFrames(1);
+    // Something else pauses the audio afterwards (the reader, the app going to the background).
+    BridgeHooks::PauseAudio();
+    env.RunSeconds(31);
+    EXPECT_TRUE(BridgeHooks::AudioPaused());
+    BridgeHooks::ResumeAudio();
+}
+
 TEST_F(RewardedAdWindowTest, OnTheDesktopTheAdPaysWithoutLeavingAWait) {
     int rewards = 0;
     SDKMgr::Inst().TryPlayAdVideo([&](bool) { ++rewards; }, AdSC::TAB, AdType::Other);

@@ -36,6 +36,12 @@ TEST_F(SDKMgrCallbacksTest, PushAndAttributionPayloadsWriteOnlyTheirPresentField
         {"push, empty novel id", "ReceivedPushMsg", R"({"novel_id":"","diamond_cnt":"5"})", "", "", "5", ""},
         {"push, count that is no integer", "ReceivedPushMsg", R"({"ticket_cnt":"many","novel_id":"9"})", "9",
          "", "", ""},
+        // A reward of 0 or below is refused (and logged); the other fields still count.
+        {"push, zero diamonds", "ReceivedPushMsg", R"({"diamond_cnt":"0","ticket_cnt":"2"})", "", "2", "",
+         ""},
+        {"push, negative tickets", "ReceivedPushMsg", R"({"ticket_cnt":-5,"novel_id":"7"})", "7", "", "", ""},
+        {"push, both negative", "ReceivedPushMsg", R"({"ticket_cnt":"-1","diamond_cnt":"-100"})", "", "", "",
+         ""},
         {"push, empty object", "ReceivedPushMsg", "{}", "", "", "", ""},
         {"push, empty text", "ReceivedPushMsg", "", "", "", "", ""},
         {"push, no JSON", "ReceivedPushMsg", "novel_id=3", "", "", "", ""},
@@ -63,6 +69,10 @@ TEST_F(SDKMgrCallbacksTest, PushAndAttributionPayloadsWriteOnlyTheirPresentField
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info, "接收到推送消息: "));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info, "接收到appsFlyer的参数: "));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "ReceivedPushMsg: payload is no JSON object"));
+    EXPECT_TRUE(
+        env.Log().Contains(engine::LogLevel::Error, "push reward refused: diamond_cnt must be above 0"));
+    EXPECT_TRUE(
+        env.Log().Contains(engine::LogLevel::Error, "push reward refused: ticket_cnt must be above 0"));
 }
 
 TEST_F(SDKMgrCallbacksTest, StoredPushKeysEnterTheUploadJournal) {

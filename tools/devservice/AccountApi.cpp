@@ -72,16 +72,21 @@ ApiAnswer AccountApi::Login(const Params& p, const std::string& proofHeader) {
                                        Param(p, "email").value_or(""), &created);
     if (!account) return ApiAnswer::Fail(ERR_STORE, "Sign-in failed: the account could not be stored.");
     CloudCopy cloud = store.GetCloud(account->id);
-    // After this answer the device holds the cloud copy: it restores it, or it already has a newer one.
-    const std::string token = store.StartSession(account->id, device, cloud.version);
+    const long long deviceSeen = store.DeviceSeenRevision(account->id, device);
+    // After this answer the device holds the cloud copy: it restores it, or it already has it.
+    const std::string token = store.StartSession(account->id, device, cloud.revision);
     if (token.empty()) return ApiAnswer::Fail(ERR_STORE, "Sign-in failed: no session could be made.");
 
     int code = LOGIN_NO_CLOUD_DATA;
     std::string userData;
     if (cloud.exists) {
         code = UPLOAD_STORED;
-        // The account's data goes back only when the service holds a newer version than the device.
-        if (cloud.version > clientVersion) userData = Base64Encode(cloud.data);
+        // The copy goes back whenever another device wrote it after this device last had it, whatever
+        // this device's version says. A device below the version it wrote itself has cleared its data
+        // since (a sign-out), so it gets the copy back too.
+        const bool otherWroteSince = cloud.lastDevice != device && deviceSeen < cloud.revision;
+        const bool clearedSince = clientVersion < cloud.version;
+        if (otherWroteSince || clearedSince) userData = Base64Encode(cloud.data);
     }
     return ApiAnswer::Ok({{"token", token},
                           {"userData", userData},
@@ -117,8 +122,9 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     const json otherDevice = {
         {"code", UPLOAD_OTHER_DEVICE}, {"userData", ""}, {"dataVersion", cloud.version}};
     if (device != session->device) return ApiAnswer::Ok(otherDevice);
-    if (cloud.exists && cloud.lastDevice != device && session->seenVersion < cloud.version)
-        return ApiAnswer::Ok(otherDevice);
+    const bool behind = cloud.exists && session->seenRevision < cloud.revision;
+    // Another device wrote the copy after this one last had it: the account is in use elsewhere.
+    if (behind && cloud.lastDevice != device) return ApiAnswer::Ok(otherDevice);
 
     auto decoded = Base64Decode(request["data"].get<std::string>());
     json changes;
@@ -131,13 +137,16 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     if (!changes.is_object()) return ApiAnswer::Fail(ERR_BAD_BODY, "data must be Base64 of a JSON object");
 
     const std::string& token = request["token"].get_ref<const std::string&>();
-    if (cloud.exists && version <= cloud.version) {
-        // The app restores the data of this answer after an upload of changes, not after the empty probe.
-        if (!changes.empty()) store.MarkSeen(token, cloud.version);
+    if (behind) {
+        // Written since by another session of this same device: the newer copy goes back. The app
+        // restores it after an upload of changes, not after the empty probe.
+        if (!changes.empty()) store.MarkSeen(token, cloud.revision);
         return ApiAnswer::Ok({{"code", UPLOAD_NEWER_ON_SERVICE},
                               {"userData", Base64Encode(cloud.data)},
                               {"dataVersion", cloud.version}});
     }
+    // The probe (and an upload of nothing) asks, it does not write: nothing is stored for it.
+    if (changes.empty()) return ApiAnswer::Ok({{"code", UPLOAD_STORED}, {"userData", ""}, {"dataVersion", cloud.version}});
 
     json merged = json::object();
     if (cloud.exists) {
@@ -148,9 +157,9 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
         }
     }
     for (auto it = changes.begin(); it != changes.end(); ++it) merged[it.key()] = it.value();
-    if (!store.PutCloud(account->id, version, AsTextObject(merged).dump(), device))
-        return ApiAnswer::Fail(ERR_STORE, "the upload could not be stored");
-    store.MarkSeen(token, version);
+    const long long revision = store.PutCloud(account->id, version, AsTextObject(merged).dump(), device);
+    if (revision == 0) return ApiAnswer::Fail(ERR_STORE, "the upload could not be stored");
+    store.MarkSeen(token, revision);
     return ApiAnswer::Ok({{"code", UPLOAD_STORED}, {"userData", ""}, {"dataVersion", version}});
 }
 

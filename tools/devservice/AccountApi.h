@@ -7,14 +7,20 @@
 // later ones must present the same secret. Proofs of other providers cannot
 // be checked by this local service and are refused.
 //
-// The cloud copy of an account has a version and the device that last
-// wrote it; each session remembers the version its device last had (from
-// the sign-in answer or its own upload). An upload answers code 5003 when
-// another device wrote the copy after that (the account is in use on another
-// device), or when a token comes from a device other than its own; 5005 with
-// the stored data when its version is not above the stored one; otherwise
-// its keys are merged in (code 0). Versions alone cannot tell devices apart:
-// the app raises its version on every attempt, also on failed ones.
+// The cloud copy of an account has a revision the service counts itself
+// (one up per stored write), the version the writing device sent, and the
+// device that last wrote it; each session remembers the revision its device
+// last had (from the sign-in answer or its own upload). Who is current is
+// decided by these alone, never by comparing versions: the app's version is
+// a per-device counter raised on every attempt, failed ones too.
+//
+// Sign-in sends the copy back whenever another device wrote it after this
+// device last had it, or when the device's version fell below the copy's
+// (it cleared its data since). An upload answers 5003 when another device
+// wrote the copy after this session last had it, or when a token comes from
+// a device other than its own; 5005 with the copy when another session of
+// this same device wrote it since; otherwise its keys are merged in (code 0).
+// An empty object (the probe) is answered the same way but never stored.
 #include <string>
 
 #include "ApiAnswer.h"

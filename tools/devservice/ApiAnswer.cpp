@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace devservice {
 
@@ -53,6 +54,13 @@ size_t PageStart(long long page, long long perPage, size_t total) {
     const unsigned long long size = static_cast<unsigned long long>(perPage);
     if (before > total / size) return total;
     return static_cast<size_t>(std::min<unsigned long long>(before * size, total));
+}
+
+std::optional<int> IdParam(const Params& params, const std::string& key) {
+    auto value = IntParam(params, key);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 }  // namespace devservice

@@ -47,6 +47,9 @@ inline std::optional<std::string> Param(const Params& params, const std::string&
 
 // A whole number parameter; nullopt when absent or not a whole number.
 std::optional<long long> IntParam(const Params& params, const std::string& key);
+// An id (story, chapter): a whole number in the 32-bit range; nullopt otherwise,
+// so an id past the range is refused rather than cut down onto another story.
+std::optional<int> IdParam(const Params& params, const std::string& key);
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool IsUtf8(const std::string& text);

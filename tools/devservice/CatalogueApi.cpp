@@ -13,6 +13,8 @@ namespace {
 constexpr int HOME_SECTION_SIZE =
     21;  // the client's page size; a section's first page comes with the home answer
 constexpr long long MAX_PER_PAGE = 100;
+// Pages past this are refused: far beyond any list, and their offset must not overflow.
+constexpr long long MAX_PAGE = 1000000;
 
 std::string Device(const Params& p) {
     return Param(p, "uuid").value_or("");
@@ -135,9 +137,10 @@ ApiAnswer CatalogueApi::NovelsByIds(const Params& p) {
     std::string piece;
     while (std::getline(in, piece, ',')) {
         Params one{{"id", piece}};
-        auto id = IntParam(one, "id");
-        // Unknown or malformed ids are left out, as a list of recent books may name removed stories.
-        if (id && catalogue.Story(static_cast<int>(*id))) ids.push_back(static_cast<int>(*id));
+        auto id = IdParam(one, "id");
+        // Unknown or malformed ids (also those past 32 bits) are left out, as a list of recent books
+        // may name removed stories.
+        if (id && catalogue.Story(*id)) ids.push_back(*id);
     }
     return ApiAnswer::Ok(NovelList(ids, 0, ids.size(), "", 0));
 }
@@ -155,7 +158,8 @@ ApiAnswer CatalogueApi::CategoryNovels(const Params& p) {
     auto perPage = IntParam(p, "perPage");
     auto categoryType = IntParam(p, "categoryType");
     auto category = Param(p, "category");
-    if (!page || *page < 1) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "page must be a whole number from 1");
+    if (!page || *page < 1 || *page > MAX_PAGE)
+        return ApiAnswer::Fail(ERR_BAD_PARAMETER, "page must be a whole number from 1 to 1000000");
     if (!perPage || *perPage < 1 || *perPage > MAX_PER_PAGE)
         return ApiAnswer::Fail(ERR_BAD_PARAMETER, "perPage must be a whole number from 1 to 100");
     if (!categoryType) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "categoryType must be a whole number");
@@ -189,14 +193,15 @@ ApiAnswer CatalogueApi::CategoryNovels(const Params& p) {
 }
 
 ApiAnswer CatalogueApi::TextChapterList(const Params& p) {
-    auto id = IntParam(p, "id");
+    auto id = IdParam(p, "id");
     auto page = IntParam(p, "page");
     auto perPage = IntParam(p, "perPage");
-    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number");
-    if (!page || *page < 1) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "page must be a whole number from 1");
+    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number of 32 bits");
+    if (!page || *page < 1 || *page > MAX_PAGE)
+        return ApiAnswer::Fail(ERR_BAD_PARAMETER, "page must be a whole number from 1 to 1000000");
     if (!perPage || *perPage < 1 || *perPage > MAX_PER_PAGE)
         return ApiAnswer::Fail(ERR_BAD_PARAMETER, "perPage must be a whole number from 1 to 100");
-    const json* chapters = catalogue.TextChapters(static_cast<int>(*id));
+    const json* chapters = catalogue.TextChapters(*id);
     if (!chapters) return ApiAnswer::Fail(ERR_NOT_FOUND, "no text story " + std::to_string(*id));
     json list = json::array();
     const size_t first = PageStart(*page, *perPage, chapters->size());
@@ -214,12 +219,12 @@ ApiAnswer CatalogueApi::TextChapterList(const Params& p) {
 }
 
 ApiAnswer CatalogueApi::TextContent(const Params& p) {
-    auto id = IntParam(p, "id");
-    auto chapterId = IntParam(p, "chapterId");
+    auto id = IdParam(p, "id");
+    auto chapterId = IdParam(p, "chapterId");
     if (!id || !chapterId)
-        return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id and chapterId must be whole numbers");
+        return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id and chapterId must be whole numbers of 32 bits");
     // The chapter is found by its ids; the contentUrl parameter is never used as a path.
-    auto text = catalogue.ChapterText(static_cast<int>(*id), static_cast<int>(*chapterId));
+    auto text = catalogue.ChapterText(*id, *chapterId);
     if (!text)
         return ApiAnswer::Fail(
             ERR_NOT_FOUND, "no chapter " + std::to_string(*chapterId) + " in story " + std::to_string(*id));
@@ -227,9 +232,9 @@ ApiAnswer CatalogueApi::TextContent(const Params& p) {
 }
 
 ApiAnswer CatalogueApi::Detail(const Params& p) {
-    auto id = IntParam(p, "id");
-    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number");
-    json n = Novel(static_cast<int>(*id));
+    auto id = IdParam(p, "id");
+    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number of 32 bits");
+    json n = Novel(*id);
     if (n.is_null()) return ApiAnswer::Fail(ERR_NOT_FOUND, "no story " + std::to_string(*id));
     return ApiAnswer::Ok(n);
 }
@@ -244,28 +249,28 @@ bool KindMatches(const json* story, bool chat) {
 }  // namespace
 
 ApiAnswer CatalogueApi::Vote(const Params& p, bool chat) {
-    auto id = IntParam(p, "id");
+    auto id = IdParam(p, "id");
     auto vote = Param(p, "vote");
-    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number");
+    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number of 32 bits");
     if (!vote || (*vote != "1" && *vote != "-1"))
         return ApiAnswer::Fail(ERR_BAD_PARAMETER, "vote must be 1 or -1");
-    const json* story = catalogue.Story(static_cast<int>(*id));
+    const json* story = catalogue.Story(*id);
     if (!KindMatches(story, chat))
         return ApiAnswer::Fail(ERR_NOT_FOUND, "no such story for this path: " + std::to_string(*id));
     const std::string device = Device(p);
     if (device.empty()) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "uuid is missing");
-    int count = store.SetVote(static_cast<int>(*id), device, *vote == "1");
+    int count = store.SetVote(*id, device, *vote == "1");
     return ApiAnswer::Ok({{"id", *id}, {"voteNum", story->value("voteNum", 0) + count}});
 }
 
 ApiAnswer CatalogueApi::Share(const Params& p, bool chat) {
-    auto id = IntParam(p, "id");
-    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number");
+    auto id = IdParam(p, "id");
+    if (!id) return ApiAnswer::Fail(ERR_BAD_PARAMETER, "id must be a whole number of 32 bits");
     if (Param(p, "share").value_or("") != "1") return ApiAnswer::Fail(ERR_BAD_PARAMETER, "share must be 1");
-    const json* story = catalogue.Story(static_cast<int>(*id));
+    const json* story = catalogue.Story(*id);
     if (!KindMatches(story, chat))
         return ApiAnswer::Fail(ERR_NOT_FOUND, "no such story for this path: " + std::to_string(*id));
-    int count = store.AddShare(static_cast<int>(*id), Device(p));
+    int count = store.AddShare(*id, Device(p));
     return ApiAnswer::Ok({{"id", *id}, {"shareNum", story->value("shareNum", 0) + count}});
 }
 

@@ -55,7 +55,7 @@ CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, chann
 CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT NOT NULL,
   seen_version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS cloud (account_id INTEGER PRIMARY KEY, version INTEGER NOT NULL, data TEXT NOT NULL,
-  last_device TEXT NOT NULL, updated INTEGER NOT NULL);
+  last_device TEXT NOT NULL, updated INTEGER NOT NULL, revision INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS votes (story_id INTEGER NOT NULL, device TEXT NOT NULL, PRIMARY KEY (story_id, device));
 CREATE TABLE IF NOT EXISTS shares (id INTEGER PRIMARY KEY AUTOINCREMENT, story_id INTEGER NOT NULL, device TEXT NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS push_tokens (token TEXT PRIMARY KEY, device_type INTEGER NOT NULL, device TEXT NOT NULL, updated INTEGER NOT NULL);
@@ -93,7 +93,21 @@ bool ServiceStore::Open(const std::string& dbPath, std::string* error) {
         if (error) *error = std::string("cannot prepare ") + dbPath + ": " + sqlite3_errmsg(db);
         return false;
     }
+    // A state folder from before revisions were counted: sessions then kept
+    // the copy's version as what they had seen, so the revision starts there.
+    if (!HasColumn("cloud", "revision") &&
+        !Exec("ALTER TABLE cloud ADD COLUMN revision INTEGER NOT NULL DEFAULT 0; UPDATE cloud SET revision = version;")) {
+        if (error) *error = std::string("cannot update ") + dbPath + ": " + sqlite3_errmsg(db);
+        return false;
+    }
     return true;
+}
+
+bool ServiceStore::HasColumn(const char* table, const char* column) {
+    Statement s(db, (std::string("PRAGMA table_info(") + table + ")").c_str());
+    while (s.Step())
+        if (s.Text(1) == column) return true;
+    return false;
 }
 
 GuestProof ServiceStore::CheckGuest(const std::string& guestId, const std::string& secret) {
@@ -151,14 +165,14 @@ std::optional<Account> ServiceStore::GetAccount(long long accountId) {
 }
 
 std::string ServiceStore::StartSession(long long accountId, const std::string& device,
-                                       long long seenVersion) {
+                                       long long seenRevision) {
     auto guard = Guard();
     const std::string token = RandomHex(24);
     if (token.empty()) return {};
     Statement insert(db,
                      "INSERT INTO sessions (token_hash, account_id, device, seen_version, created) "
                      "VALUES (?, ?, ?, ?, ?)");
-    insert.Bind(1, Sha256Hex(token)).Bind(2, accountId).Bind(3, device).Bind(4, seenVersion).Bind(5, Now());
+    insert.Bind(1, Sha256Hex(token)).Bind(2, accountId).Bind(3, device).Bind(4, seenRevision).Bind(5, Now());
     Statement active(db, "UPDATE accounts SET active_device = ? WHERE id = ?");
     active.Bind(1, device).Bind(2, accountId);
     if (!insert.Run() || !active.Run()) return {};
@@ -174,30 +188,40 @@ std::optional<Session> ServiceStore::FindSession(const std::string& token) {
     return Session{s.Int(0), s.Text(1), s.Int(2)};
 }
 
-bool ServiceStore::MarkSeen(const std::string& token, long long version) {
+// The sessions' seen_version column holds revisions (see the migration in Open).
+bool ServiceStore::MarkSeen(const std::string& token, long long revision) {
     auto guard = Guard();
     Statement s(db, "UPDATE sessions SET seen_version = ? WHERE token_hash = ?");
-    s.Bind(1, version).Bind(2, Sha256Hex(token));
+    s.Bind(1, revision).Bind(2, Sha256Hex(token));
     return s.Run();
+}
+
+long long ServiceStore::DeviceSeenRevision(long long accountId, const std::string& device) {
+    auto guard = Guard();
+    Statement s(db, "SELECT COALESCE(MAX(seen_version), 0) FROM sessions WHERE account_id = ? AND device = ?");
+    s.Bind(1, accountId).Bind(2, device);
+    return s.Step() ? s.Int(0) : 0;
 }
 
 CloudCopy ServiceStore::GetCloud(long long accountId) {
     auto guard = Guard();
-    Statement s(db, "SELECT version, data, last_device FROM cloud WHERE account_id = ?");
+    Statement s(db, "SELECT version, revision, data, last_device FROM cloud WHERE account_id = ?");
     s.Bind(1, accountId);
     if (!s.Step()) return {};
-    return CloudCopy{true, s.Int(0), s.Text(1), s.Text(2)};
+    return CloudCopy{true, s.Int(0), s.Int(1), s.Text(2), s.Text(3)};
 }
 
-bool ServiceStore::PutCloud(long long accountId, long long version, const std::string& data,
-                            const std::string& device) {
+long long ServiceStore::PutCloud(long long accountId, long long version, const std::string& data,
+                                 const std::string& device) {
     auto guard = Guard();
+    const long long revision = GetCloud(accountId).revision + 1;
     Statement s(db,
-                "INSERT INTO cloud (account_id, version, data, last_device, updated) VALUES (?, ?, ?, ?, ?) "
+                "INSERT INTO cloud (account_id, version, data, last_device, updated, revision) "
+                "VALUES (?, ?, ?, ?, ?, ?) "
                 "ON CONFLICT(account_id) DO UPDATE SET version = excluded.version, data = excluded.data, "
-                "last_device = excluded.last_device, updated = excluded.updated");
-    s.Bind(1, accountId).Bind(2, version).Bind(3, data).Bind(4, device).Bind(5, Now());
-    return s.Run();
+                "last_device = excluded.last_device, updated = excluded.updated, revision = excluded.revision");
+    s.Bind(1, accountId).Bind(2, version).Bind(3, data).Bind(4, device).Bind(5, Now()).Bind(6, revision);
+    return s.Run() ? revision : 0;
 }
 
 int ServiceStore::SetVote(int storyId, const std::string& device, bool like) {

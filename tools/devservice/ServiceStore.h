@@ -26,12 +26,16 @@ struct Account {
 struct Session {
     long long accountId = 0;
     std::string device;
-    long long seenVersion = 0;  // the cloud version this session's device last had
+    long long seenRevision = 0;  // the revision of the cloud copy this session's device last had
 };
 
 struct CloudCopy {
     bool exists = false;
-    long long version = 0;
+    long long version = 0;  // the writing device's own version (its counter, as it sent it)
+    // Counted by the service itself, one up per stored write: which copy a
+    // device has seen is told by this, never by the devices' versions, which
+    // are per-device counters raised on every attempt.
+    long long revision = 0;
     std::string data;  // JSON object text of key: value texts
     std::string lastDevice;
 };
@@ -56,14 +60,18 @@ public:
                                          const std::string& name, const std::string& portrait,
                                          const std::string& email, bool* created);
     std::optional<Account> GetAccount(long long accountId);
-    // A new session token for the account on that device, which has the cloud copy up to seenVersion;
+    // A new session token for the account on that device, which has the cloud copy up to seenRevision;
     // the device becomes the account's active one.
-    std::string StartSession(long long accountId, const std::string& device, long long seenVersion);
-    bool MarkSeen(const std::string& token, long long version);
+    std::string StartSession(long long accountId, const std::string& device, long long seenRevision);
+    bool MarkSeen(const std::string& token, long long revision);
     std::optional<Session> FindSession(const std::string& token);
+    // The latest revision the device has had in any of its sessions of the account (0: none).
+    long long DeviceSeenRevision(long long accountId, const std::string& device);
 
     CloudCopy GetCloud(long long accountId);
-    bool PutCloud(long long accountId, long long version, const std::string& data, const std::string& device);
+    // Stores the copy as the next revision; that revision, or 0 when it could not be stored.
+    long long PutCloud(long long accountId, long long version, const std::string& data,
+                       const std::string& device);
 
     // Votes are one per device and story; both return the story's new count.
     int SetVote(int storyId, const std::string& device, bool like);
@@ -79,6 +87,7 @@ public:
 
 private:
     bool Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column);
     std::recursive_mutex mutex;
     sqlite3* db = nullptr;
 };
