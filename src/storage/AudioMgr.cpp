@@ -7,12 +7,6 @@
 #include "storage/PathUtil.h"
 #include "storage/VoiceSettiingUtil.h"
 
-// The current story's directory comes from the story managers once they exist.
-#if __has_include("story/NovelMgr.h")
-#include "story/NovelMgr.h"
-#define QM_HAS_NovelMgr 1
-#endif
-
 namespace {
 
 constexpr const char* RESOURCES_SCHEME = "resources://";
@@ -29,13 +23,10 @@ std::string LocalPath(const std::string& path) {
     return path;
 }
 
-std::string CurrentStoryResDir() {
-#ifdef QM_HAS_NovelMgr
-    return NovelMgr::Inst().GetResDir();
-#else
-    // FIXME: no story managers in this build yet, so there is no current story.
-    return "";
-#endif
+// A file name from a story's configuration must stay inside its audio folder.
+bool StaysInFolder(const std::string& file) {
+    return file.find('/') == std::string::npos && file.find('\\') == std::string::npos &&
+           file.find("..") == std::string::npos;
 }
 
 }  // namespace
@@ -51,10 +42,6 @@ AudioMgr::AudioMgr() {
 AudioMgr::~AudioMgr() {
     // Only a test reset destroys the manager; the bus may be gone already.
     if (engine::EventBus::HasInst()) engine::EventBus::Inst().UnregisterAll(this);
-}
-
-void AudioMgr::InitAudioConfig() {
-    InitAudioConfig(CurrentStoryResDir());
 }
 
 void AudioMgr::InitAudioConfig(const std::string& dir) {
@@ -95,7 +82,12 @@ std::string AudioMgr::FileFor(const std::optional<nlohmann::json>& config, const
     if (!config || !config->is_object()) return {};
     auto it = config->find(id);
     if (it == config->end() || !it->is_string()) return {};
-    return it->get<std::string>();
+    const std::string& file = it->get_ref<const std::string&>();
+    if (!StaysInFolder(file)) {
+        engine::LogWarning("AudioMgr: the file \"" + file + "\" of id " + id + " would leave its folder; it stays silent");
+        return {};
+    }
+    return file;
 }
 
 void AudioMgr::StopMusicOutput() {
