@@ -94,7 +94,9 @@ bool NovelUtils::CheckNovelCanDelete(int novelId) {
 bool NovelUtils::IsNewUser() {
     const int64_t activated = LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME, 0);
     if (activated == 0) return false;
-    // The difference goes through a single-precision float, as the stored format was made with.
-    const float seconds = static_cast<float>(Util::LocalTicks() - activated) / 10000000.0f;
-    return seconds < NEW_USER_SECONDS;
+    // The seconds are compared as a single-precision float. They are made in
+    // double first: as a float the tick count itself is only good to 0.03 s,
+    // which would still count a user as new at exactly three days.
+    const double seconds = static_cast<double>(Util::LocalTicks() - activated) / DateTime::TICKS_PER_SECOND;
+    return static_cast<float>(seconds) < NEW_USER_SECONDS;
 }

@@ -44,14 +44,13 @@ inline void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Keeps the story slots and the preloading list from leaking between tests.
-class StoryTest : public qmtest::EngineTest {
+// Story directories for a fixture, and the story slots and preloading list
+// kept from leaking between tests.
+class StoryFixture {
 protected:
-    void SetUp() override {
-        StorySlots::Clear();
-        NovelUtils::preloadingNovelIdList.clear();
-    }
-    void TearDown() override {
+    StoryFixture() { Forget(); }
+    ~StoryFixture() { Forget(); }
+    static void Forget() {
         StorySlots::Clear();
         NovelUtils::preloadingNovelIdList.clear();
     }
@@ -76,5 +75,7 @@ protected:
         return a;
     }
 };
+
+class StoryTest : public qmtest::EngineTest, public StoryFixture {};
 
 }  // namespace storytest
