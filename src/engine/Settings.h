@@ -13,6 +13,7 @@
 //   data.dir                  the data directory (default: XDG data home + "/quillmoor")
 //   legal.url                 the base of the legal pages (terms, privacy, rights)
 //   app.version               the app version reported by the desktop build
+//   story.sample.folder       the packaged sample story under "resources://books/" (no story current)
 #include <cstdint>
 #include <memory>
 #include <optional>
