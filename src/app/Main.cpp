@@ -117,6 +117,7 @@ void Main::InitBaseUI() {
     Util::SetScreenSize(static_cast<int>(gui::GRoot::Inst().Width()),
                         static_cast<int>(gui::GRoot::Inst().Height()));
     RegisterClasses();
+    LinkStoryLayer();
 }
 
 void Main::OnApplicationPause(bool paused) {
@@ -154,8 +155,43 @@ void Main::OnApplicationPause(bool paused) {
 #define QM_HAS_LoginView 1
 #endif
 
+// ---- Story layer: its view and the slots through which it reaches the catalogue ----
+#include "home/HomeControl.h"
+#include "home/HomeData.h"
+#include "story/NovelLoadingView.h"
+#include "story/StorySlots.h"
+
+namespace {
+
+void RegisterStoryViews() {
+    ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
+}
+
+}  // namespace
+
+void Main::LinkStoryLayer() {
+    StorySlots::getNovelDetail = [](int novelId, StorySlots::DetailSuccess success,
+                                    StorySlots::DetailFailure failure) {
+        HomeControl::GetNovelDetail(novelId, std::move(success), std::move(failure));
+    };
+    StorySlots::getCachedNovel = [](const std::string& novelId) { return HomeData::Inst().GetNovelById(novelId); };
+    StorySlots::getRecommendNovel = [] { return HomeData::Inst().GetRecommendNovel(); };
+    StorySlots::getHomeSectionNovels = [] {
+        std::vector<NovelPtr> novels;
+        for (const NovelList& section : HomeData::Inst().GetNovelListList()) {
+            if (const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(section.name))
+                novels.insert(novels.end(), list->begin(), list->end());
+        }
+        return novels;
+    };
+    // FIXME: StorySlots::isVip and StorySlots::initNovelDetailsView are filled by the
+    // membership manager and the details view once they exist.
+}
+// ---- end of the story layer ----
+
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
+    RegisterStoryViews();
 #ifdef QM_HAS_BigLoadingView
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
 #endif

@@ -25,6 +25,8 @@ public:
     static void InitBaseUI();
     // The package-item extensions and the view classes that exist in this build.
     static void RegisterClasses();
+    // Fills the story layer's slots with the catalogue's operations.
+    static void LinkStoryLayer();
 
     // The objects of the start scene, in order: Main, StartMgr, UIMgr (placing
     // views on the UI root), SDKMgr, the cloud-save uploader, the back-key
