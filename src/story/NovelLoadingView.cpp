@@ -199,6 +199,9 @@ engine::Routine NovelLoadingView::LoadNovel() {
     novelDir = state->dir;
 
     SetProgress(1.0);
+    // A rotation still running would put a download text back over the last one.
+    for (const gui::TimerCallback& timer : descTimers) RemoveTimer(timer);
+    descTimers.clear();
     SetDesc(TEXT_FINISHED);
     co_await engine::WaitSeconds{ENTER_DELAY_SECONDS};
     EnterRead(novelDir);
@@ -257,10 +260,12 @@ void NovelLoadingView::SetDescTxt(int index) {
     auto shown = std::make_shared<int>(std::clamp(index, 0, static_cast<int>(descList.size()) - 1));
     SetDesc(descList[*shown]);
     // A timer of its own per call: a retry's rotation runs beside the first one.
-    StartTimer(DESC_SECONDS, 0, gui::TimerCallback([this, shown] {
-                   *shown = std::min(*shown + 1, static_cast<int>(descList.size()) - 1);
-                   SetDesc(descList[*shown]);
-               }));
+    gui::TimerCallback timer([this, shown] {
+        *shown = std::min(*shown + 1, static_cast<int>(descList.size()) - 1);
+        SetDesc(descList[*shown]);
+    });
+    descTimers.push_back(timer);
+    StartTimer(DESC_SECONDS, 0, timer);
 }
 
 void NovelLoadingView::TraceLog(const std::string& key) {

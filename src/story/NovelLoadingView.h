@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/Routine.h"
+#include "gui/TimerCallback.h"
 #include "story/Novel.h"
 #include "ui/BaseView.h"
 
@@ -92,4 +93,6 @@ private:
     void SetDesc(const std::string& text);
 
     std::shared_ptr<Life> life = std::make_shared<Life>();
+    // The status rotations started so far; finishing stops them.
+    std::vector<gui::TimerCallback> descTimers;
 };

@@ -272,4 +272,25 @@ TEST_F(NovelLoadingViewTest, AnInstalledStoryFillsTheBarAtOnceAndEntersAfterTheH
     ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
 }
 
+TEST_F(NovelLoadingViewTest, TheLastTextStaysThroughTheHoldWhateverRotationStillRuns) {
+    auto novel = Interactive();
+    Open(novel);
+    env.RunSeconds(0.4);
+    AnswerDetail(novel);
+    ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
+    NovelMgr::Inst().ReturnToStore(false);
+
+    // An earlier run's rotation (a retry leaves it running) is due while the installed story finishes.
+    NovelLoadingView* view = Open(novel);
+    env.RunSeconds(0.4);
+    view->SetDescTxt(0);
+    env.RunSeconds(1.35);
+    AnswerDetail(novel);
+    ASSERT_TRUE(env.RunUntil([&] { return Status() == "Now enjoy your love story"; }));
+    env.RunSeconds(0.25);
+    ASSERT_FALSE(Is("ReadView"));
+    EXPECT_EQ(Status(), "Now enjoy your love story");
+    ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
+}
+
 }  // namespace
