@@ -7,10 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -35,23 +34,24 @@ void WriteChapter(const std::string& dir) {
     int select = 1;
     for (int i = 0; i < CHATS; ++i) {
         const std::string id = std::to_string(FIRST_ID + i);
-        nlohmann::json chat = {{"chat_type", i % 7 == 0 ? 1 : 2},
-                               {"select_id", 0},
-                               {"scene_bg_around", "0"},
-                               {"scene_bg_motion", 0},
-                               {"role_id", roles[rng() % 4]},
-                               {"face_id", rng() % 3 ? "neutral" : "smile"},
-                               {"content", "Line " + id + ": the lamp room is at the top of a hundred and twelve steps."},
-                               {"scene_bg_id", "harbor_dusk"},
-                               {"bgm_id", "bgm_harbor"},
-                               {"sound_id", ""},
-                               {"next_id", ""},
-                               {"toast", ""},
-                               {"cloth_id", ""},
-                               {"mind", "0"},
-                               {"scene_chat_distance", ""},
-                               {"scene_effect", "0"},
-                               {"shock_duration", ""}};
+        nlohmann::json chat = {
+            {"chat_type", i % 7 == 0 ? 1 : 2},
+            {"select_id", 0},
+            {"scene_bg_around", "0"},
+            {"scene_bg_motion", 0},
+            {"role_id", roles[rng() % 4]},
+            {"face_id", rng() % 3 ? "neutral" : "smile"},
+            {"content", "Line " + id + ": the lamp room is at the top of a hundred and twelve steps."},
+            {"scene_bg_id", "harbor_dusk"},
+            {"bgm_id", "bgm_harbor"},
+            {"sound_id", ""},
+            {"next_id", ""},
+            {"toast", ""},
+            {"cloth_id", ""},
+            {"mind", "0"},
+            {"scene_chat_distance", ""},
+            {"scene_effect", "0"},
+            {"shock_duration", ""}};
         if (i % 50 == 49 && i + 3 < CHATS) {
             chat["select_id"] = select;
             nlohmann::json options = nlohmann::json::object();

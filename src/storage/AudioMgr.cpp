@@ -84,7 +84,8 @@ std::string AudioMgr::FileFor(const std::optional<nlohmann::json>& config, const
     if (it == config->end() || !it->is_string()) return {};
     const std::string& file = it->get_ref<const std::string&>();
     if (!StaysInFolder(file)) {
-        engine::LogWarning("AudioMgr: the file \"" + file + "\" of id " + id + " would leave its folder; it stays silent");
+        engine::LogWarning("AudioMgr: the file \"" + file + "\" of id " + id +
+                           " would leave its folder; it stays silent");
         return {};
     }
     return file;

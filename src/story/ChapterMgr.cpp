@@ -42,7 +42,8 @@ std::optional<int> OptionalInt(const Json& chat, const char* member, const std::
     const std::string text = Text(chat, member);
     if (text.empty()) return std::nullopt;
     auto value = ScriptValue::ParseInt32(text);
-    if (!value) engine::LogWarning("ChapterMgr: chat " + chatId + " has " + member + " \"" + text + "\", no integer");
+    if (!value)
+        engine::LogWarning("ChapterMgr: chat " + chatId + " has " + member + " \"" + text + "\", no integer");
     return value;
 }
 
@@ -214,13 +215,12 @@ void ChapterMgr::InitNextChapterConfigAsync(std::function<void(bool)> callback) 
     }
     const std::string nn = ChapterNN(plan.index);
     std::string chatPath = ChatFilePath(nn), selectPath = SelectFilePath(nn);
-    engine::Worker::Run<Parsed>(
-        [chatPath, selectPath] { return ReadAndParse(chatPath, selectPath); },
-        [this, plan, callback](Parsed parsed) {
-            const bool ok = FinishLoad(plan, std::move(parsed));
-            if (callback) callback(ok);
-        },
-        owner);
+    engine::Worker::Run<Parsed>([chatPath, selectPath] { return ReadAndParse(chatPath, selectPath); },
+                                [this, plan, callback](Parsed parsed) {
+                                    const bool ok = FinishLoad(plan, std::move(parsed));
+                                    if (callback) callback(ok);
+                                },
+                                owner);
 }
 
 std::optional<std::string> ChapterMgr::IdAfter(const std::string& id) const {
@@ -246,7 +246,8 @@ ChapterChatPtr ChapterMgr::GetChat(const std::string& id) const {
     for (size_t i = 0; i < 4; ++i) {
         auto number = RequiredInt(value, REQUIRED[i]);
         if (!number) {
-            engine::LogError("ChapterMgr: chat " + id + " has no integer " + REQUIRED[i] + "; it counts as absent");
+            engine::LogError("ChapterMgr: chat " + id + " has no integer " + REQUIRED[i] +
+                             "; it counts as absent");
             return nullptr;
         }
         *targets[i] = *number;
@@ -276,7 +277,8 @@ ChapterChatPtr ChapterMgr::GetCurrentChat() const {
 }
 
 bool ChapterMgr::CheckChatIdCanSave(const ChapterChat& chat) {
-    return chat.chatType != ReadChapterConst::CHAT_TYPE_PHONE && chat.chatType != ReadChapterConst::CHAT_TYPE_MESSAGE;
+    return chat.chatType != ReadChapterConst::CHAT_TYPE_PHONE &&
+           chat.chatType != ReadChapterConst::CHAT_TYPE_MESSAGE;
 }
 
 ChapterChatPtr ChapterMgr::GetNextChat(const std::string& givenId) {
@@ -321,15 +323,16 @@ ChapterChatPtr ChapterMgr::GetNextChat(const std::string& givenId) {
         }
         // Skipped: on by its next id (as an explicit chat), else by the list order from it.
         if (!skipped.insert(chat->id).second) {
-            engine::LogWarning("ChapterMgr: the chats skipped by their score ranges loop at chat " + chat->id +
-                               "; the chapter ends");
+            engine::LogWarning("ChapterMgr: the chats skipped by their score ranges loop at chat " +
+                               chat->id + "; the chapter ends");
             return nullptr;
         }
         nextId = chat->nextId;
     }
 }
 
-std::optional<std::vector<ChapterSelect>> ChapterMgr::GetOptionsBySelectId(const std::string& selectId) const {
+std::optional<std::vector<ChapterSelect>> ChapterMgr::GetOptionsBySelectId(
+    const std::string& selectId) const {
     if (!optionsConfig) return std::nullopt;
     auto it = optionsConfig->find(selectId);
     if (it == optionsConfig->end() || ReadsEmpty(*it)) return std::nullopt;

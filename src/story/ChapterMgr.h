@@ -27,11 +27,10 @@
 // No locks: all state belongs to the main thread.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Singleton.h"
 #include "story/ChapterChat.h"

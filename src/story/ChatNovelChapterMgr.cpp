@@ -43,7 +43,8 @@ std::vector<ChapterChatPtr> ChatNovelChapterMgr::GetHistroyChats(const ChapterCh
         ChapterChatPtr chat = GetChat(id);
         if (!chat) {
             // A next id that names no chat: the history ends where the script does.
-            engine::LogWarning("ChatNovelChapterMgr: the history reaches chat " + id + ", which the chapter lacks");
+            engine::LogWarning("ChatNovelChapterMgr: the history reaches chat " + id +
+                               ", which the chapter lacks");
             break;
         }
         history.push_back(chat);

@@ -34,7 +34,8 @@ void CloakRoomMgr::InitCloakRoomConfig() {
         if (!offers.is_array()) continue;
         std::vector<CloakRoom> all, hairs, cloths;
         for (const auto& offer : offers) {
-            if (!offer.is_object() || ScriptValue::Text(offer, "role_id") != RoleMgr::LEADING_ROLE_ID) continue;
+            if (!offer.is_object() || ScriptValue::Text(offer, "role_id") != RoleMgr::LEADING_ROLE_ID)
+                continue;
             CloakRoom room;
             room.price = ChapterMgr::AdjustOptionPrice(ScriptValue::Text(offer, "price"));
             room.goodsType = ScriptValue::Text(offer, "goodstype");
@@ -42,8 +43,10 @@ void CloakRoomMgr::InitCloakRoomConfig() {
             room.roleId = ScriptValue::Text(offer, "role_id");
             room.optionId = ScriptValue::Text(offer, "option_id");
             all.push_back(room);
-            if (room.goodsType == "hair") hairs.push_back(room);
-            else if (room.goodsType == "cloth") cloths.push_back(room);
+            if (room.goodsType == "hair")
+                hairs.push_back(room);
+            else if (room.goodsType == "cloth")
+                cloths.push_back(room);
         }
         (*allCloakRooms)[key] = std::move(all);
         const int chapter = ScriptValue::ParseInt32(key).value_or(0);
@@ -73,8 +76,10 @@ void CloakRoomMgr::UpdateCurCloakRooms() {
     if (it == allCloakRooms->end()) return;
     std::vector<CloakRoom> hairs, cloths;
     for (const CloakRoom& room : it->second) {
-        if (room.goodsType == "hair") hairs.push_back(room);
-        else if (room.goodsType == "cloth") cloths.push_back(room);
+        if (room.goodsType == "hair")
+            hairs.push_back(room);
+        else if (room.goodsType == "cloth")
+            cloths.push_back(room);
     }
     AddUnlessThere(validHairs, key, std::move(hairs));
     AddUnlessThere(validCloths, key, std::move(cloths));

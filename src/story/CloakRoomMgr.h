@@ -17,7 +17,7 @@
 #include "engine/Singleton.h"
 
 struct CloakRoom {
-    std::string price;  // adjusted like an option price
+    std::string price;      // adjusted like an option price
     std::string goodsType;  // "hair" or "cloth"
     std::string goodsId;
     std::string roleId;

@@ -160,8 +160,8 @@ engine::Routine NovelLoadingView::LoadNovel() {
             break;
         default:
             // Waiting for a kind nobody installs would leave only Back; say it failed instead.
-            engine::LogError("NovelLoadingView: story " + std::to_string(novelId) + " is of an unknown kind " +
-                             std::to_string(static_cast<int>(novel->novelType)));
+            engine::LogError("NovelLoadingView: story " + std::to_string(novelId) +
+                             " is of an unknown kind " + std::to_string(static_cast<int>(novel->novelType)));
             state->result = Step::Failed;
             break;
     }

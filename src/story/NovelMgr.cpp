@@ -31,7 +31,8 @@ NovelMgr& NovelMgr::Inst() {
 }
 
 NovelMgr::NovelMgr() {
-    engine::EventBus::Inst().Register<GameReEnterEvent>(this, [this](const GameReEnterEvent&) { ClearDataAndRes(); });
+    engine::EventBus::Inst().Register<GameReEnterEvent>(
+        this, [this](const GameReEnterEvent&) { ClearDataAndRes(); });
 }
 
 NovelMgr::~NovelMgr() {
@@ -147,7 +148,8 @@ void NovelMgr::OpenNovelDetail(const NovelPtr& novel) {
     nlohmann::ordered_json param = nlohmann::ordered_json::object();
     param[SensorsAttrs::NOVEL_ID] = novel->id;
     param[SensorsAttrs::NOVEL_NAME] = novel->title;
-    param[SensorsAttrs::SC] = recommended && recommended->id == novel->id ? "homepage_recommend" : "homepage_click";
+    param[SensorsAttrs::SC] =
+        recommended && recommended->id == novel->id ? "homepage_recommend" : "homepage_click";
     SensorsService::Track("book_detail_page_show", param);
     UIMgr::Inst().OpenView("NovelDetailsView");
     // FIXME: the details view fills this slot once it exists.
@@ -178,7 +180,8 @@ void NovelMgr::LoadNovelRes(const NovelPtr& novel, ProgressAct progressAct, Succ
 
 void NovelMgr::OpenReader(const std::string& viewName) {
     UIMgr::Inst().CloseAllView();
-    // FIXME: the reading screens' templates come with the readers; until then the name is asked for and logged.
+    // FIXME: the reading screens' templates come with the readers; until then the name is asked for and
+    // logged.
     if (!UIMgr::Inst().OpenView(viewName))
         engine::LogWarning("FIXME: the reading screen " + viewName + " is not built yet");
 }
@@ -279,7 +282,8 @@ bool NovelMgr::CheckNovelChapterNeedTickets(int bookId, int chapterIndex) const 
     if (!chapters) return false;
     const std::string number = std::to_string(chapterIndex);
     for (const ChapterResItem& item : *chapters) {
-        if (item.chapterNum == number && item.isLock == 1) return !Player::Inst().IsConsumedTicket(bookId, chapterIndex);
+        if (item.chapterNum == number && item.isLock == 1)
+            return !Player::Inst().IsConsumedTicket(bookId, chapterIndex);
     }
     return false;
 }

@@ -45,7 +45,8 @@ NovelScoreMgr::ScoreRecord NovelScoreMgr::GetScoreRecordMap() const {
             record[id] = points.get<int>();
         } else {
             record[id] = std::nullopt;
-            if (!points.is_null()) engine::LogWarning("NovelScoreMgr: the points of chat " + id + " are no integer");
+            if (!points.is_null())
+                engine::LogWarning("NovelScoreMgr: the points of chat " + id + " are no integer");
         }
     }
     return record;
@@ -96,7 +97,8 @@ bool NovelScoreMgr::CheckScoreInRangeByChat(const ChapterChatPtr& chat) const {
     const size_t hyphen = range.find('-');
     const std::string low = range.substr(0, hyphen);
     std::string high;
-    if (hyphen != std::string::npos) high = range.substr(hyphen + 1, range.find('-', hyphen + 1) - hyphen - 1);
+    if (hyphen != std::string::npos)
+        high = range.substr(hyphen + 1, range.find('-', hyphen + 1) - hyphen - 1);
     auto bound = [&](const std::string& text) {
         auto value = ScriptValue::ParseInteger(text);
         if (!value)

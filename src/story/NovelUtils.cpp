@@ -47,14 +47,16 @@ NovelPtr CurrentRecord(int novelId) {
     if (engine::Singleton<NovelMgr>::HasInst() && reading(NovelMgr::Inst())) return NovelMgr::Inst().curNovel;
     if (engine::Singleton<ChatNovelMgr>::HasInst() && reading(ChatNovelMgr::Inst()))
         return ChatNovelMgr::Inst().curNovel;
-    if (engine::Singleton<TxtNovelMgr>::HasInst() && reading(TxtNovelMgr::Inst())) return TxtNovelMgr::Inst().curNovel;
+    if (engine::Singleton<TxtNovelMgr>::HasInst() && reading(TxtNovelMgr::Inst()))
+        return TxtNovelMgr::Inst().curNovel;
     return nullptr;
 }
 
 }  // namespace
 
 bool NovelUtils::CheckNovelCanFreeRead(int novelId) {
-    NovelPtr novel = StorySlots::getCachedNovel ? StorySlots::getCachedNovel(std::to_string(novelId)) : nullptr;
+    NovelPtr novel =
+        StorySlots::getCachedNovel ? StorySlots::getCachedNovel(std::to_string(novelId)) : nullptr;
     // A story opened from outside the catalogue cache is judged by the record being read.
     if (!novel) novel = CurrentRecord(novelId);
     if (!novel) return false;
@@ -77,7 +79,8 @@ int NovelUtils::GetNovelNowChapterIndex(const NovelPtr& novel) {
 }
 
 void NovelUtils::AddNovelIdInPreloadingList(int novelId) {
-    if (std::find(preloadingNovelIdList.begin(), preloadingNovelIdList.end(), novelId) == preloadingNovelIdList.end())
+    if (std::find(preloadingNovelIdList.begin(), preloadingNovelIdList.end(), novelId) ==
+        preloadingNovelIdList.end())
         preloadingNovelIdList.push_back(novelId);
 }
 

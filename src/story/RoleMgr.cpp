@@ -103,7 +103,8 @@ void RoleMgr::ResetRoleConfigToDB() {
 std::optional<NovelRole> RoleMgr::GetRoleConfigById(const std::string& roleId) const {
     if (!roleConfig) return std::nullopt;
     auto it = roleConfig->find(roleId);
-    if (it == roleConfig->end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty()))
+    if (it == roleConfig->end() || it->is_null() ||
+        (it->is_string() && it->get_ref<const std::string&>().empty()))
         return std::nullopt;
     if (!it->is_object()) {
         engine::LogWarning("RoleMgr: the entry of role " + roleId + " is no object");
@@ -121,7 +122,8 @@ std::optional<NovelRole> RoleMgr::GetRoleConfigById(const std::string& roleId) c
 
 std::string RoleMgr::GetRoleResDir(const std::string& roleId) const {
     if (!StoryFiles::IsSafePathPart(roleId)) {
-        engine::LogWarning("RoleMgr: role id \"" + roleId + "\" would leave the role folder; nothing is loaded");
+        engine::LogWarning("RoleMgr: role id \"" + roleId +
+                           "\" would leave the role folder; nothing is loaded");
         return {};
     }
     return ResDir() + "images/role/" + roleId;

@@ -13,10 +13,9 @@
 // Image paths carry no extension (the role image caches add ".png"). A name
 // put into a path (role id, body, face, cloth, hair) that would leave its
 // folder gives no path at all: the layer then loads nothing. Main thread only.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Singleton.h"
 
@@ -63,7 +62,8 @@ public:
     std::string GetBodyResName(const std::string& roleId, const NovelRole& role) const;
     std::string GetRoleSkinStyle(const std::string& roleId, const NovelRole& role) const;
     std::string GetBodyPath(const std::string& roleId, const NovelRole& role) const;
-    std::string GetFacePath(const std::string& roleId, const NovelRole& role, const std::string& faceId) const;
+    std::string GetFacePath(const std::string& roleId, const NovelRole& role,
+                            const std::string& faceId) const;
     std::string GetClothPath(const std::string& roleId, const NovelRole& role,
                              const std::string& chatClothId) const;
     std::string GetHairPath(const std::string& roleId, const NovelRole& role) const;

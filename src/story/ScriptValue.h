@@ -3,11 +3,10 @@
 // story managers read them: every member through its text form.
 #include <charconv>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace ScriptValue {
 

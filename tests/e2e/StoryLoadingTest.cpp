@@ -87,15 +87,17 @@ TEST_F(StoryLoadingTest, AnInteractiveStoryRefreshesInstallsAndAsksForItsReaderO
     EXPECT_EQ(bars.back(), 1.0);
     EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](double b) { return b > 0.1 && b < 1.0; }))
         << "the bar rises while installing: " << ::testing::PrintToString(bars);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Downloading the config", "Downloading character information",
-                                              "Downloading background and music", "Now enjoy your love story"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Downloading the config", "Downloading character information",
+                                        "Downloading background and music", "Now enjoy your love story"}));
     EXPECT_EQ(Requests("/brindle/novel/getdetail"), details + 1);
     EXPECT_FALSE(View()) << "every view closed for the reader";
     EXPECT_EQ(NovelMgr::Inst().GetId(), 101);
     EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 0);
     EXPECT_TRUE(ChapterMgr::Inst().chatConfig);
     EXPECT_TRUE(ChapterMgr::Inst().GetNextChat("")) << "chapter 0 can be walked";
-    for (const char* event : {"novel_load_start", "novel_load_success", "novel_load_duration", "novel_read_success"})
+    for (const char* event :
+         {"novel_load_start", "novel_load_success", "novel_load_duration", "novel_read_success"})
         EXPECT_EQ(Tracked(event), 1u) << event;
 }
 
@@ -129,7 +131,8 @@ TEST_F(StoryLoadingTest, AFailedRefreshShowsTheMessageAndRetrySucceeds) {
     service->Faults().Set(fault);
     NovelMgr::Inst().OpenNovelLoading(HomeData::Inst().GetNovelById("101"));
     ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("NormalMessageView"); }));
-    EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/contentTxt")->Text(), "Failed to load, please try again.");
+    EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/contentTxt")->Text(),
+              "Failed to load, please try again.");
     EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/btnTxt")->Text(), "Retry");
     ASSERT_TRUE(PumpUntil([] { return !gui::GRoot::Inst().ModalWaiting(); }));
     ASSERT_TRUE(gui::TestDriver::Tap("NormalMessageView/btn"));

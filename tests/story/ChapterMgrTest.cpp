@@ -1,8 +1,6 @@
 // The chapter script and its walk, on tiny chapters written into a story
 // directory: file names, field reading, broken files, the walk's order and
 // resume point, chapter loading, options and prices, and the chat history.
-#include "story/ChapterMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
@@ -10,6 +8,7 @@
 #include "engine/MainQueue.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "story/ChapterMgr.h"
 #include "story/ChatNovelChapterMgr.h"
 #include "story/ChatNovelMgr.h"
 #include "story/CloakRoomMgr.h"
@@ -58,7 +57,8 @@ protected:
 };
 
 TEST_F(ChapterMgrTest, ChapterFilesAreNamedWithTwoDigitsBelowTen) {
-    const std::pair<int, const char*> cases[] = {{0, "00"}, {3, "03"}, {9, "09"}, {10, "10"}, {12, "12"}, {100, "100"}};
+    const std::pair<int, const char*> cases[] = {{0, "00"},  {3, "03"},  {9, "09"},
+                                                 {10, "10"}, {12, "12"}, {100, "100"}};
     for (const auto& [index, nn] : cases) EXPECT_EQ(ChapterMgr::ChapterNN(index), nn) << index;
 
     ChapterMgr& mgr = Open(Merge(Chapter(3, {{"1", Chat(1)}}), Chapter(12, {{"7", Chat(1)}})), 20);
@@ -68,16 +68,28 @@ TEST_F(ChapterMgrTest, ChapterFilesAreNamedWithTwoDigitsBelowTen) {
         mgr.ResetCurrentChat();
         ASSERT_TRUE(mgr.InitNextChapterConfig());
         EXPECT_EQ(mgr.chapterIndex, index);
-        EXPECT_EQ(mgr.ChatFilePath(ChapterMgr::ChapterNN(index)), dir + "/data/cp_chat_" + ChapterMgr::ChapterNN(index) + ".json");
+        EXPECT_EQ(mgr.ChatFilePath(ChapterMgr::ChapterNN(index)),
+                  dir + "/data/cp_chat_" + ChapterMgr::ChapterNN(index) + ".json");
     }
 }
 
 TEST_F(ChapterMgrTest, ChatFieldsAreReadThroughTheirTextForm) {
-    ChapterMgr& mgr = Loaded({{"1", {{"chat_type", "2"}, {"select_id", 3}, {"scene_bg_around", "1"},
-                                     {"scene_bg_motion", 0}, {"content", 42}, {"role_id", 1110001},
-                                     {"cloth_id", "raincoat"}, {"scene_chat_distance", ""}, {"scene_effect", "4"},
-                                     {"shock_duration", 2}, {"next_id", ""}, {"score_range", "3-5"},
-                                     {"payToast", "Costs a ticket"}, {"toast", "Bye"}, {"mind", "1"}}}});
+    ChapterMgr& mgr = Loaded({{"1",
+                               {{"chat_type", "2"},
+                                {"select_id", 3},
+                                {"scene_bg_around", "1"},
+                                {"scene_bg_motion", 0},
+                                {"content", 42},
+                                {"role_id", 1110001},
+                                {"cloth_id", "raincoat"},
+                                {"scene_chat_distance", ""},
+                                {"scene_effect", "4"},
+                                {"shock_duration", 2},
+                                {"next_id", ""},
+                                {"score_range", "3-5"},
+                                {"payToast", "Costs a ticket"},
+                                {"toast", "Bye"},
+                                {"mind", "1"}}}});
     auto chat = mgr.GetChat("1");
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->id, "1");
@@ -104,9 +116,9 @@ TEST_F(ChapterMgrTest, ChatFieldsAreReadThroughTheirTextForm) {
         bool timed;
         std::optional<int> score;
     } cases[] = {
-        {"text True", "True", true, 3},  {"text true", "true", true, 4},      {"TRUE", "TRUE", true, 0},
-        {"JSON true", true, true, {}},   {"text false", "false", false, {}}, {"JSON false", false, false, 2},
-        {"absent", nullptr, false, {}},  {"empty", "", false, {}},
+        {"text True", "True", true, 3}, {"text true", "true", true, 4},     {"TRUE", "TRUE", true, 0},
+        {"JSON true", true, true, {}},  {"text false", "false", false, {}}, {"JSON false", false, false, 2},
+        {"absent", nullptr, false, {}}, {"empty", "", false, {}},
     };
     const Json scores[] = {"3", 4, 0, "", nullptr, "2", nullptr, "x"};
     Json chats = Json::object();
@@ -192,11 +204,16 @@ TEST_F(ChapterMgrTest, TheWalkFollowsNextIdsThenTheOrdinalListOrder) {
          {"102"},
          "102"},
         {"a refused range is skipped by its next id, which is no resume point",
-         {{"101", Chat(1)}, {"102", Chat(1, {{"score_range", "5-"}, {"next_id", "104"}})}, {"103", Chat(1)},
+         {{"101", Chat(1)},
+          {"102", Chat(1, {{"score_range", "5-"}, {"next_id", "104"}})},
+          {"103", Chat(1)},
           {"104", Chat(1)}},
          {"101", "104"},
          "101"},
-        {"a dangling next id ends the chapter", {{"101", Chat(1, {{"next_id", "999"}})}, {"102", Chat(1)}}, {"101"}, "101"},
+        {"a dangling next id ends the chapter",
+         {{"101", Chat(1, {{"next_id", "999"}})}, {"102", Chat(1)}},
+         {"101"},
+         "101"},
         {"skipped chats that loop end the chapter",
          {{"101", Chat(1, {{"score_range", "5-"}, {"next_id", "102"}})},
           {"102", Chat(1, {{"score_range", "5-"}, {"next_id", "101"}})}},
@@ -299,11 +316,12 @@ TEST_F(ChapterMgrTest, TheAsynchronousLoadParsesOnAWorkerAndAnswersOnALaterFrame
 }
 
 TEST_F(ChapterMgrTest, OptionsComeInKeyOrderWithAdjustedPrices) {
-    ChapterMgr& mgr = Loaded({{"1", Chat(2, {{"select_id", 1}})}},
-                             {{"1",
-                               {{"2", {{"content", "Two"}, {"next_id", "9"}}},
-                                {"10", {{"content", "Ten"}, {"price", "12"}, {"goodstype", "hair"}, {"goodsid", "bob"}}},
-                                {"1", {{"content", "One"}, {"price", 10}, {"sound_id", "snd"}}}}}});
+    ChapterMgr& mgr =
+        Loaded({{"1", Chat(2, {{"select_id", 1}})}},
+               {{"1",
+                 {{"2", {{"content", "Two"}, {"next_id", "9"}}},
+                  {"10", {{"content", "Ten"}, {"price", "12"}, {"goodstype", "hair"}, {"goodsid", "bob"}}},
+                  {"1", {{"content", "One"}, {"price", 10}, {"sound_id", "snd"}}}}}});
     auto options = mgr.GetOptionsBySelectId("1");
     ASSERT_TRUE(options);
     ASSERT_EQ(options->size(), 3u);
@@ -325,8 +343,8 @@ TEST_F(ChapterMgrTest, OptionsComeInKeyOrderWithAdjustedPrices) {
         const char* price;
         int pays;
         int memberPays;
-    } cases[] = {{"12", "18", 18, 13}, {"10", "12", 12, 8}, {"15", "15", 15, 10}, {"25", "25", 25, 18},
-                 {"35", "35", 35, 24}, {"45", "45", 45, 31}, {"", "", 0, 0},      {"7", "7", 7, 5}};
+    } cases[] = {{"12", "18", 18, 13}, {"10", "12", 12, 8},  {"15", "15", 15, 10}, {"25", "25", 25, 18},
+                 {"35", "35", 35, 24}, {"45", "45", 45, 31}, {"", "", 0, 0},       {"7", "7", 7, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ChapterMgr::AdjustOptionPrice(c.file), c.price);
@@ -383,13 +401,14 @@ TEST_F(ChapterMgrTest, TheChatHistoryRunsFromTheFirstChatUpToTheOneShown) {
     EXPECT_EQ(mgr.GetNextId(*mgr.GetChat("109")), "");
 
     const std::string loopDir = StoryDir("novel_9_loop", Chapter(0, {{"101", Chat(1, {{"next_id", "102"}})},
-                                                                      {"102", Chat(1, {{"next_id", "101"}})},
-                                                                      {"200", Chat(1)}}));
+                                                                     {"102", Chat(1, {{"next_id", "101"}})},
+                                                                     {"200", Chat(1)}}));
     ChatNovelMgr::Inst().SwitchNovel(storytest::MakeNovel(9, NovelType::Chat), loopDir);
     mgr.ResetCurrentChat();
     ASSERT_TRUE(mgr.InitNextChapterConfig());
     EXPECT_EQ(mgr.GetHistroyChats(*mgr.GetChat("200")).size(), 2u);
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "ERROR 获取文本小说历史记录出现循环 该id已经添加过了101"));
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error,
+                                   "ERROR 获取文本小说历史记录出现循环 该id已经添加过了101"));
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 // The wardrobe offers of the leading role, by the chapters reached.
-#include "story/CloakRoomMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
+#include "story/CloakRoomMgr.h"
 #include "story/NovelMgr.h"
 
 namespace {
 
 using storytest::Json;
 
-Json Offer(const std::string& role, const std::string& type, const std::string& id, const std::string& price) {
-    return {{"role_id", role}, {"goodstype", type}, {"goodsid", id}, {"price", price}, {"option_id", "o_" + id}};
+Json Offer(const std::string& role, const std::string& type, const std::string& id,
+           const std::string& price) {
+    return {
+        {"role_id", role}, {"goodstype", type}, {"goodsid", id}, {"price", price}, {"option_id", "o_" + id}};
 }
 
 class CloakRoomMgrTest : public storytest::StoryTest {
@@ -30,8 +31,9 @@ protected:
 };
 
 TEST_F(CloakRoomMgrTest, OffersOfTheChaptersReachedAreValidAndStaySo) {
-    Open({{"1", {Offer("1110001", "hair", "bob", "12"), Offer("1110002", "hair", "spiky", ""),
-                 Offer("1110001", "cloth", "coat", "10")}},
+    Open({{"1",
+           {Offer("1110001", "hair", "bob", "12"), Offer("1110002", "hair", "spiky", ""),
+            Offer("1110001", "cloth", "coat", "10")}},
           {"2", {Offer("1110001", "cloth", "gown", "15")}},
           {"3", {Offer("1110001", "hair", "long", "0"), Offer("1110001", "cloth", "cape", "")}},
           {"4", "not a list"},
@@ -46,14 +48,16 @@ TEST_F(CloakRoomMgrTest, OffersOfTheChaptersReachedAreValidAndStaySo) {
     EXPECT_EQ(first[0].price, "18");
     EXPECT_EQ(first[0].optionId, "o_bob");
     EXPECT_EQ(first[1].price, "12");
-    EXPECT_EQ(Keys(rooms.GetValidHairs()), (std::vector<std::string>{"1", "x"})) << "a key that is no number is 0";
+    EXPECT_EQ(Keys(rooms.GetValidHairs()), (std::vector<std::string>{"1", "x"}))
+        << "a key that is no number is 0";
     EXPECT_EQ(Keys(rooms.GetValidCloths()), (std::vector<std::string>{"1", "2"}));
 
     rooms.SetChapterIndex(3);
     EXPECT_EQ(Keys(rooms.GetValidHairs()), (std::vector<std::string>{"1", "3", "x"}));
     EXPECT_EQ(Keys(rooms.GetValidCloths()), (std::vector<std::string>{"1", "2", "3"}));
     rooms.SetChapterIndex(1);
-    EXPECT_EQ(Keys(rooms.GetValidCloths()), (std::vector<std::string>{"1", "2", "3"})) << "reached stays reached";
+    EXPECT_EQ(Keys(rooms.GetValidCloths()), (std::vector<std::string>{"1", "2", "3"}))
+        << "reached stays reached";
 
     rooms.ResetCloakRoomConfig();
     EXPECT_EQ(rooms.chapterIndex, 0);

@@ -1,10 +1,9 @@
 // The story loading screen as a user sees it: drawn offscreen at the design
 // size while a download is under way. The bar, the status line and the back
 // button must show on the picture. QM_SCREENSHOT_DIR, when set, keeps a copy.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

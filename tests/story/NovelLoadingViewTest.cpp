@@ -1,8 +1,6 @@
 // The story loading screen with its authored template, on the virtual clock:
 // packages come from a loopback server (one route holds a download half-way),
 // the detail refresh from a slot the test answers when it likes.
-#include "story/NovelLoadingView.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,12 +10,13 @@
 #include "gui/GButton.h"
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
-#include "gui/UIPanel.h"
 #include "gui/UIObjectFactory.h"
+#include "gui/UIPanel.h"
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
 #include "story/ChapterMgr.h"
 #include "story/ChatNovelChapterMgr.h"
+#include "story/NovelLoadingView.h"
 #include "story/NovelMgr.h"
 #include "story/PackageServer.h"
 #include "ui/LoadingProgressCom.h"
@@ -43,7 +42,8 @@ protected:
         for (const char* view : {"ReadView", "ChatReadView"}) WriteTemplate(view, "Reader", "Screen");
         ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
         gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(LoadingProgressCom::URL);
-        StorySlots::getNovelDetail = [this](int id, StorySlots::DetailSuccess ok, StorySlots::DetailFailure fail) {
+        StorySlots::getNovelDetail = [this](int id, StorySlots::DetailSuccess ok,
+                                            StorySlots::DetailFailure fail) {
             detailAsks.push_back(id);
             pendingDetail = {std::move(ok), std::move(fail)};
         };
@@ -57,7 +57,8 @@ protected:
     // An interactive story whose chapter 0 comes from `route` ("hold" stops it half-way).
     NovelPtr Interactive(const std::string& route = "pkg") {
         auto novel = storytest::MakeNovel(STORY, NovelType::Interactive, 0);
-        const std::string config = zipcraft::Build({{"config/story_cfg_role.json", R"({"1110001": {"name": "Wren"}})"}});
+        const std::string config =
+            zipcraft::Build({{"config/story_cfg_role.json", R"({"1110001": {"name": "Wren"}})"}});
         const std::string chapter = zipcraft::Build({{"data/cp_chat_00.json", Json{{"1", Chat(1)}}.dump()},
                                                      {"data/filler.bin", std::string(64 * 1024, 'f')}});
         server.Put("config.zip", config);
@@ -106,7 +107,8 @@ protected:
     }
     bool Tracked(const std::string& event) { return env.Log().Contains("[Sensors Log] " + event + " "); }
     static std::string TempOf(int id, const std::string& chapter) {
-        return PathUtil::DataPath() + "books/novel_" + std::to_string(id) + "_chapter_" + chapter + ".zip.temp";
+        return PathUtil::DataPath() + "books/novel_" + std::to_string(id) + "_chapter_" + chapter +
+               ".zip.temp";
     }
 
     PackageServer server;
@@ -192,7 +194,8 @@ TEST_F(NovelLoadingViewTest, AFailedRefreshOffersRetryWhichRunsEverythingAgain) 
     env.RunSeconds(0.4);
     FailDetail();
     ASSERT_TRUE(env.RunUntil([&] { return Is("NormalMessageView"); }));
-    EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/contentTxt")->Text(), "Failed to load, please try again.");
+    EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/contentTxt")->Text(),
+              "Failed to load, please try again.");
     EXPECT_EQ(gui::TestDriver::Find("NormalMessageView/btnTxt")->Text(), "Retry");
     EXPECT_EQ(Bar(), 0.0);
     EXPECT_EQ(Status(), "Downloading the config");

@@ -2,8 +2,6 @@
 // a reader, the two restarts in their order, clearing on a restart of the
 // app, ticket checks and the end page's recommendation, and reading an
 // interactive story then a chat story.
-#include "story/NovelMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
@@ -21,6 +19,7 @@
 #include "story/ChatNovelChapterMgr.h"
 #include "story/ChatNovelMgr.h"
 #include "story/CloakRoomMgr.h"
+#include "story/NovelMgr.h"
 #include "story/NovelScoreMgr.h"
 #include "story/RoleMgr.h"
 #include "story/TxtNovelMgr.h"
@@ -39,15 +38,18 @@ protected:
         WritePackage("Reader", {"Screen"});
         for (const char* view : {"ReadView", "ChatReadView"}) WriteTemplate(view, "Reader", "Screen");
         auto& bus = engine::EventBus::Inst();
-        bus.Register<ReadReplayGameEvent>(this, [this](const ReadReplayGameEvent&) { steps.push_back("replay"); });
-        bus.Register<UploadGameDataEvent>(this, [this](const UploadGameDataEvent&) { steps.push_back("upload"); });
+        bus.Register<ReadReplayGameEvent>(this,
+                                          [this](const ReadReplayGameEvent&) { steps.push_back("replay"); });
+        bus.Register<UploadGameDataEvent>(this,
+                                          [this](const UploadGameDataEvent&) { steps.push_back("upload"); });
     }
     // An interactive story with a role file, audio, a wardrobe and chapters 0 and 1.
     std::string InteractiveDir(int id) {
         const Json roles = {{"1110001", {{"name", "Wren"}}}};
         const Json cloak = {{"0", {{{"role_id", "1110001"}, {"goodstype", "hair"}, {"goodsid", "bob"}}}}};
         return StoryDir("novel_" + std::to_string(id),
-                        Merge(Merge(Chapter(0, {{"101", Chat(1)}, {"102", Chat(2)}}), Chapter(1, {{"200", Chat(1)}, {"201", Chat(1)}})),
+                        Merge(Merge(Chapter(0, {{"101", Chat(1)}, {"102", Chat(2)}}),
+                                    Chapter(1, {{"200", Chat(1)}, {"201", Chat(1)}})),
                               {{"config/story_cfg_role.json", roles.dump()},
                                {"config/bgm_config.json", R"({"theme": "theme.ogg"})"},
                                {"config/cloakroom_config.json", cloak.dump()}}));
@@ -79,7 +81,8 @@ TEST_F(NovelMgrTest, WithoutADirectoryAManagerHasNoStory) {
         EXPECT_EQ(mgr.GetChapters(), nullptr);
         EXPECT_EQ(mgr.GetResDir(), "resources://books/sample/");
     }
-    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID), "") << "no directory, no history";
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID), "")
+        << "no directory, no history";
     EXPECT_EQ(Player::Inst().novelId, 5) << "the wallet still takes the story";
 
     const std::pair<const char*, const char*> dirs[] = {{"/data/books/novel_5", "/data/books/novel_5/"},
@@ -133,12 +136,14 @@ TEST_F(NovelMgrTest, TheReaderOpensAlsoWhenTheChapterCannotBeRead) {
     UIMgr::Inst().CloseAllView();
     env.Log().Clear();
     TxtNovelMgr::Inst().EnterRead(storytest::MakeNovel(301, NovelType::Text), StoryDir("novel_301"));
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Warning, "FIXME: the reading screen TxtReadView is not built yet"));
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Warning,
+                                   "FIXME: the reading screen TxtReadView is not built yet"));
 }
 
 TEST_F(NovelMgrTest, AChatStoryWaitsBehindTheLoadingWaitAndGetsNoWardrobe) {
-    const std::string dir = StoryDir("novel_201_x", Merge(Chapter(0, {{"1", Chat(1)}}),
-                                                           {{"config/bgm_config.json", R"({"night": "n.wav"})"}}));
+    const std::string dir =
+        StoryDir("novel_201_x",
+                 Merge(Chapter(0, {{"1", Chat(1)}}), {{"config/bgm_config.json", R"({"night": "n.wav"})"}}));
     ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(201, NovelType::Chat), dir);
     ASSERT_TRUE(Open("LoadingWaitView"));
     EXPECT_EQ(gui::TestDriver::Find("LoadingWaitView/tipTxt")->Text(), "loading...");
@@ -164,9 +169,8 @@ TEST_F(NovelMgrTest, RestartingTheStoryResetsThenReloadsThenAnnouncesInOrder) {
         LocalStorage::SetString(LocalStorageKeys::GetNovelScoreRecordKey(id), R"({"101":3})");
         ChapterMgr::Inst().SetChapterIndex(1);
 
-        mgr.RestartNowNovelAsync([this] {
-            steps.push_back(Open("LoadingWaitView") ? "callback behind the wait" : "callback");
-        });
+        mgr.RestartNowNovelAsync(
+            [this] { steps.push_back(Open("LoadingWaitView") ? "callback behind the wait" : "callback"); });
         EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelScoreRecordKey(id)), "");
         EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetChatIdKey(id)), "");
         ASSERT_TRUE(Open("LoadingWaitView"));
@@ -199,7 +203,8 @@ TEST_F(NovelMgrTest, RestartingAChapterKeepsTheEarlierPointsAndResumesAtItsFirst
     LocalStorage::SetString(LocalStorageKeys::GetNovelScoreRecordKey(5), R"({"101":3,"200":2,"201":1})");
 
     mgr.RestartNowChapterAsync();
-    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelScoreRecordKey(5)), R"({"101":3,"200":0,"201":0})");
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelScoreRecordKey(5)),
+              R"({"101":3,"200":0,"201":0})");
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetChatIdKey(5)), "200");
     ASSERT_TRUE(env.RunUntil([&] { return steps.size() == 2; }));
     EXPECT_EQ(steps, (std::vector<std::string>{"replay", "upload"}));
@@ -217,7 +222,8 @@ TEST_F(NovelMgrTest, RestartingAChapterKeepsTheEarlierPointsAndResumesAtItsFirst
 TEST_F(NovelMgrTest, ARestartOfTheAppClearsEachManagersOwnStoryOnly) {
     NovelMgr::Inst().SwitchNovel(storytest::MakeNovel(5), InteractiveDir(5));
     RoleMgr::Inst().InitRoleConfig();
-    const std::string chatDir = StoryDir("novel_201_x", {{"config/story_cfg_role.json", R"({"2": {"name": "Kit"}})"}});
+    const std::string chatDir =
+        StoryDir("novel_201_x", {{"config/story_cfg_role.json", R"({"2": {"name": "Kit"}})"}});
     ChatNovelMgr::Inst().SwitchNovel(storytest::MakeNovel(201, NovelType::Chat), chatDir);
     ChatNovelRoleMgr::Inst().InitRoleConfig();
     ASSERT_TRUE(ChatNovelRoleMgr::Inst().GetRoleConfig());
@@ -248,7 +254,9 @@ TEST_F(NovelMgrTest, AChapterNeedsATicketOnlyWhenLockedUnboughtAndNotFree) {
     auto freeNovel = storytest::MakeNovel(6);
     freeNovel->chapter = novel->chapter;
     freeNovel->timeRemaining = 600;
-    StorySlots::getCachedNovel = [freeNovel](const std::string& id) { return id == "6" ? freeNovel : nullptr; };
+    StorySlots::getCachedNovel = [freeNovel](const std::string& id) {
+        return id == "6" ? freeNovel : nullptr;
+    };
     mgr.SwitchNovel(freeNovel, StoryDir("novel_6"));
     EXPECT_FALSE(mgr.CheckNovelChapterNeedTickets(6, 2)) << "in its free period";
 }
@@ -274,8 +282,9 @@ TEST_F(NovelMgrTest, ReadingAnInteractiveStoryThenAChatStoryKeepsEachStorysRecor
     NovelScoreMgr::Inst().SetScore(first);
     NovelMgr::Inst().ReturnToStore(false);
 
-    const std::string chatDir = StoryDir("novel_201_x", Merge(Chapter(0, {{"1", Chat(1, {{"score", 4}})}}),
-                                                               {{"config/bgm_config.json", R"({"night": "n.wav"})"}}));
+    const std::string chatDir =
+        StoryDir("novel_201_x", Merge(Chapter(0, {{"1", Chat(1, {{"score", 4}})}}),
+                                      {{"config/bgm_config.json", R"({"night": "n.wav"})"}}));
     ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(201, NovelType::Chat), chatDir);
     ASSERT_TRUE(env.RunUntil([&] { return Open("ChatReadView"); }));
     ChatNovelScoreMgr::Inst().SetScore(ChatNovelChapterMgr::Inst().GetNextChat(""));

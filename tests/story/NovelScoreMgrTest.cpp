@@ -1,7 +1,5 @@
 // The score record of a story: sums over lower ids, inclusive ranges, the
 // compact stored form, resets, and which story's record each kind keeps.
-#include "story/NovelScoreMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
@@ -9,6 +7,7 @@
 #include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelMgr.h"
 #include "story/NovelMgr.h"
+#include "story/NovelScoreMgr.h"
 
 namespace {
 
@@ -18,7 +17,8 @@ protected:
         StoryTest::SetUp();
         NovelMgr::Inst().SwitchNovel(storytest::MakeNovel(5), StoryDir("novel_5"));
     }
-    static ChapterChatPtr Scored(const std::string& id, std::optional<int> score, const std::string& range = "") {
+    static ChapterChatPtr Scored(const std::string& id, std::optional<int> score,
+                                 const std::string& range = "") {
         auto chat = std::make_shared<ChapterChat>();
         chat->id = id;
         chat->score = score;
@@ -57,11 +57,24 @@ TEST_F(NovelScoreMgrTest, RangesAreInclusiveAndHalfRangesOpen) {
         int sum;
         bool admitted;
     } cases[] = {
-        {"3-5", 2, false}, {"3-5", 3, true}, {"3-5", 4, true}, {"3-5", 5, true}, {"3-5", 6, false},
-        {"3-", 3, true},   {"3-", 99, true}, {"3-", 2, false}, {"-5", 5, true},  {"-5", -4, true},
-        {"-5", 6, false},  {"", -9, true},
+        {"3-5", 2, false},
+        {"3-5", 3, true},
+        {"3-5", 4, true},
+        {"3-5", 5, true},
+        {"3-5", 6, false},
+        {"3-", 3, true},
+        {"3-", 99, true},
+        {"3-", 2, false},
+        {"-5", 5, true},
+        {"-5", -4, true},
+        {"-5", 6, false},
+        {"", -9, true},
         // A range without a hyphen is a minimum; a bound that is no number admits.
-        {"3", 2, false},   {"3", 3, true},   {"x-5", 1, true}, {"3-y", 9, true}, {"x-5", 6, false},
+        {"3", 2, false},
+        {"3", 3, true},
+        {"x-5", 1, true},
+        {"3-y", 9, true},
+        {"x-5", 6, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.range) + " with " + std::to_string(c.sum));

@@ -1,7 +1,5 @@
 // Story helpers: free reading, saved chapters by kind, the preloading list and
 // the new-user test.
-#include "story/NovelUtils.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
@@ -9,6 +7,7 @@
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 #include "story/NovelMgr.h"
+#include "story/NovelUtils.h"
 
 namespace {
 
@@ -56,7 +55,8 @@ TEST_F(NovelUtilsTest, AStoryBeingPreloadedCannotBeDeleted) {
 TEST_F(NovelUtilsTest, ANewUserIsOneActivatedLessThanThreeDaysAgo) {
     EXPECT_FALSE(NovelUtils::IsNewUser()) << "no activation stored";
     const int64_t now = Util::LocalTicks();
-    const std::pair<int64_t, bool> cases[] = {{0, true}, {259199, true}, {259200, false}, {259201, false}, {400000, false}};
+    const std::pair<int64_t, bool> cases[] = {
+        {0, true}, {259199, true}, {259200, false}, {259201, false}, {400000, false}};
     for (const auto& [seconds, isNew] : cases) {
         LocalStorage::SetLongInt(LocalStorageKeys::ACTIVATE_TIME, now - seconds * DateTime::TICKS_PER_SECOND);
         EXPECT_EQ(NovelUtils::IsNewUser(), isNew) << seconds << " s";

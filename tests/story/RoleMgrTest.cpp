@@ -1,7 +1,5 @@
 // Characters of a story: records from the role file, skins and image paths,
 // names and name rules, role references, and forgetting chosen looks.
-#include "story/RoleMgr.h"
-
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
@@ -9,15 +7,22 @@
 #include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelMgr.h"
 #include "story/NovelMgr.h"
+#include "story/RoleMgr.h"
 
 namespace {
 
 using storytest::Json;
 
 const Json ROLES = {
-    {"1110001", {{"name", "Wren"}, {"body", "b_01_2"}, {"cloth", "coat"}, {"hair", "bob"}, {"multiple_skin", "1"},
-                 {"gender", "female"}}},
-    {"1110002", {{"name", "Orrin"}, {"body", "b_02_3"}, {"cloth", "c_02_3"}, {"hair", "h_02"}, {"gender", "male"}}},
+    {"1110001",
+     {{"name", "Wren"},
+      {"body", "b_01_2"},
+      {"cloth", "coat"},
+      {"hair", "bob"},
+      {"multiple_skin", "1"},
+      {"gender", "female"}}},
+    {"1110002",
+     {{"name", "Orrin"}, {"body", "b_02_3"}, {"cloth", "c_02_3"}, {"hair", "h_02"}, {"gender", "male"}}},
     {"1110003", {{"name", "Mara"}, {"body", "b03"}, {"cloth", "dress"}, {"hair", "long"}}},
     {"1110004", {{"name", "[1110002]"}, {"body", "b_04_1"}}},
     {"1110005", ""},
@@ -79,15 +84,18 @@ TEST_F(RoleMgrTest, TheSkinIsTheThirdFieldOfTheBodyAndPathsApplyIt) {
     } cases[] = {
         {"chosen skin", roles.GetRoleSkinStyle("1110001", lead), "3"},
         {"chosen body", roles.GetBodyPath("1110001", lead), Role("1110001") + "/body/b_01_3"},
-        {"face with chosen skin", roles.GetFacePath("1110001", lead, "smile"), Role("1110001") + "/face/smile_3"},
+        {"face with chosen skin", roles.GetFacePath("1110001", lead, "smile"),
+         Role("1110001") + "/face/smile_3"},
         {"chosen hair", roles.GetHairPath("1110001", lead), Role("1110001") + "/hair/long_3"},
         {"chosen cloth", roles.GetClothPath("1110001", lead, ""), Role("1110001") + "/cloth/gown_3"},
-        {"the chat's cloth wins", roles.GetClothPath("1110001", lead, "raincoat"), Role("1110001") + "/cloth/raincoat_3"},
+        {"the chat's cloth wins", roles.GetClothPath("1110001", lead, "raincoat"),
+         Role("1110001") + "/cloth/raincoat_3"},
         {"configured skin", roles.GetRoleSkinStyle("1110002", orrin), "3"},
         {"configured body", roles.GetBodyPath("1110002", orrin), Role("1110002") + "/body/b_02_3"},
         {"configured cloth", roles.GetClothPath("1110002", orrin, ""), Role("1110002") + "/cloth/c_02_3"},
         {"configured hair", roles.GetHairPath("1110002", orrin), Role("1110002") + "/hair/h_02"},
-        {"a full cloth name", roles.GetClothPath("1110002", orrin, "c_09_1"), Role("1110002") + "/cloth/c_09_1"},
+        {"a full cloth name", roles.GetClothPath("1110002", orrin, "c_09_1"),
+         Role("1110002") + "/cloth/c_09_1"},
         {"a one-field cloth gets the skin", roles.GetClothPath("1110002", orrin, "raincoat"),
          Role("1110002") + "/cloth/raincoat_3"},
         {"a body of one field has no skin", roles.GetRoleSkinStyle("1110003", mara), ""},
@@ -126,13 +134,15 @@ TEST_F(RoleMgrTest, ReferencesAreDigitsInBracketsReplacedOnce) {
         {"[1110004] is named after someone", "[1110002] is named after someone"},
         {"", ""},
     };
-    for (const auto& [content, shown] : cases) EXPECT_EQ(roles.FormatContentWithRoleName(content), shown) << content;
+    for (const auto& [content, shown] : cases)
+        EXPECT_EQ(roles.FormatContentWithRoleName(content), shown) << content;
 }
 
 TEST_F(RoleMgrTest, NameRulesAllowLettersDigitsAndUnderscoresAndRefuseRoleNames) {
-    const std::pair<const char*, bool> special[] = {{"Ada_2", false}, {"ADA", false}, {"", true},
-                                                    {"Ada Lee", true}, {"Ad@", true}, {"Zoë", true}};
-    for (const auto& [name, refused] : special) EXPECT_EQ(RoleMgr::IsNameContainSpecialChar(name), refused) << name;
+    const std::pair<const char*, bool> special[] = {{"Ada_2", false},  {"ADA", false}, {"", true},
+                                                    {"Ada Lee", true}, {"Ad@", true},  {"Zoë", true}};
+    for (const auto& [name, refused] : special)
+        EXPECT_EQ(RoleMgr::IsNameContainSpecialChar(name), refused) << name;
     EXPECT_TRUE(roles.isInvalidName("orrin"));
     EXPECT_TRUE(roles.isInvalidName("MARA"));
     EXPECT_FALSE(roles.isInvalidName("Ada"));
@@ -163,8 +173,9 @@ TEST_F(RoleMgrTest, AStoryWithoutARoleFileKeepsNoRolesOfTheLastOne) {
 
     // The chat kind reads its own story's roles.
     const Json chatRoles = {{"2220001", {{"name", "Kit"}}}};
-    ChatNovelMgr::Inst().SwitchNovel(storytest::MakeNovel(201, NovelType::Chat),
-                                     StoryDir("novel_201_x", {{"config/story_cfg_role.json", chatRoles.dump()}}));
+    ChatNovelMgr::Inst().SwitchNovel(
+        storytest::MakeNovel(201, NovelType::Chat),
+        StoryDir("novel_201_x", {{"config/story_cfg_role.json", chatRoles.dump()}}));
     ChatNovelRoleMgr::Inst().InitRoleConfig();
     EXPECT_EQ(ChatNovelRoleMgr::Inst().GetRoleName("2220001"), "Kit");
     EXPECT_EQ(ChatNovelRoleMgr::Inst().GetRoleNameKey("2220001"), "novel_201_role_2220001_name");

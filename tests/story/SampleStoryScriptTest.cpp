@@ -47,7 +47,8 @@ void Extract(const fs::path& zipPath, const std::string& dir) {
 class SampleStoryScriptTest : public storytest::StoryTest {
 protected:
     static void SetUpTestSuite() {
-        content = new std::string(fs::temp_directory_path() / ("qm_story_samples_" + std::to_string(getpid())));
+        content =
+            new std::string(fs::temp_directory_path() / ("qm_story_samples_" + std::to_string(getpid())));
         std::string error;
         ASSERT_TRUE(samplegen::GenerateSampleContent(*content, &error)) << error;
     }
@@ -59,7 +60,8 @@ protected:
 
     // Walks every branch of the loaded chapter from its first chat, once per
     // distinct (position, points) state; returns the score records it ends with.
-    std::set<std::string> Explore(ChapterMgr& mgr, NovelScoreMgr& scores, const std::set<std::string>& starts) {
+    std::set<std::string> Explore(ChapterMgr& mgr, NovelScoreMgr& scores,
+                                  const std::set<std::string>& starts) {
         std::set<std::string> ends;
         std::set<std::string> seen;
         struct Step {
@@ -79,8 +81,8 @@ protected:
             if (!chat) {
                 // A proper end: the walk stands on the chapter's last chat, which leads nowhere.
                 auto last = mgr.GetCurrentChat();
-                EXPECT_TRUE(last) << "a branch from " << step.at.value_or("the start") << " ends at a missing chat "
-                                  << mgr.chatId.value_or("?");
+                EXPECT_TRUE(last) << "a branch from " << step.at.value_or("the start")
+                                  << " ends at a missing chat " << mgr.chatId.value_or("?");
                 if (last) {
                     EXPECT_TRUE(last->nextId.empty()) << last->id;
                     EXPECT_EQ(last->id, mgr.chatIdList->back());
@@ -91,13 +93,16 @@ protected:
             ++walked;
             scores.SetScore(chat);
             const std::string record = LocalStorage::GetString(scores.RecordKey());
-            auto options = ChapterMgr::IsHadOption(chat) ? mgr.GetOptionsBySelectId(std::to_string(chat->selectId))
-                                                         : std::nullopt;
+            auto options = ChapterMgr::IsHadOption(chat)
+                               ? mgr.GetOptionsBySelectId(std::to_string(chat->selectId))
+                               : std::nullopt;
             if (ChapterMgr::IsHadOption(chat)) {
-                EXPECT_TRUE(options && !options->empty()) << "chat " << chat->id << " names a choice without options";
+                EXPECT_TRUE(options && !options->empty())
+                    << "chat " << chat->id << " names a choice without options";
             }
             if (options && !options->empty()) {
-                for (const ChapterSelect& option : *options) todo.push_back({mgr.chatId, option.nextId, record});
+                for (const ChapterSelect& option : *options)
+                    todo.push_back({mgr.chatId, option.nextId, record});
             } else {
                 todo.push_back({mgr.chatId, "", record});
             }
@@ -138,10 +143,12 @@ TEST_F(SampleStoryScriptTest, TheInteractiveStoryParsesAndEveryBranchReachesItsC
                 scoreKinds.insert(raw["score"].is_string() ? "text" : "number");
                 EXPECT_TRUE(chat->score);
             }
-            if (raw.contains("limit_time_chat") && raw["limit_time_chat"] == "True") timedTrue |= chat->limitTimeChat;
+            if (raw.contains("limit_time_chat") && raw["limit_time_chat"] == "True")
+                timedTrue |= chat->limitTimeChat;
             if (!chat->clothId.empty()) {
                 const NovelRole role = *roles.GetRoleConfigById(chat->roleId);
-                clothForms.insert(std::count(chat->clothId.begin(), chat->clothId.end(), '_') >= 2 ? "full" : "one field");
+                clothForms.insert(
+                    std::count(chat->clothId.begin(), chat->clothId.end(), '_') >= 2 ? "full" : "one field");
                 const std::string path = roles.GetClothPath(chat->roleId, role, chat->clothId);
                 EXPECT_TRUE(fs::exists(path + ".png")) << path;
             }

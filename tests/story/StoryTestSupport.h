@@ -8,9 +8,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "storage/PathUtil.h"
 #include "story/Novel.h"
@@ -63,7 +62,8 @@ protected:
         return dir;
     }
     // A chapter's two files: chats and, when given, choices.
-    static std::map<std::string, std::string> Chapter(int index, const Json& chats, const Json& selects = nullptr) {
+    static std::map<std::string, std::string> Chapter(int index, const Json& chats,
+                                                      const Json& selects = nullptr) {
         const std::string nn = index < 10 ? "0" + std::to_string(index) : std::to_string(index);
         std::map<std::string, std::string> files{{"data/cp_chat_" + nn + ".json", chats.dump()}};
         if (!selects.is_null()) files["data/cp_select_" + nn + ".json"] = selects.dump();
