@@ -29,6 +29,7 @@
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 #include "ui/BigLoadingView.h"
+#include "story/NovelLoadingView.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
@@ -137,6 +138,7 @@ void Main::OnApplicationPause(bool paused) {
 // template cannot be opened until it is.
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
+    ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
 

@@ -4,10 +4,12 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "economy/ConsumeOrderHistory.h"
+#include "home/HomeControl.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "storage/ResCacheMgrBase.h"
+#include "story/StorySlots.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
 
@@ -42,16 +44,39 @@ void ModuleInit::LaterInit() {
     for (const Step& step : LaterInitSteps()) step.init();
 }
 
+namespace {
+
+// The story layer reaches the catalogue through these.
+void FillStorySlots() {
+    StorySlots::getNovelDetail = [](int novelId, StorySlots::DetailSuccess success,
+                                    StorySlots::DetailFailure failure) {
+        HomeControl::GetNovelDetail(novelId, std::move(success), std::move(failure));
+    };
+    StorySlots::getCachedNovel = [](const std::string& novelId) { return HomeData::Inst().GetNovelById(novelId); };
+    StorySlots::getRecommendNovel = [] { return HomeData::Inst().GetRecommendNovel(); };
+    StorySlots::getHomeSectionNovels = [] {
+        std::vector<NovelPtr> novels;
+        for (const NovelList& section : HomeData::Inst().GetNovelListList()) {
+            if (const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(section.name))
+                novels.insert(novels.end(), list->begin(), list->end());
+        }
+        return novels;
+    };
+}
+
+}  // namespace
+
 void ModuleInit::Connect() {
     // Slots, by owner. Not built yet, so their slots stay empty (and say so
-    // once when called): the purchase flow (BridgeHooks::payResult), the
-    // membership manager (BridgeHooks::subscriptionResult) and the story
-    // managers (AudioMgr::currentStoryDir).
+    // once when called): the purchase flow (BridgeHooks::payResult) and the
+    // membership manager (BridgeHooks::subscriptionResult); the story layer's
+    // StorySlots::isVip and initNovelDetailsView answer "no member" and do nothing.
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();
     Player::FillSlots();
     HomeData::FillSlots();
+    FillStorySlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });

@@ -15,6 +15,7 @@
 //   app.version               the app version reported by the desktop build
 //   net.answer.max            bytes an answer held in memory may have (default 4 MiB)
 //   zip.expanded.max          bytes one archive may expand to (default 1 GiB)
+//   story.sample.folder       the packaged sample story under "resources://books/" (no story current)
 #include <cstdint>
 #include <memory>
 #include <optional>

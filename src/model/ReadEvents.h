@@ -6,3 +6,7 @@
 struct ReadProgressUpdateEvent {
     int novelId = 0;
 };
+
+// A story or a chapter was restarted and its chapter loaded again: the
+// readers start over from the saved position.
+struct ReadReplayGameEvent {};

@@ -1,7 +1,16 @@
 #include "story/NovelUtils.h"
 
+#include <algorithm>
+
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/Util.h"
+#include "story/ChapterMgr.h"
+#include "story/ChatNovelChapterMgr.h"
+#include "story/ChatNovelMgr.h"
+#include "story/NovelMgr.h"
+#include "story/StorySlots.h"
+#include "story/TxtNovelMgr.h"
 
 void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel) {
     if (!novel) return;
@@ -26,4 +35,69 @@ void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel) {
         n.showTag = ShowTagType::None;
     else
         n.showTag = ShowTagType::Free;
+}
+
+namespace {
+
+// The record a story manager reads for that id, or null.
+NovelPtr CurrentRecord(int novelId) {
+    auto reading = [novelId](const NovelMgr& mgr) { return mgr.HasStory() && mgr.GetId() == novelId; };
+    if (engine::Singleton<NovelMgr>::HasInst() && reading(NovelMgr::Inst())) return NovelMgr::Inst().curNovel;
+    if (engine::Singleton<ChatNovelMgr>::HasInst() && reading(ChatNovelMgr::Inst()))
+        return ChatNovelMgr::Inst().curNovel;
+    if (engine::Singleton<TxtNovelMgr>::HasInst() && reading(TxtNovelMgr::Inst()))
+        return TxtNovelMgr::Inst().curNovel;
+    return nullptr;
+}
+
+}  // namespace
+
+bool NovelUtils::CheckNovelCanFreeRead(int novelId) {
+    NovelPtr novel =
+        StorySlots::getCachedNovel ? StorySlots::getCachedNovel(std::to_string(novelId)) : nullptr;
+    // A story opened from outside the catalogue cache is judged by the record being read.
+    if (!novel) novel = CurrentRecord(novelId);
+    if (!novel) return false;
+    UpdateNovelShowTag(novel);
+    return novel->limitFreeTime > 0;
+}
+
+int NovelUtils::GetNovelNowChapterIndex(const NovelPtr& novel) {
+    if (!novel) return 0;
+    switch (novel->novelType) {
+        case NovelType::Interactive:
+            return ChapterMgr::Inst().GetChapterIndexHistory(novel->id);
+        case NovelType::Chat:
+            return ChatNovelChapterMgr::Inst().GetChapterIndexHistory(novel->id);
+        case NovelType::Text:
+            // FIXME: ask TxtNovelChapterMgr once it exists; it keeps the same key.
+            return ChapterMgr::Inst().GetChapterIndexHistory(novel->id);
+    }
+    return 0;
+}
+
+void NovelUtils::AddNovelIdInPreloadingList(int novelId) {
+    if (std::find(preloadingNovelIdList.begin(), preloadingNovelIdList.end(), novelId) ==
+        preloadingNovelIdList.end())
+        preloadingNovelIdList.push_back(novelId);
+}
+
+void NovelUtils::RemoveNovelIdInPreloadingList(int novelId) {
+    auto it = std::find(preloadingNovelIdList.begin(), preloadingNovelIdList.end(), novelId);
+    if (it != preloadingNovelIdList.end()) preloadingNovelIdList.erase(it);
+}
+
+bool NovelUtils::CheckNovelCanDelete(int novelId) {
+    return std::find(preloadingNovelIdList.begin(), preloadingNovelIdList.end(), novelId) ==
+           preloadingNovelIdList.end();
+}
+
+bool NovelUtils::IsNewUser() {
+    const int64_t activated = LocalStorage::GetLongInt(LocalStorageKeys::ACTIVATE_TIME, 0);
+    if (activated == 0) return false;
+    // The seconds are compared as a single-precision float. They are made in
+    // double first: as a float the tick count itself is only good to 0.03 s,
+    // which would still count a user as new at exactly three days.
+    const double seconds = static_cast<double>(Util::LocalTicks() - activated) / DateTime::TICKS_PER_SECOND;
+    return static_cast<float>(seconds) < NEW_USER_SECONDS;
 }

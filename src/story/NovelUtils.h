@@ -4,6 +4,7 @@
 
 #include "engine/CallSlot.h"
 #include "model/Novel.h"
+#include <vector>
 
 class NovelUtils {
 public:
@@ -20,8 +21,23 @@ public:
 
     // A day pass frees its story for this long.
     static constexpr int32_t DAY_PASS_SECONDS = 86400;
+    // New users are those whose first start is less than three days ago.
+    static constexpr float NEW_USER_SECONDS = 259200.0f;
 
     // Recomputes the story's free window (limitFreeTime, limitFreeTotalTime) from
     // the service-time estimate and then its cover tag. A null record is left alone.
     static void UpdateNovelShowTag(const NovelPtr& novel);
+    // Whether free reading time is left for the story: its catalogue record,
+    // else the current record of a story manager reading it; false for neither.
+    static bool CheckNovelCanFreeRead(int novelId);
+    // The saved chapter index of the story, asked of the chapter manager of its kind.
+    static int GetNovelNowChapterIndex(const NovelPtr& novel);
+
+    // Stories whose next chapter is being preloaded must not be deleted.
+    static inline std::vector<int> preloadingNovelIdList;
+    static void AddNovelIdInPreloadingList(int novelId);
+    static void RemoveNovelIdInPreloadingList(int novelId);
+    static bool CheckNovelCanDelete(int novelId);
+
+    static bool IsNewUser();
 };

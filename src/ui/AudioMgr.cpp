@@ -24,6 +24,12 @@ std::string LocalPath(const std::string& path) {
     return path;
 }
 
+// A file name from a story's configuration must stay inside its audio folder.
+bool StaysInFolder(const std::string& file) {
+    return file.find('/') == std::string::npos && file.find('\\') == std::string::npos &&
+           file.find("..") == std::string::npos;
+}
+
 }  // namespace
 
 AudioMgr::AudioMgr() {
@@ -37,10 +43,6 @@ AudioMgr::AudioMgr() {
 AudioMgr::~AudioMgr() {
     // Only a test reset destroys the manager; the bus may be gone already.
     if (engine::EventBus::HasInst()) engine::EventBus::Inst().UnregisterAll(this);
-}
-
-void AudioMgr::InitAudioConfig() {
-    InitAudioConfig(currentStoryDir());
 }
 
 void AudioMgr::InitAudioConfig(const std::string& dir) {
@@ -81,7 +83,13 @@ std::string AudioMgr::FileFor(const std::optional<nlohmann::json>& config, const
     if (!config || !config->is_object()) return {};
     auto it = config->find(id);
     if (it == config->end() || !it->is_string()) return {};
-    return it->get<std::string>();
+    const std::string& file = it->get_ref<const std::string&>();
+    if (!StaysInFolder(file)) {
+        engine::LogWarning("AudioMgr: the file \"" + file + "\" of id " + id +
+                           " would leave its folder; it stays silent");
+        return {};
+    }
+    return file;
 }
 
 void AudioMgr::StopMusicOutput() {

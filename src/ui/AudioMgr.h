@@ -3,7 +3,8 @@
 // that chapter scripts name through the story's two audio configuration files:
 //   <story resource dir>config/bgm_config.json    music id -> file in audio/bgm/
 //   <story resource dir>config/sound_config.json  sound id -> file in audio/sound/
-// A missing file is an empty configuration; ids it does not list are silent.
+// A missing file is an empty configuration; ids it does not list are silent,
+// and so are files whose names would leave their folder.
 //
 // Model: currentBgmId is the music that plays, or would play while the music
 // switch is off; it is kept when the switch goes off, so switching on again
@@ -30,12 +31,8 @@ public:
 
     ~AudioMgr();
 
-    // The current story's resource directory, filled by the story managers.
-    static inline engine::CallSlot<std::string()> currentStoryDir{"AudioMgr::currentStoryDir"};
-
-    // Reads both configurations of the current story (its resource directory).
-    void InitAudioConfig();
-    // Reads both configurations from resDir (a directory, "/" added when missing).
+    // Reads both configurations of a story from its resource directory resDir
+    // ("/" added when missing); each story manager passes its own story's.
     void InitAudioConfig(const std::string& resDir);
     // Forgets both configurations and the remembered music.
     void ResetAudioConfig();

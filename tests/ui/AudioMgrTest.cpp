@@ -23,7 +23,8 @@ protected:
         LocalStorage::ClearUploadData();
         story = env.Dir().Path() + "/books/novel_7/";
         env.Dir().Write("books/novel_7/config/bgm_config.json",
-                        R"({"A": "a.ogg", "B": "b.ogg", "blank": "", "number": 5})");
+                        R"({"A": "a.ogg", "B": "b.ogg", "blank": "", "number": 5, "climb": "../../x.ogg",
+                            "sub": "deep/b.ogg", "back": "x\\b.ogg"})");
         env.Dir().Write("books/novel_7/config/sound_config.json",
                         R"({"door": "door.wav", "bell": "bell.wav"})");
         AudioMgr::Inst().InitAudioConfig(story);
@@ -59,6 +60,8 @@ TEST_F(AudioMgrTest, MusicFollowsTheChatsAndTheSwitch) {
         {"another listed id after an unlisted one", {"A", "X", "B"}, "b.ogg", 2, "B"},
         {"empty file name counts as unlisted", {"A", "blank", "A"}, "a.ogg", 2, "A"},
         {"a file name that is no text counts as unlisted", {"B", "number"}, "", 1, "B"},
+        {"a file name that climbs out counts as unlisted", {"A", "climb"}, "", 1, "A"},
+        {"a file name with a folder counts as unlisted", {"A", "sub", "back"}, "", 1, "A"},
         {"switching on after an unlisted id plays the remembered", {"A", "X", "off", "on"}, "a.ogg", 2, "A"},
     };
     for (const auto& c : cases) {
@@ -115,23 +118,6 @@ TEST_F(AudioMgrTest, WithoutAConfigurationEverythingIsSilent) {
     EXPECT_EQ(Out().MusicStarts(), 0);
     EXPECT_TRUE(Out().SoundsPlayed().empty());
     EXPECT_FALSE(AudioMgr::Inst().currentBgmId);
-}
-
-TEST_F(AudioMgrTest, TheCurrentStoryIsTheOneItsOwnerNames) {
-    AudioMgr::Inst().ResetAudioConfig();
-    AudioMgr::currentStoryDir.Clear();
-    AudioMgr::Inst().InitAudioConfig();
-    AudioMgr::Inst().PlaySound("door");
-    EXPECT_TRUE(Out().SoundsPlayed().empty()) << "no story managers: no current story";
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Warning, "AudioMgr::currentStoryDir: no owner filled this slot"));
-
-    // Without its slash the directory still works.
-    AudioMgr::currentStoryDir.Fill([this] { return story.substr(0, story.size() - 1); });
-    AudioMgr::Inst().InitAudioConfig();
-    AudioMgr::currentStoryDir.Clear();
-    EXPECT_EQ(AudioMgr::Inst().ResDir(), story);
-    AudioMgr::Inst().PlaySound("door");
-    EXPECT_EQ(Out().SoundsPlayed(), std::vector<std::string>{Sound("door.wav")});
 }
 
 TEST_F(AudioMgrTest, MissingOrBrokenConfigurationFilesReadAsEmpty) {
