@@ -108,14 +108,14 @@ RangeAnswer AnswerRange(const std::string& header, size_t size) {
     if (unit != "bytes") return {};
     std::vector<RangeAnswer> satisfiable;
     bool emptyFileSuffix = false;
-    std::stringstream specs(header.substr(equals + 1));
-    std::string spec;
-    while (std::getline(specs, spec, ',')) {
-        spec = Trimmed(spec);
-        if (spec.empty()) continue;
-        const size_t dash = spec.find('-');
+    std::stringstream rangeList(header.substr(equals + 1));
+    std::string range;
+    while (std::getline(rangeList, range, ',')) {
+        range = Trimmed(range);
+        if (range.empty()) continue;
+        const size_t dash = range.find('-');
         if (dash == std::string::npos) return {};
-        const std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+        const std::string from = range.substr(0, dash), to = range.substr(dash + 1);
         if (from.empty()) {
             auto length = Digits(to);
             if (!length) return {};
