@@ -76,7 +76,8 @@ done
 
 # Without a sound card the app runs silent, with one warning and no raw
 # driver lines on stderr (ALSA probes loudly when it finds no card).
-SDL_AUDIODRIVER=alsa "$app" --frames 3 --data-dir "$work/sound" >/dev/null 2>"$work/sound.err"
+# The sound driver's own libraries keep what they allocate, so leak checks are off for this run.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=alsa "$app" --frames 3 --data-dir "$work/sound" >/dev/null 2>"$work/sound.err"
 got=$?
 if [ "$got" != 0 ] || grep -q "ALSA lib" "$work/sound.err"; then
   echo "FAIL: opening audio printed driver lines or failed ($got):"; cat "$work/sound.err"; failures=$((failures + 1))
