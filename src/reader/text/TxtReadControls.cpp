@@ -68,7 +68,11 @@ void TxtListControl::RemoveEvent() {
 void TxtListControl::RenderItemListItem(int index, gui::GObject* row) {
     auto* com = dynamic_cast<gui::GComponent*>(row);
     if (!com || index < 0 || index >= static_cast<int>(txtDataList.size())) return;
-    if (auto* text = com->GetChild("contentTxt")) text->SetText(txtDataList[static_cast<size_t>(index)].content);
+    auto* text = com->GetChild("contentTxt");
+    if (!text) return;
+    text->SetText(txtDataList[static_cast<size_t>(index)].content);
+    // The row grows with its paragraph, keeping the text's top gap below it too.
+    com->SetHeight(text->Y() * 2 + text->Height());
 }
 
 void TxtListControl::AddTxtReadChapter(std::vector<TxtReadListItemInfo> rows) {
