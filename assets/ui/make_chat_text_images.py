@@ -58,7 +58,7 @@ def txt_images():
         return (247 + grain // 3, 240 + grain // 3, 226 + grain // 4, 255)
     write_png(os.path.join(TXT, "paper.png"), 64, 64, paper)
     # The bars: dark plum, a little see-through.
-    write_png(os.path.join(TXT, "bar_bg.png"), 8, 8, lambda x, y: (44, 30, 64, 240))
+    write_png(os.path.join(TXT, "bar_bg.png"), 8, 8, lambda x, y: (44, 30, 64, 255))
     # Panels and rows.
     write_png(os.path.join(TXT, "panel_bg.png"), 64, 64, rounded(64, 64, 28, (255, 252, 246, 255)))
     write_png(os.path.join(TXT, "row_bg.png"), 48, 48, rounded(48, 48, 16, (255, 255, 255, 255),

@@ -70,7 +70,11 @@ void TxtListControl::RenderItemListItem(int index, gui::GObject* row) {
     if (!com || index < 0 || index >= static_cast<int>(txtDataList.size())) return;
     auto* text = com->GetChild("contentTxt");
     if (!text) return;
-    text->SetText(txtDataList[static_cast<size_t>(index)].content);
+    // The toolkit draws no tab: the paragraph indent is four blanks wide.
+    std::string shown = txtDataList[static_cast<size_t>(index)].content;
+    for (size_t at = shown.find('\t'); at != std::string::npos; at = shown.find('\t', at + 4))
+        shown.replace(at, 1, "    ");
+    text->SetText(shown);
     // The row grows with its paragraph, keeping the text's top gap below it too.
     com->SetHeight(text->Y() * 2 + text->Height());
 }
