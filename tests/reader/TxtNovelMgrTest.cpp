@@ -11,6 +11,7 @@
 #include "model/ReadEvents.h"
 #include "net/NetConfig.h"
 #include "story/PackageServer.h"
+#include "support/PumpUntil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -138,7 +139,7 @@ TEST_F(TxtReaderTest, ATurnUsesTheFileOnDiskAndChangesNothingWhenTheTextIsEmptyO
     FileUtil::DeleteFile(NovelZipLoader::TextContentPath(60, 1003));
     done = false;
     mgr.TurnToNextChapter([&](bool result) { done = true; ok = result; });
-    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return done; }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(server.HitsOf("content").size(), 1u);
     EXPECT_EQ(mgr.CurrentIndex(), 1) << "the position stays on the chapter read";
@@ -150,7 +151,7 @@ TEST_F(TxtReaderTest, ATurnUsesTheFileOnDiskAndChangesNothingWhenTheTextIsEmptyO
     server.SendEmptyTexts(false);
     done = false;
     mgr.TurnToNextChapter([&](bool result) { done = true; ok = result; });
-    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return done; }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(mgr.CurrentIndex(), 2);
     EXPECT_EQ(TxtNovelChapterMgr::Inst().GetChapterContent(), "Text of 1003");
