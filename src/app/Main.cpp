@@ -25,6 +25,8 @@
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/text/TxtChapterViews.h"
+#include "reader/text/TxtReadControls.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
@@ -141,6 +143,11 @@ void Main::RegisterClasses() {
     ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    ViewFactory::Register<TxtReadMainControl>("TxtReadMainControl");
+    ViewFactory::Register<TxtListControl>("TxtListControl");
+    ViewFactory::Register<TxtInfoControl>("TxtInfoControl");
+    ViewFactory::Register<TxtChapterView>("TxtChapterView");
+    ViewFactory::Register<TxtChapterUnlockView>("TxtChapterUnlockView");
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");

@@ -9,6 +9,7 @@
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "storage/ResCacheMgrBase.h"
+#include "reader/text/TxtChapterViews.h"
 #include "story/StorySlots.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
@@ -77,6 +78,7 @@ void ModuleInit::Connect() {
     Player::FillSlots();
     HomeData::FillSlots();
     FillStorySlots();
+    TxtChapterUnlockView::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });

@@ -7,4 +7,5 @@ void StorySlots::Clear() {
     getHomeSectionNovels = nullptr;
     initNovelDetailsView = nullptr;
     isVip = nullptr;
+    initTxtChapterUnlockView = nullptr;
 }

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "model/Novel.h"
+#include "model/records/TextNovelChapterList.h"
+
+namespace gui {
+class UIPanel;
+}
 
 class StorySlots {
 public:
@@ -30,6 +35,10 @@ public:
     // Whether the user is a member (VipMgr's isVip).
     // FIXME: left empty, so nobody is a member, until the membership manager fills it.
     static inline std::function<bool()> isVip;
+
+    // TxtChapterUnlockView::SetInfo on the unlock dialog just opened (its panel).
+    static inline std::function<void(gui::UIPanel*, const NovelPtr&, const TextNovelChapter&, std::function<void()>)>
+        initTxtChapterUnlockView;
 
     static bool IsVip() { return isVip && isVip(); }
     // Empties every slot (tests).

@@ -134,10 +134,12 @@ TEST_F(NovelMgrTest, TheReaderOpensAlsoWhenTheChapterCannotBeRead) {
     env.Log().Clear();
     ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(201, NovelType::Chat), StoryDir("novel_201_x"));
     UIMgr::Inst().CloseAllView();
-    env.Log().Clear();
+    // A text story is the exception: without its chapter's text its reader stays shut and Retry is offered.
     TxtNovelMgr::Inst().EnterRead(storytest::MakeNovel(301, NovelType::Text), StoryDir("novel_301"));
+    env.RunFrames(2);
+    EXPECT_FALSE(Open("TxtReadView"));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Warning,
-                                   "FIXME: the reading screen TxtReadView is not built yet"));
+                                   "TxtNovelMgr: the text of the chapter to read is missing or empty"));
 }
 
 TEST_F(NovelMgrTest, AChatStoryWaitsBehindTheLoadingWaitAndGetsNoWardrobe) {
