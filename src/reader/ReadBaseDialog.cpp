@@ -37,6 +37,7 @@ engine::Routine ReadBaseDialog::CreateDialog() {
             if (weak.expired()) return;
             auto* component = dynamic_cast<gui::GComponent*>(made.get());
             if (component && parent) {
+                component->SetName(dialogName);
                 parent->AddChild(made);
                 component->SetVisible(false);
                 dialogUI = component;
