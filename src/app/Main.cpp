@@ -30,6 +30,11 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
+#include "reader/ReadDialogControl.h"
+#include "reader/ReadMainControl.h"
+#include "reader/ReadMaskControl.h"
+#include "reader/ReadStageControls.h"
+#include "reader/ReadVibrateControl.h"
 #include "ui/BigLoadingView.h"
 #include "story/NovelLoadingView.h"
 #include "ui/CommonWinMgr.h"
@@ -143,6 +148,24 @@ void Main::RegisterClasses() {
     ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    // The interactive reading screen's engine and controllers ("ReadView").
+    ViewFactory::Register<ReadMainControl>("ReadMainControl");
+    ViewFactory::Register<ReadBgControl>("ReadBgControl");
+    ViewFactory::Register<ReadDialogControl>("ReadDialogControl");
+    ViewFactory::Register<ReadRoleControl>("ReadRoleControl");
+    ViewFactory::Register<ReadTicketControl>("ReadTicketControl");
+    ViewFactory::Register<ReadMaskControl>("ReadMaskControl");
+    ViewFactory::Register<ReadTipControl>("ReadTipControl");
+    ViewFactory::Register<ReadGmControl>("ReadGmControl");
+    ViewFactory::Register<ReadClothRoomControl>("ReadClothRoomControl");
+    ViewFactory::Register<ReadTopUIControl>("ReadTopUIControl");
+    ViewFactory::Register<ReadAutoClickControl>("ReadAutoClickControl");
+    ViewFactory::Register<ReadPayToastControl>("ReadPayToastControl");
+    ViewFactory::Register<ReadTicketRewardControl>("ReadTicketRewardControl");
+    ViewFactory::Register<ReadCameraControl>("ReadCameraControl");
+    ViewFactory::Register<ReadVibrateControl>("ReadVibrateControl");
+    ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
+    // The text reading screen's controllers ("TxtReadView") and its chooser.
     ViewFactory::Register<TxtReadMainControl>("TxtReadMainControl");
     ViewFactory::Register<TxtListControl>("TxtListControl");
     ViewFactory::Register<TxtInfoControl>("TxtInfoControl");

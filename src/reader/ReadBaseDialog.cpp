@@ -1,0 +1,55 @@
+#include "reader/ReadBaseDialog.h"
+
+#include "engine/Log.h"
+#include "gui/GComponent.h"
+#include "gui/UIPackage.h"
+#include "gui/UIPanel.h"
+
+engine::Routine ReadBaseDialog::Init() {
+    co_return;
+}
+
+float ReadBaseDialog::InitChat(const ChapterChatPtr& shown) {
+    chat = shown;
+    if (dialogUI) dialogUI->SetVisible(true);
+    return 0.3f;
+}
+
+void ReadBaseDialog::Destory() {
+    RemoveEvent();
+}
+
+void ReadBaseDialog::InitDialoge() {
+    InitDialogeNode();
+    AdapativeDialogeNode();
+    isInit = true;
+}
+
+engine::Routine ReadBaseDialog::CreateDialog() {
+    if (isInit) co_return;
+    if (!creating) {
+        creating = true;
+        gui::GComponent* root = panel ? panel->ui() : nullptr;
+        parent = root ? root->GetChild<gui::GComponent>(dialogName + "Node") : nullptr;
+        if (!parent) engine::LogError("ReadBaseDialog: the reading screen has no node " + dialogName + "Node");
+        std::weak_ptr<int> weak = alive;
+        gui::UIPackage::CreateObjectAsync("Read", dialogName, [this, weak](std::shared_ptr<gui::GObject> made) {
+            if (weak.expired()) return;
+            auto* component = dynamic_cast<gui::GComponent*>(made.get());
+            if (component && parent) {
+                component->SetName(dialogName);
+                parent->AddChild(made);
+                component->SetVisible(false);
+                dialogUI = component;
+            } else {
+                engine::LogError("ReadBaseDialog: the box " + dialogName + " could not be made");
+            }
+            creating = false;
+        });
+    }
+    // A box that could not be made is left uncreated: the next chat tries again.
+    engine::WaitUntil made{[this] { return !creating; }};
+    co_await std::move(made);
+    if (!dialogUI || isInit) co_return;
+    InitDialoge();
+}

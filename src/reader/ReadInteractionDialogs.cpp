@@ -1,0 +1,73 @@
+#include "reader/ReadInteractionDialogs.h"
+
+#include "engine/EventBus.h"
+#include "gui/GComponent.h"
+#include "model/ReadEvents.h"
+#include "storage/LocalStorage.h"
+#include "story/RoleMgr.h"
+
+engine::Routine ReadRoleSelectDialog::Init() {
+    if (isInit) co_return;
+    dialogName = "RoleSelectDialog";
+    co_await CreateDialog();
+}
+
+void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option) {
+    alreadySelectOption = true;
+    if (chat && !option.goodsType.empty())
+        LocalStorage::SetString(RoleMgr::Inst().GetRoleResKey(chat->roleId, option.goodsType), option.goodsId);
+    engine::EventBus::Inst().Send(ReadRoleSelectEvent{option});
+}
+
+engine::Routine ReadNameInputDialog::Init() {
+    if (isInit) co_return;
+    dialogName = "NameInputDialog";
+    co_await CreateDialog();
+}
+
+void ReadNameInputDialog::InitDialogeNode() {
+    ReadShowDialog::InitDialogeNode();
+    if (!dialogUI) return;
+    confirmBtn = dialogUI->GetChild("confirmBtn");
+    if (confirmBtn) confirmBtn->onClick.Add([this] { Confirm(); }, this);
+}
+
+void ReadNameInputDialog::Confirm() {
+    if (!chat || alreadySelectOption) return;
+    alreadySelectOption = true;
+    LocalStorage::SetString(RoleMgr::Inst().GetRoleNameKey(chat->roleId), RoleMgr::Inst().GetRoleName(chat->roleId));
+    engine::EventBus::Inst().Send(ReadNameInputFinishEvent{});
+}
+
+void ReadNameInputDialog::Destory() {
+    if (isInit && confirmBtn) confirmBtn->onClick.RemoveOwner(this);
+    ReadShowDialog::Destory();
+}
+
+void ReadTapOnDialog::InitDialogeNode() {
+    ReadShowDialog::InitDialogeNode();
+    if (dialogUI) dialogUI->onClick.Add([this] { OnTapBox(); }, this);
+}
+
+void ReadTapOnDialog::OnTapBox() {
+    if (FinishShowContent()) return;
+    // A chat with a choice walks on by its option; a tap on an option row reaches here too.
+    if (!HasChoice()) engine::EventBus::Inst().Send(ReadTurnToNextChatEvent{});
+}
+
+void ReadTapOnDialog::Destory() {
+    if (isInit && dialogUI) dialogUI->onClick.RemoveOwner(this);
+    ReadShowDialog::Destory();
+}
+
+engine::Routine ReadMessageDialog::Init() {
+    if (isInit) co_return;
+    dialogName = "MessageDialog";
+    co_await CreateDialog();
+}
+
+engine::Routine ReadPhoneDialog::Init() {
+    if (isInit) co_return;
+    dialogName = "PhoneDialog";
+    co_await CreateDialog();
+}
