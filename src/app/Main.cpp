@@ -7,6 +7,10 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "home/BaseTokenBar.h"
+#include "home/HomeView.h"
+#include "home/NovelDetailsView.h"
+#include "home/StoryView.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -134,13 +138,16 @@ void Main::OnApplicationPause(bool paused) {
 }
 
 // The classes the UI toolkit and the view templates create by name. A view
-// that is not built yet (the home window, "HomeView") is not listed, so its
-// template cannot be opened until it is.
+// that is not built yet is not listed, so its template cannot be opened until it is.
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
     ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    ViewFactory::Register<HomeView>("HomeView");
+    ViewFactory::Register<StoryView>("StoryView");
+    ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
+    ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");
