@@ -28,6 +28,7 @@ bool MyNovelsItem::EntityAlive() const {
 void MyNovelsItem::DropEntity() {
     if (EntityAlive()) entity->Dispose();
     entity.reset();
+    if (parentCmp && !parentCmp->IsDisposed()) parentCmp->UpdateLayout();
 }
 
 void MyNovelsItem::Init() {
@@ -41,6 +42,7 @@ void MyNovelsItem::Init() {
         DropEntity();
         entity = com;
         parentCmp->AddChildAt(com, std::min(order, parentCmp->NumChildren()));
+        parentCmp->UpdateLayout();
         if (gui::GObject* tag = com->GetChild("tag")) tag->SetText(TITLE);
         if (gui::GObject* more = com->GetChild("more")) more->SetVisible(false);
         if (gui::GObject* retryBtn = com->GetChild("retryBtn")) retryBtn->onClick.Set([this] { Load(); });

@@ -70,7 +70,8 @@ void NovelDetailsView::Init() {
         tagTxts[i] = tags[i] ? tags[i]->GetChild("tagTxt") : nullptr;
         tagBgs[i] = tags[i] ? tags[i]->GetChild("tagBg") : nullptr;
     }
-    novelIcon = Child<gui::GLoader>("novelIcon");
+    // The picture sits in a clipping frame, so a cover-scaled picture stays inside it.
+    if (auto* mask = Child<gui::GComponent>("pictureMask")) novelIcon = mask->GetChild<gui::GLoader>("novelIcon");
     if (novelIcon) novelIconSize = {novelIcon->Width(), novelIcon->Height()};
     title = Child<gui::GObject>("title");
     introduce = Child<gui::GObject>("introduce");

@@ -90,7 +90,7 @@ void NovelItem::OnConstruct() {
         tagBg = t->GetChild("tagBg");
     }
     novelBg = GetChild("novelBg");
-    readPb = GetChild<gui::GProgressBar>("readPb");
+    readPb = dynamic_cast<gui::GProgressBar*>(GetChild("readPb"));  // optional
     newBookTag = GetChild("newBookTag");
     newChapterTag = GetChild("newChapterTag");
     freeTag = GetChild("freeTag");
@@ -208,7 +208,7 @@ void NovelItem::OnReadProgressUpdate(const ReadProgressUpdateEvent& e) {
 void RankNovelItem::OnConstruct() {
     NovelItem::OnConstruct();
     for (int i = 0; i < 3; ++i) {
-        auto* t = GetChild<gui::GComponent>("tag" + std::to_string(i + 1));
+        auto* t = dynamic_cast<gui::GComponent*>(GetChild("tag" + std::to_string(i + 1)));
         tags[i] = t;
         tagBgs[i] = t ? t->GetChild("tagBg") : nullptr;
         tagTxts[i] = t ? t->GetChild("tagTxt") : nullptr;
@@ -235,7 +235,7 @@ void RankNovelItem::InitView(int index, const NovelPtr& n, const std::shared_ptr
 
 void WishNovelItem::OnConstruct() {
     RankNovelItem::OnConstruct();
-    rankIcon = GetChild<gui::GLoader>("rankIcon");
+    rankIcon = dynamic_cast<gui::GLoader*>(GetChild("rankIcon"));
 }
 
 void WishNovelItem::InitView(int index, const NovelPtr& n, const std::shared_ptr<ResLoader>& resLoader,

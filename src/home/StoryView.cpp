@@ -44,6 +44,28 @@ void OpenDetailsByName(const NovelPtr& novel) {
 
 }  // namespace
 
+namespace {
+
+// A section grows or shrinks with its list, which sits last in it.
+void FitSection(gui::GList* list) {
+    gui::GComponent* section = list ? list->Parent() : nullptr;
+    if (!section) return;
+    section->SetHeight(list->Y() + list->Height() + 24);
+    if (auto* owner = dynamic_cast<gui::GList*>(section->Parent())) owner->UpdateLayout();
+}
+
+int CountOf(const std::string& category) {
+    const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(category);
+    return list ? static_cast<int>(list->size()) : 0;
+}
+
+NovelPtr StoryAt(const std::string& category, int i) {
+    const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(category);
+    return list && i >= 0 && i < static_cast<int>(list->size()) ? (*list)[i] : nullptr;
+}
+
+}  // namespace
+
 // ---- BannerView
 
 BannerView::BannerView(std::shared_ptr<ResLoader> loader) : resLoader(std::move(loader)) {
@@ -63,6 +85,7 @@ void BannerView::InitBannerList(gui::GList* parentList, BannerPathType type) {
     auto com = std::dynamic_pointer_cast<gui::GComponent>(gui::UIPackage::CreateObject(PACKAGE, "BannerComponent"));
     if (!com) return;
     parentList->AddChild(com);
+    parentList->UpdateLayout();
     bannerList = com->GetChild<gui::GList>("bannerList");
     dotList = com->GetChild<gui::GList>("dotList");
     if (!bannerList) return;
@@ -271,6 +294,7 @@ void StoryView::InitSingleList(const NovelList& data, bool isAsync) {
                 }
             }
         }
+        allList->UpdateLayout();
         if (gui::GObject* more = com->GetChild("more")) {
             // FIXME: the "more" list opens here once it is built; the control stays hidden.
             more->onClick.Set([name = data.name] { engine::LogInfo("StoryView: the more list of " + name); });
@@ -286,19 +310,6 @@ void StoryView::InitSingleList(const NovelList& data, bool isAsync) {
         build(gui::UIPackage::CreateObject(PACKAGE, LayoutOf(data.showType)));
 }
 
-namespace {
-
-int CountOf(const std::string& category) {
-    const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(category);
-    return list ? static_cast<int>(list->size()) : 0;
-}
-
-NovelPtr StoryAt(const std::string& category, int i) {
-    const std::vector<NovelPtr>* list = HomeData::Inst().GetCategoryNovelList(category);
-    return list && i >= 0 && i < static_cast<int>(list->size()) ? (*list)[i] : nullptr;
-}
-
-}  // namespace
 
 void StoryView::HandlerCommmonNovelsItem(gui::GList* list, const NovelList& data) {
     list->SetVirtual();
@@ -312,6 +323,7 @@ void StoryView::HandlerWishNovelsItem(gui::GList* list, const NovelList& data) {
     };
     list->SetNumItems(CountOf(data.name));
     list->ResizeToFit();
+    FitSection(list);
 }
 
 void StoryView::HandlerFreeNovelsItem(gui::GList* list, const NovelList& data) {
@@ -320,6 +332,7 @@ void StoryView::HandlerFreeNovelsItem(gui::GList* list, const NovelList& data) {
     };
     list->SetNumItems(CountOf(data.name));
     list->ResizeToFit();
+    FitSection(list);
 }
 
 void StoryView::HandlerRankNovelsItem(gui::GComponent* novelsItem, gui::GList* list, const NovelList& data) {
@@ -333,6 +346,7 @@ void StoryView::HandlerRankNovelsItem(gui::GComponent* novelsItem, gui::GList* l
     const int count = CountOf(data.name);
     list->SetNumItems(count > 3 ? count - 3 : 0);
     list->ResizeToFit();
+    FitSection(list);
 }
 
 void StoryView::RenderNovelListItem(int i, gui::GObject* cell, const std::string& category) {
@@ -364,6 +378,7 @@ void StoryView::InitCategorysList() {
             auto com = std::dynamic_pointer_cast<gui::GComponent>(obj);
             if (life.expired() || !com || !allList || allList->IsDisposed()) return;
             allList->AddChildAt(com, std::min(index, allList->NumChildren()));
+            allList->UpdateLayout();
             auto* list = com->GetChild<gui::GList>("list");
             if (!list) return;
             list->SetVirtual();
@@ -386,12 +401,14 @@ void StoryView::OnNovelsItemUpdate(const NovelsItemUpdateEvent& e) {
         case CategoryShowType::Wish:
             list->SetNumItems(shown);
             list->ResizeToFit();
+            FitSection(list);
             break;
         case CategoryShowType::Rank:
             for (int k = 0; k < 3; ++k)
                 if (topRankNovelItems[k]) topRankNovelItems[k]->InitView(StoryAt(e.category, k), mResLoader, e.category);
             if (CountOf(e.category) > 3) list->SetNumItems(shown - 3);
             list->ResizeToFit();
+            FitSection(list);
             break;
         default:
             list->SetNumItems(shown);
