@@ -7,6 +7,10 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "home/BaseTokenBar.h"
+#include "home/HomeView.h"
+#include "home/NovelDetailsView.h"
+#include "home/StoryView.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -141,13 +145,17 @@ void Main::OnApplicationPause(bool paused) {
 }
 
 // The classes the UI toolkit and the view templates create by name. A view
-// that is not built yet (the home window, "HomeView") is not listed, so its
-// template cannot be opened until it is.
+// that is not built yet is not listed, so its template cannot be opened until it is.
 void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
     ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    // The home window, its Stories tab, balance bar and the story details.
+    ViewFactory::Register<HomeView>("HomeView");
+    ViewFactory::Register<StoryView>("StoryView");
+    ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
+    ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
     // The interactive reading screen's engine and controllers ("ReadView").
     ViewFactory::Register<ReadMainControl>("ReadMainControl");
     ViewFactory::Register<ReadBgControl>("ReadBgControl");

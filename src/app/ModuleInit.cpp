@@ -3,9 +3,11 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
+#include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "storage/ResCacheMgrBase.h"
@@ -27,6 +29,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
     static const std::vector<Step> steps = {
         {"HomeData", [] { HomeData::Inst().Init(); }},
         {"Player", InitManager<Player>},
+        {"CheckInMgr", InitManager<CheckInMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
     return steps;
@@ -63,6 +66,9 @@ void FillStorySlots() {
         }
         return novels;
     };
+    StorySlots::initNovelDetailsView = [](const NovelPtr& novel) {
+        if (NovelDetailsView* view = NovelDetailsView::Opened()) view->InitView(novel);
+    };
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ void ModuleInit::Connect() {
     // Slots, by owner. Not built yet, so their slots stay empty (and say so
     // once when called): the purchase flow (BridgeHooks::payResult) and the
     // membership manager (BridgeHooks::subscriptionResult); the story layer's
-    // StorySlots::isVip and initNovelDetailsView answer "no member" and do nothing.
+    // StorySlots::isVip answers "no member".
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();

@@ -157,7 +157,7 @@ void StartMgr::OnPreloadFinished(const std::string& dir) {
 
 void StartMgr::EnterHome() {
     UIMgr::Inst().CloseAllView();
-    if (!UIMgr::Inst().OpenView("HomeView")) engine::LogInfo("StartMgr: the home window is not built yet");
+    if (!UIMgr::Inst().OpenView("HomeView")) engine::LogError("StartMgr: the home window did not open");
 }
 
 void StartMgr::ReEnter() {

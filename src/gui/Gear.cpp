@@ -113,7 +113,7 @@ static auto FindValue(const Map& values, const Controller* c) -> decltype(&value
 void GearXY::Apply() {
     const Vec2* v = FindValue(values, controller_);
     const Vec2 target = v ? *v : defaultValue;
-    if (tween && owner_->OnStage()) {
+    if (tween && !disableAllTweenEffect && owner_->OnStage()) {
         GTween::Kill(owner_, TweenPropType::Position, false);
         if (owner_->Position() != target) owner_->TweenMove(target, tweenDuration)->SetEase(tweenEase);
         return;

@@ -22,6 +22,8 @@ class GearBase {
 public:
     GearBase(GObject* owner, GearType type) : owner_(owner), type_(type) {}
     virtual ~GearBase() = default;
+    // While true, gears set their values at once, without their tweens.
+    static inline bool disableAllTweenEffect = false;
     GearType Type() const { return type_; }
     Controller* GetController() const { return controller_; }
     void SetController(Controller* c);

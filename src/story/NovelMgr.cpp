@@ -152,7 +152,6 @@ void NovelMgr::OpenNovelDetail(const NovelPtr& novel) {
         recommended && recommended->id == novel->id ? "homepage_recommend" : "homepage_click";
     SensorsService::Track("book_detail_page_show", param);
     UIMgr::Inst().OpenView("NovelDetailsView");
-    // FIXME: the details view fills this slot once it exists.
     if (StorySlots::initNovelDetailsView) StorySlots::initNovelDetailsView(novel);
 }
 

@@ -33,7 +33,7 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
                                             "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData", "Player", "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData", "Player", "CheckInMgr", "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;

@@ -37,6 +37,8 @@ protected:
         UiTest::SetUp();
         WritePackage("Reader", {"Screen"});
         for (const char* view : {"ReadView", "ChatReadView"}) WriteTemplate(view, "Reader", "Screen");
+        // The home window belongs to a layer above the story managers: leaving a story only asks for it.
+        std::filesystem::remove(assets.Path() + "/Prefabs/HomeView.json");
         auto& bus = engine::EventBus::Inst();
         bus.Register<ReadReplayGameEvent>(this,
                                           [this](const ReadReplayGameEvent&) { steps.push_back("replay"); });

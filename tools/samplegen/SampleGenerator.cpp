@@ -42,6 +42,9 @@ struct Entry {
     int shareNum = 0;
 };
 
+// The story users can only wish for: announced, nothing to read yet.
+constexpr int WISH_ID = 109;
+
 std::vector<Entry> Entries() {
     std::vector<Entry> e = {
         {INTERACTIVE_ID, "The Lantern Keeper", "Mystery,Romance", 0,
@@ -180,12 +183,17 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
             {"isNewChapter", e.isNewChapter},
             {"weight", e.weight},
             {"newUserFree", e.newUserFree},
-            {"dayPass", 0},
+            // The Salt Crown offers a day pass.
+            {"dayPass", e.id == 103 ? 1 : 0},
             {"categoryType", 1},
             {"overTurn", 1},
             {"x_freeWindow", e.freeWindow},
         };
-        if (e.novelType == 0) {
+        if (e.id == WISH_ID) {
+            // Wished for: no chapter yet, no packages.
+            s["chapter"] = json::array();
+            s["latestChapter"] = 0;
+        } else if (e.novelType == 0) {
             json chapters = json::array();
             for (const ChapterPackage& c : interactive.chapters)
                 chapters.push_back({{"chapterNum", c.chapterNum},
