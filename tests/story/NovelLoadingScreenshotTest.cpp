@@ -18,6 +18,7 @@
 #include "story/NovelLoadingView.h"
 #include "story/NovelMgr.h"
 #include "story/PackageServer.h"
+#include "support/PumpUntil.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
@@ -99,7 +100,8 @@ TEST_F(NovelLoadingScreenshotTest, TheBarTheStatusAndTheBackButtonShowOnThePictu
     current = novel;
 
     NovelMgr::Inst().OpenNovelLoading(novel);
-    ASSERT_TRUE(env.RunUntil([&] { return server.Holding(); }));
+    // The transfer runs in real time: wait for it in real time.
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return server.Holding(); }));
     env.RunSeconds(2);  // faded in, the status on its second text
     auto* view = UIMgr::Inst().GetView("NovelLoadingView")->Owner().GetComponent<NovelLoadingView>();
     ASSERT_TRUE(view && view->progress);

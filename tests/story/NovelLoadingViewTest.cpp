@@ -1,9 +1,11 @@
 // The story loading screen with its authored template, on the virtual clock:
 // packages come from a loopback server (one route holds a download half-way),
-// the detail refresh from a slot the test answers when it likes.
+// the detail refresh from a slot the test answers when it likes. A wait for
+// what a download brings is paced against real time (AwaitDownload).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "StoryTestSupport.h"
 #include "engine/Hash.h"
@@ -19,6 +21,7 @@
 #include "story/NovelLoadingView.h"
 #include "story/NovelMgr.h"
 #include "story/PackageServer.h"
+#include "support/PumpUntil.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
@@ -91,6 +94,10 @@ protected:
     }
     double Bar() const { return View() && View()->progress ? View()->progress->value.load() : -1; }
     bool Is(const std::string& view) const { return UIMgr::Inst().CheckViewOpen(view); }
+    // Frames until `condition` holds, a download on the way. The transfer runs
+    // on the network thread in real time, which a loaded machine stretches past
+    // any frame budget, and the virtual waits that follow it must still run.
+    static bool AwaitDownload(const std::function<bool()>& condition) { return qmtest::PumpUntil(condition); }
     // The detail refresh answers with a copy of the record under another title.
     NovelPtr AnswerDetail(const NovelPtr& novel) {
         auto refreshed = std::make_shared<Novel>(*novel);
@@ -138,7 +145,7 @@ TEST_F(NovelLoadingViewTest, AnInteractiveStoryShowsEachStepWithItsTextAtItsTime
     EXPECT_DOUBLE_EQ(Bar(), 0.1);
     EXPECT_EQ(Status(), "Downloading character information");
     std::vector<double> seen{Bar()};
-    ASSERT_TRUE(env.RunUntil([&] {
+    ASSERT_TRUE(AwaitDownload([&] {
         if (Bar() != seen.back()) seen.push_back(Bar());
         return Status() == "Now enjoy your love story";
     }));
@@ -173,7 +180,7 @@ TEST_F(NovelLoadingViewTest, TheStatusTurnsAfterOneAndAHalfSecondsAndStaysOnTheL
     EXPECT_EQ(Status(), "Downloading background and music");
     env.RunSeconds(3);
     EXPECT_EQ(Status(), "Downloading background and music");
-    ASSERT_TRUE(env.RunUntil([&] { return server.Holding(); }));
+    ASSERT_TRUE(AwaitDownload([&] { return server.Holding(); }));
     EXPECT_LT(Bar(), 1.0);
     EXPECT_FALSE(Is("ReadView"));
 }
@@ -183,7 +190,7 @@ TEST_F(NovelLoadingViewTest, AChatStorySkipsTheRefreshAndOpensItsReader) {
     env.RunFrames(1);
     EXPECT_DOUBLE_EQ(Bar(), 0.1);
     EXPECT_EQ(Status(), "Downloading character information");
-    ASSERT_TRUE(env.RunUntil([&] { return Is("ChatReadView"); }));
+    ASSERT_TRUE(AwaitDownload([&] { return Is("ChatReadView"); }));
     EXPECT_TRUE(detailAsks.empty());
     EXPECT_EQ(ChatNovelChapterMgr::Inst().GetChat("7")->chatType, 2);
 }
@@ -205,7 +212,7 @@ TEST_F(NovelLoadingViewTest, AFailedRefreshOffersRetryWhichRunsEverythingAgain) 
     EXPECT_TRUE(Tracked("novel_load_retry"));
     EXPECT_EQ(detailAsks.size(), 2u);
     AnswerDetail(novel);
-    ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
+    ASSERT_TRUE(AwaitDownload([&] { return Is("ReadView"); }));
 }
 
 TEST_F(NovelLoadingViewTest, BackDuringADownloadFadesOutAndNothingFollows) {
@@ -215,7 +222,7 @@ TEST_F(NovelLoadingViewTest, BackDuringADownloadFadesOutAndNothingFollows) {
     Open(novel);
     env.RunSeconds(0.4);
     AnswerDetail(novel);
-    ASSERT_TRUE(env.RunUntil([&] { return server.Holding(); }));
+    ASSERT_TRUE(AwaitDownload([&] { return server.Holding(); }));
 
     ASSERT_TRUE(gui::TestDriver::Tap("NovelLoadingView/backBtn"));
     EXPECT_TRUE(Tracked("home_bookdetail_loading_tap_back"));
@@ -261,7 +268,7 @@ TEST_F(NovelLoadingViewTest, AnInstalledStoryFillsTheBarAtOnceAndEntersAfterTheH
     Open(novel);
     env.RunSeconds(0.4);
     AnswerDetail(novel);
-    ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
+    ASSERT_TRUE(AwaitDownload([&] { return Is("ReadView"); }));
     const size_t hits = server.Hits().size();
 
     NovelMgr::Inst().ReturnToStore(false);
@@ -280,7 +287,7 @@ TEST_F(NovelLoadingViewTest, TheLastTextStaysThroughTheHoldWhateverRotationStill
     Open(novel);
     env.RunSeconds(0.4);
     AnswerDetail(novel);
-    ASSERT_TRUE(env.RunUntil([&] { return Is("ReadView"); }));
+    ASSERT_TRUE(AwaitDownload([&] { return Is("ReadView"); }));
     NovelMgr::Inst().ReturnToStore(false);
 
     // An earlier run's rotation (a retry leaves it running) is due while the installed story finishes.

@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "engine/Loop.h"
-#include "engine/MainQueue.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
-#include "engine/Worker.h"
 #include "support/PumpUntil.h"
 
 namespace qmtest {
@@ -39,11 +37,11 @@ void TestEnv::RunSeconds(double seconds) {
 }
 bool TestEnv::RunUntil(const std::function<bool()>& condition, long maxFrames) {
     if (engine::RunFramesUntil(condition, maxFrames)) return true;
-    // Worker threads take real time, which a loaded machine stretches past any
-    // frame count: while one is still running, keep pumping on a real-time bound.
-    PumpUntil(
-        [&] { return condition() || (engine::Worker::Running() == 0 && engine::MainQueue::Pending() == 0); });
-    return condition();
+    // Worker tasks and transfers take real time, which a loaded machine
+    // stretches past any frame count, and virtual waits may follow them. That
+    // nothing is queued right now says neither, so go on, paced, on a
+    // real-time bound.
+    return PumpUntil(condition);
 }
 
 }  // namespace qmtest

@@ -30,6 +30,8 @@ public:
 
     void RunFrames(long count);
     void RunSeconds(double seconds);
+    // Frames until `condition` holds: `maxFrames` as fast as they run, then
+    // paced against real time (PumpUntil) until its bound.
     bool RunUntil(const std::function<bool()>& condition, long maxFrames = 6000);
 
 private:
