@@ -14,6 +14,7 @@
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
 #include "storage/ZipUtil.h"
+#include "support/StoredProgress.h"
 
 namespace fs = std::filesystem;
 using zipcraft::Entry;
@@ -48,7 +49,8 @@ protected:
     }
 
     struct Run {
-        std::vector<float> progress;
+        std::vector<float> progress;  // handed to the handler
+        std::vector<float> stored;    // stored by the worker
         int calls = 0;
         bool ok = false;
         std::string path;
@@ -56,6 +58,7 @@ protected:
     // Runs FastUnZipAsync to its end, recording the progress handed over.
     std::shared_ptr<Run> Extract(const std::string& archive, const std::string& target) {
         auto run = std::make_shared<Run>();
+        qmtest::StoredProgress stored;
         ZipUtil::FastUnZipAsync(
             archive, target,
             [run](bool ok, const std::string& path) {
@@ -68,6 +71,8 @@ protected:
         EXPECT_TRUE(Pump([&] { return run->calls > 0; }));
         engine::RunFrames(2);
         EXPECT_EQ(run->calls, 1);
+        run->stored = stored.Values();
+        EXPECT_TRUE(qmtest::IsHandOverOf(run->progress, run->stored)) << "the handler hears the latest numbers stored";
         return run;
     }
 
@@ -79,7 +84,7 @@ TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
     auto run = Extract(zip, out);
     EXPECT_TRUE(run->ok);
     EXPECT_EQ(run->path, zip);
-    EXPECT_EQ(run->progress, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(run->stored, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"b.txt", "c/d.bin", "config/a.json"}));
     EXPECT_EQ(Slurp(out + "/c/d.bin"), "dd");
 }
@@ -87,7 +92,7 @@ TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
 TEST_F(ZipUtilTest, AnArchiveWithoutEntriesReportsZeroThenOne) {
     auto run = Extract(Archive("empty.zip", {}), out);
     EXPECT_TRUE(run->ok);
-    EXPECT_EQ(run->progress, (std::vector<float>{0, 1}));
+    EXPECT_EQ(run->stored, (std::vector<float>{0, 1}));
 }
 
 TEST_F(ZipUtilTest, EmptyArgumentsFailOnceWithoutProgress) {
@@ -95,7 +100,7 @@ TEST_F(ZipUtilTest, EmptyArgumentsFailOnceWithoutProgress) {
         auto run = Extract(archive, target);
         EXPECT_FALSE(run->ok);
         EXPECT_EQ(run->path, archive);
-        EXPECT_TRUE(run->progress.empty());
+        EXPECT_TRUE(run->stored.empty());
     }
 }
 
@@ -116,7 +121,7 @@ TEST_F(ZipUtilTest, UnreadableArchivesFailAfterZeroWithoutOne) {
         size_t errorsBefore = log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: ");
         auto run = Extract(path, out);
         EXPECT_FALSE(run->ok) << c.name;
-        EXPECT_EQ(run->progress, std::vector<float>{0}) << c.name;
+        EXPECT_EQ(run->stored, std::vector<float>{0}) << c.name;
         EXPECT_EQ(log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: "), errorsBefore + 1) << c.name;
         EXPECT_TRUE(FilesUnder(out).empty()) << c.name;
     }
@@ -309,7 +314,7 @@ TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
         const std::string zip = Archive("b.zip", c.entries);
         auto run = Extract(zip, out);
         EXPECT_FALSE(run->ok);
-        EXPECT_EQ(run->progress, std::vector<float>{0});
+        EXPECT_EQ(run->stored, std::vector<float>{0});
         EXPECT_FALSE(ZipUtil::UnZipSync(zip, out));
         EXPECT_TRUE(FilesUnder(out).empty());
         EXPECT_EQ(log->Count(engine::LogLevel::Error, c.message), 2u);  // once per form
@@ -429,13 +434,19 @@ TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread)
     auto zip = Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
     std::vector<float> progress;
     std::optional<bool> outcome;
-    ZipUtil::UnZipAsync(zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
-    ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
+    std::vector<float> stored;
+    {
+        qmtest::StoredProgress recorder;
+        ZipUtil::UnZipAsync(zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
+        ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
+        stored = recorder.Values();
+    }
     EXPECT_TRUE(*outcome);
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_EQ(progress.front(), 0.0f);
-    EXPECT_EQ(progress.back(), 1.0f);
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    ASSERT_GE(stored.size(), 3u);
+    EXPECT_EQ(stored.front(), 0.0f);
+    EXPECT_EQ(stored.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
+    EXPECT_TRUE(qmtest::IsHandOverOf(progress, stored));
     EXPECT_EQ(Slurp(out + "/two.bin"), std::string(3000, '2'));
 
     std::optional<bool> missing;
