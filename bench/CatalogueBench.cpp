@@ -120,13 +120,18 @@ void BM_CategoryPagedToItsEnd(benchmark::State& state) {
     std::vector<double> ratio, cache, set;
     for (auto _ : state) {
         for (int round = 0; round < ROUNDS; ++round) {
-            const double a = PageWithCache(pages), b = PageWithIdSet(pages);
+            const double a = PageWithCache(pages);
+            auto* cached = HomeData::Inst().GetCategoryNovelList("bench");
+            if (!cached || cached->size() != static_cast<size_t>(stories)) {
+                state.SkipWithError("the category does not hold every story");
+                return;
+            }
+            const double b = PageWithIdSet(pages);
             ratio.push_back(a / b);
             cache.push_back(a);
             set.push_back(b);
         }
     }
-    if (HomeData::Inst().GetCategoryNovelList("bench") == nullptr) state.SkipWithError("nothing was cached");
     ResetCatalogue();
     Put(state, "ratio", ratio);
     Put(state, "cache_ms", cache);

@@ -22,7 +22,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         print(f'{b["name"]}: {b.get("error_message")}')
         continue
     c = lambda k: b[k]
-    print(f'{b["name"].split("/")[0]} ({c("archive_MiB"):.0f} MiB archive, {int(c("rounds"))} rounds, {b.get("label", "")})')
+    print(f'{b["name"]} ({c("archive_MiB"):.0f} MiB archive, {int(c("rounds"))} rounds, {b.get("label", "")})')
     for side in ("bsdtar", "unzip"):
         print(f'  vs curl+md5sum+{side}: ratio median {c("ratio_" + side + "_median"):.2f} '
               f'(min {c("ratio_" + side + "_min"):.2f}, max {c("ratio_" + side + "_max"):.2f}); '

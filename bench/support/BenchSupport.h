@@ -3,6 +3,7 @@
 // child commands with their own peak memory, this process's peak memory
 // above a reset point, the longest main-thread frame, and min/median/max.
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -59,6 +60,7 @@ inline long StatusKiB(const char* field) {
 class PeakAboveIdle {
 public:
     PeakAboveIdle() {
+        malloc_trim(0);  // free memory the allocator still holds does not count as idle
         std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the current RSS
         idle_ = StatusKiB("VmRSS");
     }
