@@ -113,6 +113,40 @@ void ProgressSlot::HandOver(const std::shared_ptr<Shared>& shared, const std::we
     if (l->fn) l->fn(value);
 }
 
+struct WorkerSerial::State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> pieces;
+    bool draining = false;  // a pool task is taking pieces off the queue
+};
+
+WorkerSerial::WorkerSerial() : state_(std::make_shared<State>()) {}
+
+void WorkerSerial::Post(std::function<void()> piece) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pieces.push_back(std::move(piece));
+        if (state_->draining) return;
+        state_->draining = true;
+    }
+    Worker::Run<bool>(
+        [state = state_] {
+            for (;;) {
+                std::function<void()> next;
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->pieces.empty()) {
+                        state->draining = false;
+                        return true;
+                    }
+                    next = std::move(state->pieces.front());
+                    state->pieces.pop_front();
+                }
+                next();
+            }
+        },
+        nullptr);
+}
+
 int Worker::Running() {
     return running.load();
 }

@@ -62,6 +62,23 @@ private:
     std::weak_ptr<Listener> listener_;
 };
 
+// Work that must run in order, one piece at a time, on the pool: a file that
+// a download writes fragment after fragment. Pieces posted (from any thread)
+// run after every piece posted before them, never two at once, each on
+// whichever pool thread is free; the queue holds a pool thread only while it
+// has work. A piece touches only its own data and the queue's; it hands
+// results to the main thread through MainQueue. Pieces still queued when the
+// pool is shut down are dropped unrun.
+class WorkerSerial {
+public:
+    WorkerSerial();
+    void Post(std::function<void()> piece);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 class Worker {
 public:
     // `done` runs on the main thread with the work's result. If `alive` is given

@@ -259,6 +259,36 @@ TEST_F(WorkerTest, AResetJoinsRunningTasksSoNoneDeliversIntoTheNextCase) {
     ASSERT_TRUE(env.RunUntil([&] { return again == 2; }));
 }
 
+// A download's file is written by pieces posted one after another: they must
+// reach the file in that order and never two at once, whichever pool thread
+// is free.
+TEST_F(WorkerTest, SerialPiecesRunInOrderOneAtATimeOnThePool) {
+    constexpr int PIECES = 2000;
+    WorkerSerial serial;
+    auto order = std::make_shared<std::vector<int>>();
+    auto inside = std::make_shared<std::atomic<int>>(0);
+    auto overlapped = std::make_shared<std::atomic<bool>>(false);
+    auto onMain = std::make_shared<std::atomic<bool>>(false);
+    const auto mainThread = std::this_thread::get_id();
+    bool ended = false;
+    for (int i = 0; i < PIECES; ++i) {
+        serial.Post([=] {
+            if (inside->fetch_add(1) != 0) *overlapped = true;
+            if (std::this_thread::get_id() == mainThread) *onMain = true;
+            order->push_back(i);
+            inside->fetch_sub(1);
+        });
+        if (i % 100 == 0) RunFrames(1);  // the queue runs dry and starts again now and then
+    }
+    serial.Post([&ended] { MainQueue::Post([&ended] { ended = true; }); });
+    ASSERT_TRUE(env.RunUntil([&] { return ended; }));
+    EXPECT_FALSE(*overlapped);
+    EXPECT_FALSE(*onMain);
+    ASSERT_EQ(order->size(), size_t(PIECES));
+    for (int i = 0; i < PIECES; ++i) ASSERT_EQ((*order)[i], i);
+    ASSERT_TRUE(env.RunUntil([] { return Worker::Running() == 0; }));
+}
+
 TEST_F(WorkerTest, QueueKeepsEachThreadsOrderAndRunsOnlyEarlierPosts) {
     constexpr int THREADS = 4, POSTS = 250;
     std::vector<std::vector<int>> got(THREADS);
