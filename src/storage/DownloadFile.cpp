@@ -168,7 +168,11 @@ void DownloadFile::Finish(std::function<void(engine::Result<Digest>)> done) {
     auto handler = std::make_shared<std::function<void(engine::Result<Digest>)>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {
         engine::Result<Digest> result = engine::Error{-1, state->failure};
-        if (state->failure.empty() && state->Open()) result = Digest{state->md5.Hex(), state->length};
+        struct stat st;
+        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 && errno == ENOENT)
+            result = Digest{engine::Md5Stream().Hex(), 0};  // nothing came: no file is made for it
+        else if (state->failure.empty() && state->Open())
+            result = Digest{state->md5.Hex(), state->length};
         if (!state->failure.empty()) result = engine::Error{-1, state->failure};
         Deliver(handler, std::move(result));
     });

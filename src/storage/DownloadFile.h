@@ -46,8 +46,9 @@ public:
     void Append(std::vector<Bytes> fragments, int64_t limit, std::shared_ptr<void> hold = nullptr);
     // `failed` runs on the main thread once, at the first write failure, with its text.
     void OnFailure(std::function<void(const std::string&)> failed);
-    // Once everything before it is written: the md5 and length of the file,
-    // or the first write failure. The file stays open for more appends.
+    // Once everything before it is written: the md5 and length of the file
+    // (a file never written nor found is not made), or the first write
+    // failure. The file stays open for more appends.
     void Finish(std::function<void(engine::Result<Digest>)> done);
     // Deletes the file once everything before it ran; then `done`.
     void Delete(std::function<void()> done);
