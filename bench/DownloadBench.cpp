@@ -1,6 +1,7 @@
 // Streams a 200 MiB file from the development service (its own process on
 // loopback) to disk through RequestMgr::Download, the fragments going to the
-// file as the installer sends them, the main loop paced at 60 frames per
+// file (written and hashed on the pool) as the installer sends them, the md5
+// known at the end; the main loop paced at 60 frames per
 // second; and in the same run, pair by pair in alternating order, with
 // `curl -o`. bench/download_bench.sh prints time ratio and memory on one line.
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Loop.h"
 #include "net/RequestMgr.h"
-#include "storage/FileUtil.h"
+#include "storage/DownloadFile.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -58,18 +59,26 @@ AppRun DownloadWithApp(const Fixture& f) {
     bench::PeakAboveIdle peak;
     const double start = bench::NowMs();
     int64_t received = 0;
-    RequestMgr::Download(
+    auto file = std::make_shared<DownloadFile>(f.target);
+    std::shared_ptr<RequestTask> task;
+    task = RequestMgr::Download(
         f.url, nullptr,
-        [&](const RequestTask::Fragments& fragments, int64_t) {
-            for (const auto& fragment : fragments) received += static_cast<int64_t>(fragment.size());
-            FileUtil::WriteFileStreams(f.target, fragments, received);
+        [&](const RequestTask::Fragments&, int64_t) {
+            auto taken = task->TakeFragments();
+            for (const auto& fragment : taken.fragments) received += static_cast<int64_t>(fragment.size());
+            file->Append(std::move(taken.fragments), received, std::move(taken.hold));
         },
-        [&](RequestTask& task) {
-            run.ok = task.isDone();
-            engine::Loop::Inst().Quit();
+        [&](RequestTask& finished) {
+            run.ok = finished.isDone();
+            // The download ends when its last byte is on disk and its md5 known.
+            file->Finish([&](engine::Result<DownloadFile::Digest> digest) {
+                run.ok = run.ok && digest.Ok();
+                engine::Loop::Inst().Quit();
+            });
         },
         0);
     engine::Loop::Inst().Run(60 * 600);
+    task.reset();
     run.ms = bench::NowMs() - start;
     run.peakMiB = peak.MiB();
     run.ok = run.ok && static_cast<int64_t>(std::filesystem::file_size(f.target)) == FILE_SIZE;
