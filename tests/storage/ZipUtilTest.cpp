@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -265,8 +267,18 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
          false, "sneaky is a link"},
     };
     int n = 0;
+    // Whole-archive extraction of a large archive writes its files from several
+    // threads: each case again with enough other files for that.
+    std::vector<Entry> filler;
+    for (int i = 0; i < 100; ++i) filler.emplace_back("filler/" + std::to_string(i % 7) + "/" + std::to_string(i), "f");
+    std::vector<std::pair<Case, bool>> runs;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        runs.emplace_back(c, false);
+        if (c.form == Form::Whole) runs.emplace_back(c, true);
+    }
+    for (auto& [c, padded] : runs) {
+        SCOPED_TRACE(std::string(c.name) + (padded ? ", with 100 other files" : ""));
+        if (padded) c.entries.insert(c.entries.end(), filler.begin(), filler.end());
         const std::string root = dir + "case" + std::to_string(++n);
         const std::string target = root + "/target", outside = root + "/outside";
         fs::create_directories(target);
@@ -294,6 +306,66 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
     }
     EXPECT_FALSE(fs::exists(dir + "escaped.txt"));
     EXPECT_FALSE(fs::exists("/tmp/qm_top_absolute.txt"));
+}
+
+size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A large archive is written by several threads, each with its own archive
+// handle: every file arrives whole, folders are made once each however the
+// entries alternate between them (more folders than are kept open), the
+// progress still counts files in order, and no descriptor is left open.
+TEST_F(ZipUtilTest, ALargeArchiveIsWrittenWholeByThePoolWithItsProgressInOrder) {
+    std::vector<Entry> entries{{"data/", "", 040755}};
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "data/" + std::to_string(i % 150) + "/deep/" + std::to_string(i) + ".bin";
+        std::string data(static_cast<size_t>(1000 + i * 37 % 5000), static_cast<char>('a' + i % 26));
+        data += std::to_string(i);
+        entries.emplace_back(name, data);
+        expected[name] = data;
+    }
+    const size_t before = OpenDescriptors();
+    auto run = Extract(Archive("large.zip", entries), out);
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(FilesUnder(out).size(), expected.size());
+    for (const auto& [name, data] : expected) ASSERT_EQ(Slurp(out + "/" + name), data) << name;
+    const int all = static_cast<int>(entries.size());
+    ASSERT_EQ(run->stored.size(), expected.size() + 2);
+    EXPECT_EQ(run->stored.front(), 0.0f);
+    for (size_t k = 1; k <= expected.size(); ++k)
+        ASSERT_EQ(run->stored[k], static_cast<float>(k) / static_cast<float>(all)) << k;
+    EXPECT_EQ(run->stored.back(), 1.0f);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Where the outcome would depend on which thread comes first (the same name
+// twice, a file where another entry needs a folder), the files are written
+// one after another in archive order, as a small archive is.
+TEST_F(ZipUtilTest, ClashingNamesInALargeArchiveGiveTheOutcomeOfArchiveOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> clash;
+        bool ok;
+        std::string path, content;  // what stands there afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the same name twice", {{"dup.txt", "first"}, {"dup.txt", "second"}}, true, "dup.txt", "second"},
+        {"a file where a folder is needed", {{"c", "file"}, {"c/d.txt", "inside"}}, false, "c", "file"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Entry> entries;
+        for (int i = 0; i < 100; ++i) entries.emplace_back("many/" + std::to_string(i), "m");
+        entries.insert(entries.end(), c.clash.begin(), c.clash.end());
+        const std::string target = out + std::to_string(++n);
+        auto run = Extract(Archive("clash" + std::to_string(n) + ".zip", entries), target);
+        EXPECT_EQ(run->ok, c.ok);
+        EXPECT_EQ(Slurp(target + "/" + c.path), c.content);
+        EXPECT_EQ(Slurp(target + "/many/99"), "m");
+    }
 }
 
 // A bomb is refused before its first byte is written, whatever else it holds.
