@@ -19,21 +19,37 @@ constexpr size_t READ_BLOCK = 1 << 20;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
+// Hands `result` to `handler` on the main thread; the handler goes with it, so
+// it is destroyed there too.
+template <class T>
+void Deliver(std::shared_ptr<std::function<void(T)>>& handler, T result) {
+    engine::MainQueue::Post([handler = std::move(handler), result = std::move(result)]() {
+        if (*handler) (*handler)(result);
+    });
+}
+
 }  // namespace
 
 struct DownloadFile::Handlers {
     std::function<void(const std::string&)> failed;
 };
 
-// Touched only by the pieces of the file's serial queue, one at a time.
+// The md5 side: touched only by the pieces of `queue`, one at a time, in the
+// order the writer hands the bytes over.
+struct Hasher {
+    engine::WorkerSerial queue;
+    engine::Md5Stream md5;
+};
+
+// The writing side: touched only by the pieces of the file's own queue, one at a time.
 struct DownloadFile::State {
     std::string path;
     std::weak_ptr<Handlers> handlers;
+    std::shared_ptr<Hasher> hasher = std::make_shared<Hasher>();
     int fd = -1;
-    bool opened = false;  // fd is open and md5 covers what the file held then
-    engine::Md5Stream md5;
+    bool opened = false;  // fd is open and what the file held then went to the hasher
     int64_t length = 0;   // bytes in the file
-    std::string failure;  // the first write failure
+    std::string failure;  // the first write or read failure
 
     ~State() { Close(); }
 
@@ -43,28 +59,40 @@ struct DownloadFile::State {
         opened = false;
     }
 
-    // Opens the file for appending (creating it and its folder) and hashes what it already holds.
+    // Opens the file for appending (creating it and its folder); the hasher
+    // starts over with what it already holds, read through a descriptor of its
+    // own so that later appends never mix in.
     bool Open() {
         if (opened) return true;
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (fd < 0) return Fail("cannot open " + path + ": " + ErrnoText(errno));
-        md5 = engine::Md5Stream();
-        length = 0;
-        std::vector<char> block(READ_BLOCK);
-        for (;;) {
-            ssize_t n = ::pread(fd, block.data(), block.size(), length);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                const int error = errno;
-                Close();
-                return Fail("cannot read " + path + ": " + ErrnoText(error));
-            }
-            if (n == 0) break;
-            md5.Update(block.data(), static_cast<size_t>(n));
-            length += n;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            Close();
+            return Fail("cannot read " + path + ": " + ErrnoText(error));
         }
+        length = st.st_size;
+        const int held = ::dup(fd);
+        if (held < 0) {
+            const int error = errno;
+            Close();
+            return Fail("cannot read " + path + ": " + ErrnoText(error));
+        }
+        hasher->queue.Post([hasher = hasher, held, size = length] {
+            hasher->md5 = engine::Md5Stream();
+            std::vector<char> block(READ_BLOCK);
+            for (int64_t at = 0; at < size;) {
+                ssize_t n = ::pread(held, block.data(), std::min<size_t>(block.size(), static_cast<size_t>(size - at)), at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;  // shortened meanwhile: the digest then cannot match and the file goes
+                hasher->md5.Update(block.data(), static_cast<size_t>(n));
+                at += n;
+            }
+            ::close(held);
+        });
         opened = true;
         return true;
     }
@@ -80,8 +108,10 @@ struct DownloadFile::State {
         return false;
     }
 
-    void Write(const std::vector<Bytes>& fragments, int64_t limit) {
-        if (!failure.empty() || !Open()) return;
+    // Writes what fits under `limit`; how much of each fragment, for the hasher.
+    std::vector<size_t> Write(const std::vector<Bytes>& fragments, int64_t limit) {
+        std::vector<size_t> taken;
+        if (!failure.empty() || !Open()) return taken;
         for (const auto& fragment : fragments) {
             const int64_t room = limit - length;
             if (room <= 0) break;
@@ -93,29 +123,23 @@ struct DownloadFile::State {
                 if (n < 0) {
                     if (errno == EINTR) continue;
                     Fail("cannot write " + path + ": " + ErrnoText(errno));
-                    return;
+                    return {};
                 }
                 data += n;
                 left -= static_cast<size_t>(n);
             }
-            md5.Update(fragment.data(), take);
+            taken.push_back(take);
             length += static_cast<int64_t>(take);
         }
+        return taken;
+    }
+
+    // After everything handed to the hasher so far: the digest of the file.
+    template <class Then>
+    void AfterHashing(Then then) {
+        hasher->queue.Post([hasher = hasher, then = std::move(then)]() mutable { then(hasher->md5.Hex()); });
     }
 };
-
-namespace {
-
-// Hands `result` to `handler` on the main thread; the handler goes with it, so
-// it is destroyed there too.
-template <class T>
-void Deliver(std::shared_ptr<std::function<void(T)>>& handler, T result) {
-    engine::MainQueue::Post([handler = std::move(handler), result = std::move(result)]() {
-        if (*handler) (*handler)(result);
-    });
-}
-
-}  // namespace
 
 DownloadFile::DownloadFile(std::string path)
     : path_(std::move(path)), state_(std::make_shared<State>()), handlers_(std::make_shared<Handlers>()) {
@@ -131,19 +155,23 @@ void DownloadFile::OnFailure(std::function<void(const std::string&)> failed) { h
 void DownloadFile::Check(std::function<void(engine::Result<Digest>)> done) {
     auto handler = std::make_shared<std::function<void(engine::Result<Digest>)>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {
-        engine::Result<Digest> result = Digest{engine::Md5Stream().Hex(), 0};
         struct stat st;
-        if (::stat(state->path.c_str(), &st) == 0 || errno != ENOENT) {
-            // Read afresh: the file may have changed since it was last opened here.
-            state->Close();
-            const bool failedBefore = !state->failure.empty();
-            if (state->Open())
-                result = Digest{state->md5.Hex(), state->length};
-            else
-                result = engine::Error{-1, state->failure};
-            if (!failedBefore) state->failure.clear();  // unreadable now is no write failure
+        if (::stat(state->path.c_str(), &st) != 0 && errno == ENOENT) {
+            Deliver(handler, engine::Result<Digest>(Digest{engine::Md5Stream().Hex(), 0}));
+            return;
         }
-        Deliver(handler, std::move(result));
+        // Read afresh: the file may have changed since it was last opened here.
+        state->Close();
+        const bool failedBefore = !state->failure.empty();
+        if (!state->Open()) {
+            engine::Result<Digest> failed = engine::Error{-1, state->failure};
+            if (!failedBefore) state->failure.clear();  // unreadable now is no write failure
+            Deliver(handler, std::move(failed));
+            return;
+        }
+        state->AfterHashing([handler, length = state->length](std::string md5) mutable {
+            Deliver(handler, engine::Result<Digest>(Digest{std::move(md5), length}));
+        });
     });
 }
 
@@ -158,23 +186,34 @@ void DownloadFile::Restart() {
 void DownloadFile::Append(std::vector<Bytes> fragments, int64_t limit, std::shared_ptr<void> hold) {
     auto data = std::make_shared<std::vector<Bytes>>(std::move(fragments));
     serial_.Post([state = state_, data, limit, hold = std::move(hold)]() mutable {
-        state->Write(*data, limit);
-        data.reset();
-        hold.reset();  // the transfer may go on
+        auto taken = state->Write(*data, limit);
+        if (taken.empty()) return;  // nothing written: the bytes and the hold go now
+        // The bytes and their hold go with the hashing, so the transfer waits for the slower of the two.
+        state->hasher->queue.Post([hasher = state->hasher, data = std::move(data), taken = std::move(taken),
+                                   hold = std::move(hold)]() mutable {
+            for (size_t i = 0; i < taken.size(); ++i) hasher->md5.Update((*data)[i].data(), taken[i]);
+            data.reset();
+            hold.reset();  // the transfer may go on
+        });
     });
 }
 
 void DownloadFile::Finish(std::function<void(engine::Result<Digest>)> done) {
     auto handler = std::make_shared<std::function<void(engine::Result<Digest>)>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {
-        engine::Result<Digest> result = engine::Error{-1, state->failure};
         struct stat st;
-        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 && errno == ENOENT)
-            result = Digest{engine::Md5Stream().Hex(), 0};  // nothing came: no file is made for it
-        else if (state->failure.empty() && state->Open())
-            result = Digest{state->md5.Hex(), state->length};
-        if (!state->failure.empty()) result = engine::Error{-1, state->failure};
-        Deliver(handler, std::move(result));
+        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 && errno == ENOENT) {
+            // Nothing came: no file is made for it.
+            Deliver(handler, engine::Result<Digest>(Digest{engine::Md5Stream().Hex(), 0}));
+            return;
+        }
+        if (!state->failure.empty() || !state->Open()) {
+            Deliver(handler, engine::Result<Digest>(engine::Error{-1, state->failure}));
+            return;
+        }
+        state->AfterHashing([handler, length = state->length](std::string md5) mutable {
+            Deliver(handler, engine::Result<Digest>(Digest{std::move(md5), length}));
+        });
     });
 }
 

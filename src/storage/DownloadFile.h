@@ -6,8 +6,10 @@
 // thread neither writes, reads nor deletes the file while bytes arrive, and the
 // md5 of the file is known as soon as its last byte is written: the bytes are
 // hashed as they are appended, after whatever the file already held (read
-// once, streamed, when it is first touched). Appends follow
-// FileUtil::WriteFileStreams: the file never grows past the length given.
+// once, streamed, when it is first touched). Writing and hashing are two
+// queues of their own, so the next fragment is written while the one before
+// is hashed. Appends follow FileUtil::WriteFileStreams: the file never grows
+// past the length given.
 //
 // Results reach the main thread through engine::MainQueue; the callbacks are
 // called and destroyed there. A write failure is kept: later appends are
