@@ -36,7 +36,7 @@ class HttpRequest;
 
 class HttpClient {
 public:
-    static constexpr int MAX_FRAGMENTS_IN_FLIGHT = 6;
+    static constexpr int MAX_FRAGMENTS_IN_FLIGHT = 14;
     static constexpr int DEFAULT_MAX_CONNECTIONS_PER_SERVER = 64;
 
     static HttpClient& Inst();

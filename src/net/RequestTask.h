@@ -37,7 +37,7 @@ public:
     using FinishedCallback = std::function<void(RequestTask& task)>;
 
     // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT).
-    static constexpr size_t FRAGMENT_SIZE = 2 * 1024 * 1024;
+    static constexpr size_t FRAGMENT_SIZE = 1024 * 1024;
     // Error texts of the end states.
     static constexpr const char* ABORTED_TEXT = "请求终止";
     static constexpr const char* CONNECT_TIMEOUT_TEXT = "链接超时";
