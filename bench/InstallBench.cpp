@@ -95,7 +95,7 @@ struct Fixture {
         char pattern[] = "/tmp/qm_install_bench_XXXXXX";
         root = mkdtemp(pattern);
         service = std::make_unique<bench::DevServiceProcess>(root);
-        engine::SetLogToStderr(false);
+        engine::SetLogToStderr(getenv("QM_BENCH_LOG") != nullptr);
         engine::SetDataDir(root + "/data");
         engine::Preferences::Inst().Open();
     }
