@@ -181,7 +181,8 @@ void BM_LocalScan(benchmark::State& state) {
     for (int id = 1; id <= STORIES; ++id) {
         const std::string dir = books + "/novel_" + std::to_string(id) + "/chapter";
         fs::create_directories(dir);
-        for (int k = 0; k < FILES; ++k) std::ofstream(dir + "/" + std::to_string(k) + ".json") << std::string(3000, 'x');
+        for (int k = 0; k < FILES; ++k)
+            std::ofstream(dir + "/" + std::to_string(k) + ".json") << std::string(3000, 'x');
     }
     std::vector<double> ratio, app, du;
     int owner = 0;
@@ -230,6 +231,16 @@ void BM_LocalScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CategoryPagedToItsEnd)->Arg(100)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RefreshWithDayPasses)->Arg(100)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CategoryPagedToItsEnd)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_RefreshWithDayPasses)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_LocalScan)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -37,7 +37,8 @@ struct Fixture {
         std::FILE* out = std::fopen(source.c_str(), "wb");
         std::vector<char> block(1024 * 1024);
         for (int64_t written = 0; written < FILE_SIZE; written += static_cast<int64_t>(block.size())) {
-            for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((written / 4096 + i * 31) & 0xFF);
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = static_cast<char>((written / 4096 + i * 31) & 0xFF);
             std::fwrite(block.data(), 1, block.size(), out);
         }
         std::fclose(out);

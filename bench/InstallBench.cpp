@@ -36,11 +36,11 @@ constexpr int NOVEL_ID = 4242;
 
 struct Shape {
     const char* name;
-    int binaries;          // pictures and sounds, stored (they do not compress)
+    int binaries;  // pictures and sounds, stored (they do not compress)
     size_t binarySize;
-    int scripts;           // chapter scripts, deflated
+    int scripts;  // chapter scripts, deflated
     size_t scriptSize;
-    int folders;           // entries spread over this many folders per kind
+    int folders;  // entries spread over this many folders per kind
     int rounds;
 };
 
@@ -82,7 +82,8 @@ void WritePackage(const Shape& shape, const std::string& path) {
             script += "},";
         }
         script.back() = ']';
-        add("chapter/" + std::to_string(c % shape.folders) + "/" + std::to_string(c) + "/chat.json", script, true);
+        add("chapter/" + std::to_string(c % shape.folders) + "/" + std::to_string(c) + "/chat.json", script,
+            true);
     }
     zip_close(za);
 }
@@ -175,9 +176,15 @@ void BM_Install(benchmark::State& state, Shape shape) {
             for (int k = 0; k < 3; ++k) {
                 clean();
                 switch ((k + round + 3) % 3) {
-                    case 0: app = InstallWithApp(url, md5); break;
-                    case 1: tar = Pipeline(url, zip, sums, {"bsdtar", "-xf", zip, "-C", out}); break;
-                    default: unz = Pipeline(url, zip, sums, {"unzip", "-o", "-q", zip, "-d", out}); break;
+                    case 0:
+                        app = InstallWithApp(url, md5);
+                        break;
+                    case 1:
+                        tar = Pipeline(url, zip, sums, {"bsdtar", "-xf", zip, "-C", out});
+                        break;
+                    default:
+                        unz = Pipeline(url, zip, sums, {"unzip", "-o", "-q", zip, "-d", out});
+                        break;
                 }
             }
             if (!app.ok || !tar.ok || !unz.ok) {

@@ -31,7 +31,8 @@ namespace bench {
 namespace fs = std::filesystem;
 
 inline double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct Spread {
@@ -148,11 +149,12 @@ public:
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(binary.c_str(), binary.c_str(), "--content", content_.c_str(), "--state", state.c_str(), "--port",
-                  port.c_str(), "--quiet", static_cast<char*>(nullptr));
+            execl(binary.c_str(), binary.c_str(), "--content", content_.c_str(), "--state", state.c_str(),
+                  "--port", port.c_str(), "--quiet", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 600 && !Listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 600 && !Listening(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ~DevServiceProcess() {
         if (pid_ > 0) {
@@ -206,8 +208,8 @@ inline std::string LoadLine() {
     std::ifstream in("/proc/loadavg");
     std::string one, five, fifteen;
     in >> one >> five >> fifteen;
-    return "load " + one + " " + five + " " + fifteen + " on " + std::to_string(std::thread::hardware_concurrency()) +
-           " CPUs";
+    return "load " + one + " " + five + " " + fifteen + " on " +
+           std::to_string(std::thread::hardware_concurrency()) + " CPUs";
 }
 
 }  // namespace bench

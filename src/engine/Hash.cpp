@@ -55,8 +55,12 @@ struct Md5Stream::Impl {
     MdCtx ctx{EVP_MD_CTX_new()};
 };
 
-Md5Stream::Md5Stream() : impl_(new Impl) { EVP_DigestInit_ex(impl_->ctx.get(), EVP_md5(), nullptr); }
-Md5Stream::~Md5Stream() { delete impl_; }
+Md5Stream::Md5Stream() : impl_(new Impl) {
+    EVP_DigestInit_ex(impl_->ctx.get(), EVP_md5(), nullptr);
+}
+Md5Stream::~Md5Stream() {
+    delete impl_;
+}
 Md5Stream::Md5Stream(const Md5Stream& other) : impl_(new Impl) {
     EVP_MD_CTX_copy_ex(impl_->ctx.get(), other.impl_->ctx.get());
 }

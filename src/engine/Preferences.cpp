@@ -225,7 +225,8 @@ std::string Preferences::GetString(const std::string& key) const {
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> Preferences::StringsWithPrefix(const std::string& prefix) const {
+std::vector<std::pair<std::string, std::string>> Preferences::StringsWithPrefix(
+    const std::string& prefix) const {
     std::vector<std::pair<std::string, std::string>> out;
     if (prefix.empty() || !EnsureOpen()) return out;
     std::lock_guard lock(impl_->mutex);
@@ -233,8 +234,9 @@ std::vector<std::pair<std::string, std::string>> Preferences::StringsWithPrefix(
     std::string end = prefix;
     while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
     if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
-    Statement st(impl_->db, end.empty() ? "SELECT key, value FROM prefs WHERE key >= ?1 ORDER BY key;"
-                                        : "SELECT key, value FROM prefs WHERE key >= ?1 AND key < ?2 ORDER BY key;");
+    Statement st(impl_->db, end.empty()
+                                ? "SELECT key, value FROM prefs WHERE key >= ?1 ORDER BY key;"
+                                : "SELECT key, value FROM prefs WHERE key >= ?1 AND key < ?2 ORDER BY key;");
     st.Bind(1, prefix);
     if (!end.empty()) st.Bind(2, end);
     int rc;

@@ -29,10 +29,10 @@
 #include "engine/Singleton.h"
 #include "gui/TimerCallback.h"
 #include "model/HomeEvents.h"
+#include "model/Novel.h"
 #include "model/records/BannerList.h"
 #include "model/records/NovelLists.h"
 #include "model/records/TextNovelLists.h"
-#include "model/Novel.h"
 #include "story/NovelUtils.h"
 
 struct GameDataChangeEvent;

@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t READ_BLOCK = 1 << 20;
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 // Hands `result` to `handler` on the main thread; the handler goes with it, so
 // it is destroyed there too.
@@ -85,7 +87,8 @@ struct DownloadFile::State {
             hasher->md5 = engine::Md5Stream();
             std::vector<char> block(READ_BLOCK);
             for (int64_t at = 0; at < size;) {
-                ssize_t n = ::pread(held, block.data(), std::min<size_t>(block.size(), static_cast<size_t>(size - at)), at);
+                ssize_t n = ::pread(held, block.data(),
+                                    std::min<size_t>(block.size(), static_cast<size_t>(size - at)), at);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;  // shortened meanwhile: the digest then cannot match and the file goes
                 hasher->md5.Update(block.data(), static_cast<size_t>(n));
@@ -115,7 +118,8 @@ struct DownloadFile::State {
         for (const auto& fragment : fragments) {
             const int64_t room = limit - length;
             if (room <= 0) break;
-            const size_t take = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(fragment.size())));
+            const size_t take =
+                static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(fragment.size())));
             const uint8_t* data = fragment.data();
             size_t left = take;
             while (left > 0) {
@@ -150,7 +154,9 @@ DownloadFile::DownloadFile(std::string path)
 // The descriptor closes with the state, after the last piece that holds it.
 DownloadFile::~DownloadFile() = default;
 
-void DownloadFile::OnFailure(std::function<void(const std::string&)> failed) { handlers_->failed = std::move(failed); }
+void DownloadFile::OnFailure(std::function<void(const std::string&)> failed) {
+    handlers_->failed = std::move(failed);
+}
 
 void DownloadFile::Check(std::function<void(engine::Result<Digest>)> done) {
     auto handler = std::make_shared<std::function<void(engine::Result<Digest>)>>(std::move(done));
@@ -202,7 +208,8 @@ void DownloadFile::Finish(std::function<void(engine::Result<Digest>)> done) {
     auto handler = std::make_shared<std::function<void(engine::Result<Digest>)>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {
         struct stat st;
-        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 && errno == ENOENT) {
+        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 &&
+            errno == ENOENT) {
             // Nothing came: no file is made for it.
             Deliver(handler, engine::Result<Digest>(Digest{engine::Md5Stream().Hex(), 0}));
             return;

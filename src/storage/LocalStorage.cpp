@@ -74,7 +74,8 @@ std::map<std::string, int32_t> LocalStorage::GetIntsWithPrefix(const std::string
     std::map<std::string, int32_t> values;
     for (auto& [key, text] : engine::Preferences::Inst().StringsWithPrefix(prefix)) {
         if (text.empty()) continue;
-        auto value = ParseInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        auto value =
+            ParseInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         if (!value) {
             engine::LogWarning("LocalStorage: key " + key + " holds \"" + text +
                                "\", not a 32-bit integer; using the default");

@@ -1,22 +1,21 @@
 #include "storage/ZipUtil.h"
 
-#include <zip.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <unordered_set>
-#include <chrono>
-#include <cstdio>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -404,8 +403,9 @@ private:
                     if (::mkdirat(at, part.c_str(), 0777) == 0)
                         fresh = true;
                     else if (errno != EEXIST)
-                        return engine::Error{errno, "cannot create directory " + Shown(relative.substr(0, end)) +
-                                                        ": " + ErrnoText(errno)};
+                        return engine::Error{errno, "cannot create directory " +
+                                                        Shown(relative.substr(0, end)) + ": " +
+                                                        ErrnoText(errno)};
                     fd = ::openat(at, part.c_str(), flags);
                 }
             }
@@ -532,9 +532,9 @@ struct ParallelFiles {
 
     std::mutex mutex;
     std::condition_variable idle;
-    int working = 0;     // helpers inside Work
+    int working = 0;      // helpers inside Work
     bool closed = false;  // every entry was taken: a helper that starts now does nothing
-    int complete = 0;    // files written, stored as progress in that order
+    int complete = 0;     // files written, stored as progress in that order
     int failed = 0;
 
     static constexpr size_t BATCH = 8;  // consecutive entries, so a thread mostly stays in one folder
@@ -624,8 +624,8 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
     }
     if (parallel) {
         // Each helper is worth its own archive handle only for a few batches of files.
-        const size_t helpers = std::min<size_t>(engine::Worker::POOL_SIZE - 1,
-                                                job->files.size() / (4 * ParallelFiles::BATCH));
+        const size_t helpers =
+            std::min<size_t>(engine::Worker::POOL_SIZE - 1, job->files.size() / (4 * ParallelFiles::BATCH));
         for (size_t i = 0; i < helpers; ++i)
             engine::Worker::Run<bool>(
                 [job] {
@@ -641,8 +641,8 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
     if (job->failed > 0)
-        return engine::Failure(std::to_string(job->failed) + " of " + std::to_string(fileCnt) + " entries of " +
-                               archivePath + " could not be extracted");
+        return engine::Failure(std::to_string(job->failed) + " of " + std::to_string(fileCnt) +
+                               " entries of " + archivePath + " could not be extracted");
     return engine::Success();
 }
 

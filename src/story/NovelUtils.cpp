@@ -37,7 +37,8 @@ void UpdateTag(Novel& n, const std::function<int64_t()>& dayPassEnd) {
 void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel) {
     if (!novel) return;
     const int32_t id = novel->id;
-    UpdateTag(*novel, [id] { return LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(id), -1); });
+    UpdateTag(*novel,
+              [id] { return LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(id), -1); });
 }
 
 void NovelUtils::UpdateNovelShowTag(const NovelPtr& novel, DayPassEnds& ends) {

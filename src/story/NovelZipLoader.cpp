@@ -5,7 +5,6 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Clock.h"
@@ -248,7 +247,8 @@ private:
         file_->Finish([self, done, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
             if (!self->writeError_.empty() || (done && !written.Ok())) {
                 engine::LogError("下载失败");
-                return self->Fail(self->writeError_.empty() ? written.Err().message : self->writeError_, true);
+                return self->Fail(self->writeError_.empty() ? written.Err().message : self->writeError_,
+                                  true);
             }
             if (!done) {
                 engine::LogError("下载失败");
@@ -300,7 +300,8 @@ private:
         });
     }
 
-    // Deletes a package file on the pool (the partial one after whatever is still written to it), then `then`.
+    // Deletes a package file on the pool (the partial one after whatever is still written to it), then
+    // `then`.
     void Remove(const std::string& path, std::function<void()> then) {
         if (path == temp_) return file_->Delete(std::move(then));
         engine::Worker::Run<bool>(

@@ -125,7 +125,8 @@ TEST_F(WorkerTest, ProgressReachesItsHandlerOnTheMainThreadInOrderBeforeTheResul
             for (int i = 0; i <= 4; ++i) {
                 slot.Store(i / 4.0f);
                 const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (handed->load() <= i && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+                while (handed->load() <= i && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
             }
             return 7;
         },

@@ -54,7 +54,10 @@ TEST_F(DownloadFileTest, TheDigestIsThatOfEveryByteTheFileHolds) {
     const std::vector<Case> cases = {
         {"a new file", std::nullopt, {"abc", "defg"}, 100, "abcdefg"},
         {"a resumed file", std::string("abc"), {"def"}, 6, "abcdef"},
-        {"a fragment cut at the limit", std::string(100, 'x'), {std::string(30, 'a'), std::string(40, 'b')}, 150,
+        {"a fragment cut at the limit",
+         std::string(100, 'x'),
+         {std::string(30, 'a'), std::string(40, 'b')},
+         150,
          std::string(100, 'x') + std::string(30, 'a') + std::string(20, 'b')},
         {"a file already at its limit", std::string(100, 'x'), {"more"}, 100, std::string(100, 'x')},
     };

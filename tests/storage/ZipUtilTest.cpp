@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <zip.h>
-
 #include <sys/mount.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -74,7 +73,8 @@ protected:
         engine::RunFrames(2);
         EXPECT_EQ(run->calls, 1);
         run->stored = stored.Values();
-        EXPECT_TRUE(qmtest::IsHandOverOf(run->progress, run->stored)) << "the handler hears the latest numbers stored";
+        EXPECT_TRUE(qmtest::IsHandOverOf(run->progress, run->stored))
+            << "the handler hears the latest numbers stored";
         return run;
     }
 
@@ -270,7 +270,8 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
     // Whole-archive extraction of a large archive writes its files from several
     // threads: each case again with enough other files for that.
     std::vector<Entry> filler;
-    for (int i = 0; i < 100; ++i) filler.emplace_back("filler/" + std::to_string(i % 7) + "/" + std::to_string(i), "f");
+    for (int i = 0; i < 100; ++i)
+        filler.emplace_back("filler/" + std::to_string(i % 7) + "/" + std::to_string(i), "f");
     std::vector<std::pair<Case, bool>> runs;
     for (const auto& c : cases) {
         runs.emplace_back(c, false);
@@ -309,7 +310,8 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
 }
 
 size_t OpenDescriptors() {
-    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // A large archive is written by several threads, each with its own archive
@@ -509,7 +511,8 @@ TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread)
     std::vector<float> stored;
     {
         qmtest::StoredProgress recorder;
-        ZipUtil::UnZipAsync(zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
+        ZipUtil::UnZipAsync(
+            zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
         ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
         stored = recorder.Values();
     }

@@ -231,7 +231,9 @@ TEST_F(NovelZipLoaderTest, ProgressSplitsEachPackageIntoDownloadAndExtraction) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
-    auto has = [&](float v) { return std::any_of(progress.begin(), progress.end(), [&](float p) { return near(p, v); }); };
+    auto has = [&](float v) {
+        return std::any_of(progress.begin(), progress.end(), [&](float p) { return near(p, v); });
+    };
     // Queue: config, 0, 1 (two files), 2. Each package's download ends at half
     // of its share, its extraction at all of it.
     for (int k = 0; k < 4; ++k) {
