@@ -70,9 +70,6 @@ std::shared_ptr<T> OrEmpty(std::shared_ptr<T> data) {
 
 engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
                                       HomeControl::SilentFailure failCb) {
-    // The callback never runs inside the call that started the scan.
-    co_await engine::NextFrame{};
-
     const std::string dir = NovelZipLoader::GetNovelsDir();
     // Every story directory is scanned in one worker task: one frame for the
     // whole list, not one per installed story.
@@ -118,6 +115,8 @@ engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vect
             return found;
         },
         [scan](Scan found) { *scan = std::move(found); });
+    // The callback never runs inside the call that started the scan; the scan goes on meanwhile.
+    co_await engine::NextFrame{};
     // A named awaitable: GCC 12 mishandles a temporary with a destructor inside co_await.
     engine::WaitUntil scanned{[scan] { return scan->has_value(); }};
     co_await std::move(scanned);
