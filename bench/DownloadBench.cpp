@@ -1,63 +1,39 @@
-// Streams a 200 MiB file from a loopback server to disk through
-// RequestMgr::Download (fragments appended as the installer does) and, in the
-// same run, with `curl -o`. bench/download_bench.sh prints the ratio.
+// Streams a 200 MiB file from the development service (its own process on
+// loopback) to disk through RequestMgr::Download, the fragments going to the
+// file (written and hashed on the pool) as the installer sends them, the md5
+// known at the end; the main loop paced at 60 frames per
+// second; and in the same run, pair by pair in alternating order, with
+// `curl -o`. bench/download_bench.sh prints time ratio and memory on one line.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Loop.h"
 #include "net/RequestMgr.h"
-#include "storage/FileUtil.h"
-#include "support/LoopbackHttpServer.h"
-
-extern char** environ;
+#include "storage/DownloadFile.h"
+#include "support/BenchSupport.h"
 
 namespace {
 
 constexpr int64_t FILE_SIZE = 200LL * 1024 * 1024;
-
-// The file sent with sendfile, whole, whatever was asked.
-void SendFile(const std::string& path, int client) {
-    int file = open(path.c_str(), O_RDONLY);
-    struct stat st {};
-    fstat(file, &st);
-    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                       std::to_string(st.st_size) + "\r\nConnection: close\r\n\r\n";
-    send(client, head.data(), head.size(), MSG_NOSIGNAL);
-    off_t offset = 0;
-    while (offset < st.st_size) {
-        ssize_t sent = sendfile(client, file, &offset, static_cast<size_t>(st.st_size - offset));
-        if (sent <= 0) break;
-    }
-    close(file);
-}
+constexpr int ROUNDS = 5;
 
 struct Fixture {
-    std::filesystem::path dir;
-    std::string source;
-    std::string target;
-    std::unique_ptr<LoopbackHttpServer> server;
+    std::string root, target, url;
+    std::unique_ptr<bench::DevServiceProcess> service;
 
     Fixture() {
         engine::SetLogToStderr(false);
-        dir = std::filesystem::temp_directory_path() / ("qm-download-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        source = (dir / "file.bin").string();
-        target = (dir / "out.bin").string();
+        char pattern[] = "/tmp/qm_download_bench_XXXXXX";
+        root = mkdtemp(pattern);
+        service = std::make_unique<bench::DevServiceProcess>(root);
+        target = root + "/out.bin";
+        const std::string source = service->FilesDir() + "/bench_200MiB.bin";
         std::FILE* out = std::fopen(source.c_str(), "wb");
         std::vector<char> block(1024 * 1024);
         for (int64_t written = 0; written < FILE_SIZE; written += static_cast<int64_t>(block.size())) {
@@ -66,84 +42,93 @@ struct Fixture {
             std::fwrite(block.data(), 1, block.size(), out);
         }
         std::fclose(out);
-        server = std::make_unique<LoopbackHttpServer>(
-            [path = source](int client, const std::string&) { SendFile(path, client); });
+        url = service->Origin() + "/files/bench_200MiB.bin";
     }
     ~Fixture() {
-        server.reset();
-        std::filesystem::remove_all(dir);
+        service.reset();
+        std::filesystem::remove_all(root);
     }
 };
 
-Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+struct AppRun {
+    bool ok = false;
+    double ms = 0, peakMiB = 0;
+};
+
+AppRun DownloadWithApp(const Fixture& f) {
+    AppRun run;
+    bench::PeakAboveIdle peak;
+    const double start = bench::NowMs();
+    int64_t received = 0;
+    auto file = std::make_shared<DownloadFile>(f.target);
+    std::shared_ptr<RequestTask> task;
+    task = RequestMgr::Download(
+        f.url, nullptr,
+        [&](const RequestTask::Fragments&, int64_t) {
+            auto taken = task->TakeFragments();
+            for (const auto& fragment : taken.fragments) received += static_cast<int64_t>(fragment.size());
+            file->Append(std::move(taken.fragments), received, std::move(taken.hold));
+        },
+        [&](RequestTask& finished) {
+            run.ok = finished.isDone();
+            // The download ends when its last byte is on disk and its md5 known.
+            file->Finish([&](engine::Result<DownloadFile::Digest> digest) {
+                run.ok = run.ok && digest.Ok();
+                engine::Loop::Inst().Quit();
+            });
+        },
+        0);
+    engine::Loop::Inst().Run(60 * 600);
+    task.reset();
+    run.ms = bench::NowMs() - start;
+    run.peakMiB = peak.MiB();
+    run.ok = run.ok && static_cast<int64_t>(std::filesystem::file_size(f.target)) == FILE_SIZE;
+    return run;
 }
 
-long PeakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void BM_RequestMgrDownload(benchmark::State& state) {
-    auto& f = Shared();
-    long rssBefore = PeakRssKiB();
+void BM_Download(benchmark::State& state) {
+    Fixture f;
+    std::vector<double> ratio, appMs, curlMs, appPeak, curlPeak;
     for (auto _ : state) {
-        std::filesystem::remove(f.target);
-        bool done = false;
-        bool ok = false;
-        RequestMgr::Download(
-            f.server->Url("/file.bin"), nullptr,
-            [&](const RequestTask::Fragments& fragments, int64_t length) {
-                FileUtil::WriteFileStreams(f.target, fragments, length);
-            },
-            [&](RequestTask& task) {
-                ok = task.isDone();
-                done = true;
-            },
-            0);
-        while (!done) {
-            engine::RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        if (!ok || static_cast<int64_t>(std::filesystem::file_size(f.target)) != FILE_SIZE) {
-            state.SkipWithError("download failed");
-            break;
+        for (int round = -1; round < ROUNDS; ++round) {  // round -1 warms up and is not counted
+            AppRun app;
+            bench::ChildRun curl;
+            for (int k = 0; k < 2; ++k) {
+                std::filesystem::remove(f.target);
+                sync();
+                if ((k + round) % 2 == 0)
+                    app = DownloadWithApp(f);
+                else
+                    curl = bench::RunChild({"curl", "-s", "-f", "-o", f.target, f.url});
+            }
+            if (!app.ok || !curl.ok) {
+                state.SkipWithError(!app.ok ? "the app's download failed" : "curl failed");
+                return;
+            }
+            if (round < 0) continue;
+            ratio.push_back(app.ms / curl.ms);
+            appMs.push_back(app.ms);
+            curlMs.push_back(curl.ms);
+            appPeak.push_back(app.peakMiB);
+            curlPeak.push_back(curl.peakMiB);
         }
     }
-    state.SetBytesProcessed(state.iterations() * FILE_SIZE);
-    state.counters["peak_rss_growth_MiB"] = static_cast<double>(PeakRssKiB() - rssBefore) / 1024.0;
-}
-
-void BM_CurlCommandLine(benchmark::State& state) {
-    auto& f = Shared();
-    std::string url = f.server->Url("/file.bin");
-    for (auto _ : state) {
-        std::filesystem::remove(f.target);
-        std::vector<char*> argv = {const_cast<char*>("curl"),
-                                   const_cast<char*>("-s"),
-                                   const_cast<char*>("-o"),
-                                   f.target.data(),
-                                   url.data(),
-                                   nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("curl not found");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            static_cast<int64_t>(std::filesystem::file_size(f.target)) != FILE_SIZE) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * FILE_SIZE);
+    std::filesystem::remove(f.target);
+    auto put = [&](const std::string& key, const std::vector<double>& values) {
+        auto s = bench::SpreadOf(values);
+        state.counters[key + "_min"] = s.min;
+        state.counters[key + "_median"] = s.median;
+        state.counters[key + "_max"] = s.max;
+    };
+    put("ratio", ratio);
+    put("app_ms", appMs);
+    put("curl_ms", curlMs);
+    put("app_peak_MiB", appPeak);
+    put("curl_peak_MiB", curlPeak);
+    state.counters["rounds"] = ROUNDS;
+    state.SetLabel(bench::LoadLine());
 }
 
 }  // namespace
 
-BENCHMARK(BM_RequestMgrDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,18 +1,23 @@
-// Installing a 50 MiB story package from a loopback service (download with
-// the app's HTTP layer, md5 on a worker, extraction on a worker, the main
-// loop paced at 60 frames per second as in the app) against the command-line
-// pipeline on the same package in the same run: curl -o, md5sum, unzip -o.
+// Installs story packages from the development service (a process of its own
+// on loopback) with the app's installer, the main loop paced at 60 frames per
+// second as in the app, and in the same run, pair by pair, with the
+// command-line pipelines on the same package from the same service:
+//   curl -o, md5sum -c, bsdtar -xf      and      curl -o, md5sum -c, unzip -o
+// Each round runs the three sides in a rotating order after a sync, so disk
+// write-back and the machine's other load fall on all of them alike. Reported
+// per case: min/median/max of the per-round ratios app / pipeline, each
+// side's median time, the peak memory of each side (the app: above what the
+// process held before the install; a pipeline: its largest command), and the
+// longest main-thread frame of the app's installs.
+// bench/install_bench.sh prints one line per case.
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "engine/Hash.h"
@@ -21,7 +26,7 @@
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "story/NovelZipLoader.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/BenchSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -29,76 +34,74 @@ namespace {
 
 constexpr int NOVEL_ID = 4242;
 
-// A story-shaped package: pictures and sounds that do not compress, stored,
-// and chapter scripts that do, deflated; about 50 MiB in all.
-std::string MakePackage(const std::string& path) {
+struct Shape {
+    const char* name;
+    int binaries;  // pictures and sounds, stored (they do not compress)
+    size_t binarySize;
+    int scripts;  // chapter scripts, deflated
+    size_t scriptSize;
+    int folders;  // entries spread over this many folders per kind
+    int rounds;
+};
+
+// 50 MiB in 200 files; 50 MiB in 20,000 files; 500 MiB in 2,000 files.
+constexpr Shape FEW_FILES{"50MiB_200files", 160, 256 * 1024, 40, 260 * 1024, 4, 7};
+constexpr Shape MANY_FILES{"50MiB_20000files", 16000, 2600, 4000, 2600, 100, 7};
+constexpr Shape LARGE{"500MiB_2000files", 1800, 256 * 1024, 200, 256 * 1024, 20, 3};
+
+void WritePackage(const Shape& shape, const std::string& path) {
     std::mt19937_64 rng(7);
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    auto add = [&](const std::string& name, std::string data, bool compress) {
-        void* copy = std::malloc(data.size());
+    auto add = [&](const std::string& name, const std::string& data, bool compress) {
+        void* copy = std::malloc(std::max<size_t>(1, data.size()));
         std::memcpy(copy, data.data(), data.size());
         zip_source_t* src = zip_source_buffer(za, copy, data.size(), 1);
         zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE);
         zip_set_file_compression(za, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 6);
     };
-    for (int i = 0; i < 160; ++i) {  // 160 x 256 KiB = 40 MiB of pictures and sounds
-        std::string data(256 * 1024, '\0');
+    for (int i = 0; i < shape.binaries; ++i) {
+        std::string data(shape.binarySize, '\0');
         for (size_t k = 0; k + 8 <= data.size(); k += 8) {
             uint64_t v = rng();
             std::memcpy(&data[k], &v, 8);
         }
-        add((i % 2 ? "image/bg_" : "audio/snd_") + std::to_string(i) + (i % 2 ? ".png" : ".mp3"), data, false);
+        const std::string folder = std::to_string(i % shape.folders);
+        add((i % 2 ? "image/" + folder + "/bg_" : "audio/" + folder + "/snd_") + std::to_string(i) +
+                (i % 2 ? ".png" : ".mp3"),
+            data, false);
     }
     const char* words[] = {"\"chatType\":2", "\"roleId\":\"1110001\"", "\"content\":\"She looked up.\"", "\"nextId\":"};
-    for (int c = 0; c < 40; ++c) {  // chapter scripts, about 10 MiB before compression
+    for (int c = 0; c < shape.scripts; ++c) {
         std::string script = "[";
-        while (script.size() < 260 * 1024) {
-            script += "{" + std::string(words[rng() % 4]) + ",\"id\":" + std::to_string(rng() % 100000) + "},";
+        while (script.size() < shape.scriptSize) {
+            script += '{';
+            script += words[rng() % 4];
+            script += ",\"id\":";
+            script += std::to_string(rng() % 100000);
+            script += "},";
         }
         script.back() = ']';
-        add("chapter/" + std::to_string(c) + "/chat.json", script, true);
+        add("chapter/" + std::to_string(c % shape.folders) + "/" + std::to_string(c) + "/chat.json", script,
+            true);
     }
     zip_close(za);
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// One file, honouring an open-ended "Range" as the service does.
-void SendPackage(const std::string& body, int client, const std::string& request) {
-    size_t from = 0;
-    auto range = request.find("Range: bytes=");
-    if (range != std::string::npos) from = std::stoull(request.substr(range + 13));
-    std::string head = std::string(from ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n") +
-                       "Content-Type: application/zip\r\nConnection: close\r\nContent-Length: " +
-                       std::to_string(body.size() - from) + "\r\n\r\n";
-    send(client, head.data(), head.size(), MSG_NOSIGNAL);
-    for (size_t sent = from; sent < body.size();) {
-        ssize_t n = send(client, body.data() + sent, std::min<size_t>(1 << 20, body.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
 }
 
 struct Fixture {
-    std::string root, packagePath, package, md5, url;
-    std::unique_ptr<LoopbackHttpServer> server;
+    std::string root;
+    std::unique_ptr<bench::DevServiceProcess> service;
 
     Fixture() {
         char pattern[] = "/tmp/qm_install_bench_XXXXXX";
         root = mkdtemp(pattern);
-        packagePath = root + "/story.zip";
-        package = MakePackage(packagePath);
-        md5 = engine::Md5Hex(package);
-        server = std::make_unique<LoopbackHttpServer>(
-            [this](int client, const std::string& request) { SendPackage(package, client, request); });
-        url = server->Url("/story.zip");
-        engine::SetLogToStderr(false);
+        service = std::make_unique<bench::DevServiceProcess>(root);
+        engine::SetLogToStderr(getenv("QM_BENCH_LOG") != nullptr);
         engine::SetDataDir(root + "/data");
         engine::Preferences::Inst().Open();
     }
     ~Fixture() {
-        server.reset();
+        service.reset();
         fs::remove_all(root);
     }
 };
@@ -108,44 +111,121 @@ Fixture& Shared() {
     return fixture;
 }
 
-void BM_InstallerDownloadMd5Unzip(benchmark::State& state) {
-    Fixture& f = Shared();
-    const std::string dir = f.root + "/data/books";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(dir);
-        state.ResumeTiming();
-        bool ok = false;
-        NovelZipLoader::LoadZip(
-            NOVEL_ID, f.url, f.md5, nullptr, nullptr,
-            [&](int, const std::string&) {
-                ok = true;
-                engine::Loop::Inst().Quit();
-            },
-            [&](int) { engine::Loop::Inst().Quit(); });
-        engine::Loop::Inst().Run(60 * 120);  // paced at 60 frames per second, as the app runs
-        if (!ok) state.SkipWithError("install failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.package.size()));
+struct AppRun {
+    bool ok = false;
+    double ms = 0, peakMiB = 0, longestFrameMs = 0;
+};
+
+AppRun InstallWithApp(const std::string& url, const std::string& md5) {
+    AppRun run;
+    bench::PeakAboveIdle peak;
+    bench::FrameWatch frames;
+    const double start = bench::NowMs();
+    NovelZipLoader::LoadZip(
+        NOVEL_ID, url, md5, nullptr, nullptr,
+        [&](int, const std::string&) {
+            run.ok = true;
+            engine::Loop::Inst().Quit();
+        },
+        [&](int) { engine::Loop::Inst().Quit(); });
+    engine::Loop::Inst().Run(60 * 600);  // paced at 60 frames per second, as the app runs
+    run.ms = bench::NowMs() - start;
+    run.peakMiB = peak.MiB();
+    run.longestFrameMs = frames.LongestMs();
+    return run;
 }
 
-void BM_CommandLineCurlMd5sumUnzip(benchmark::State& state) {
+// curl -o, md5sum -c, then the extractor; the time of the three, the peak of the largest.
+bench::ChildRun Pipeline(const std::string& url, const std::string& zip, const std::string& sums,
+                         const std::vector<std::string>& extract) {
+    bench::ChildRun total;
+    total.ok = true;
+    for (const auto& args : {std::vector<std::string>{"curl", "-s", "-f", "-o", zip, url},
+                             std::vector<std::string>{"md5sum", "-c", "--quiet", sums}, extract}) {
+        auto step = bench::RunChild(args);
+        total.ok = total.ok && step.ok;
+        total.ms += step.ms;
+        total.peakMiB = std::max(total.peakMiB, step.peakMiB);
+    }
+    return total;
+}
+
+void BM_Install(benchmark::State& state, Shape shape) {
     Fixture& f = Shared();
-    const std::string zip = f.root + "/cli.zip", out = f.root + "/cli";
-    const std::string command = "curl -s -o " + zip + " " + f.url + " && md5sum " + zip + " > /dev/null && unzip -o -q " +
-                                zip + " -d " + out;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const std::string name = std::string("bench_") + shape.name + ".zip";
+    const std::string served = f.service->FilesDir() + "/" + name;
+    if (!fs::exists(served)) WritePackage(shape, served);
+    const std::string md5 = engine::Md5FileHex(served).value_or("");
+    const std::string url = f.service->Origin() + "/files/" + name;
+    const std::string books = f.root + "/data/books", zip = f.root + "/cli.zip", out = f.root + "/cli";
+    const std::string sums = f.root + "/cli.md5";
+    std::ofstream(sums) << md5 << "  " << zip << "\n";
+
+    std::vector<double> vsTar, vsUnzip, appMs, tarMs, unzipMs, appPeak, tarPeak, unzipPeak, frames;
+    auto clean = [&] {
+        fs::remove_all(books);
         fs::remove_all(out);
         fs::remove(zip);
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("command-line pipeline failed");
+        fs::create_directories(out);
+        sync();
+    };
+    for (auto _ : state) {
+        for (int round = -1; round < shape.rounds; ++round) {  // round -1 warms the caches and is not counted
+            AppRun app;
+            bench::ChildRun tar, unz;
+            for (int k = 0; k < 3; ++k) {
+                clean();
+                switch ((k + round + 3) % 3) {
+                    case 0:
+                        app = InstallWithApp(url, md5);
+                        break;
+                    case 1:
+                        tar = Pipeline(url, zip, sums, {"bsdtar", "-xf", zip, "-C", out});
+                        break;
+                    default:
+                        unz = Pipeline(url, zip, sums, {"unzip", "-o", "-q", zip, "-d", out});
+                        break;
+                }
+            }
+            if (!app.ok || !tar.ok || !unz.ok) {
+                state.SkipWithError(!app.ok ? "the app's install failed" : "a command-line pipeline failed");
+                return;
+            }
+            if (round < 0) continue;
+            vsTar.push_back(app.ms / tar.ms);
+            vsUnzip.push_back(app.ms / unz.ms);
+            appMs.push_back(app.ms);
+            tarMs.push_back(tar.ms);
+            unzipMs.push_back(unz.ms);
+            appPeak.push_back(app.peakMiB);
+            tarPeak.push_back(tar.peakMiB);
+            unzipPeak.push_back(unz.peakMiB);
+            frames.push_back(app.longestFrameMs);
+        }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.package.size()));
+    clean();
+    auto put = [&](const std::string& key, const std::vector<double>& values) {
+        auto s = bench::SpreadOf(values);
+        state.counters[key + "_min"] = s.min;
+        state.counters[key + "_median"] = s.median;
+        state.counters[key + "_max"] = s.max;
+    };
+    put("ratio_bsdtar", vsTar);
+    put("ratio_unzip", vsUnzip);
+    put("app_ms", appMs);
+    put("bsdtar_ms", tarMs);
+    put("unzip_ms", unzipMs);
+    put("app_peak_MiB", appPeak);
+    put("bsdtar_peak_MiB", tarPeak);
+    put("unzip_peak_MiB", unzipPeak);
+    put("frame_ms", frames);
+    state.counters["rounds"] = shape.rounds;
+    state.counters["archive_MiB"] = static_cast<double>(fs::file_size(served)) / (1 << 20);
+    state.SetLabel(bench::LoadLine());
 }
 
 }  // namespace
 
-BENCHMARK(BM_InstallerDownloadMd5Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CommandLineCurlMd5sumUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
+BENCHMARK_CAPTURE(BM_Install, few_files, FEW_FILES)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Install, many_files, MANY_FILES)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Install, large, LARGE)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -51,6 +51,33 @@ std::string Md5Hex(std::string_view data) {
     return Finish(ctx.get());
 }
 
+struct Md5Stream::Impl {
+    MdCtx ctx{EVP_MD_CTX_new()};
+};
+
+Md5Stream::Md5Stream() : impl_(new Impl) {
+    EVP_DigestInit_ex(impl_->ctx.get(), EVP_md5(), nullptr);
+}
+Md5Stream::~Md5Stream() {
+    delete impl_;
+}
+Md5Stream::Md5Stream(const Md5Stream& other) : impl_(new Impl) {
+    EVP_MD_CTX_copy_ex(impl_->ctx.get(), other.impl_->ctx.get());
+}
+Md5Stream& Md5Stream::operator=(const Md5Stream& other) {
+    if (this != &other) EVP_MD_CTX_copy_ex(impl_->ctx.get(), other.impl_->ctx.get());
+    return *this;
+}
+void Md5Stream::Update(const void* data, size_t length) {
+    if (length > 0) EVP_DigestUpdate(impl_->ctx.get(), data, length);
+}
+std::string Md5Stream::Hex() const {
+    // Finished on a copy, so the stream itself can go on.
+    MdCtx done(EVP_MD_CTX_new());
+    EVP_MD_CTX_copy_ex(done.get(), impl_->ctx.get());
+    return Finish(done.get());
+}
+
 std::optional<std::string> Md5FileHex(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 // md5 (lower-case hexadecimal), Base64 and GUIDs.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,23 @@
 namespace engine {
 
 std::string Md5Hex(std::string_view data);
+
+// md5 taken piece by piece as the bytes come; Hex may be read at any point
+// and the stream goes on after it. A copy goes on from where it was made.
+class Md5Stream {
+public:
+    Md5Stream();
+    ~Md5Stream();
+    Md5Stream(const Md5Stream& other);
+    Md5Stream& operator=(const Md5Stream& other);
+    void Update(const void* data, size_t length);
+    // The digest of everything given so far, lower-case hexadecimal.
+    std::string Hex() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
 // Streams the file in chunks; nullopt when it cannot be read.
 std::optional<std::string> Md5FileHex(const std::string& path);
 std::string Base64Encode(std::string_view data);

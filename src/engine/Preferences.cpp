@@ -225,6 +225,30 @@ std::string Preferences::GetString(const std::string& key) const {
     return {};
 }
 
+std::vector<std::pair<std::string, std::string>> Preferences::StringsWithPrefix(
+    const std::string& prefix) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (prefix.empty() || !EnsureOpen()) return out;
+    std::lock_guard lock(impl_->mutex);
+    // A range of the key index: the keys from the prefix up to the prefix with its last byte raised.
+    std::string end = prefix;
+    while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
+    if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+    Statement st(impl_->db, end.empty()
+                                ? "SELECT key, value FROM prefs WHERE key >= ?1 ORDER BY key;"
+                                : "SELECT key, value FROM prefs WHERE key >= ?1 AND key < ?2 ORDER BY key;");
+    st.Bind(1, prefix);
+    if (!end.empty()) st.Bind(2, end);
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        std::string key = st.Column(0);
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        out.emplace_back(std::move(key), st.Column(1));
+    }
+    if (rc != SQLITE_DONE) LogError("preferences: cannot read the keys under " + prefix + ": " + st.Error());
+    return out;
+}
+
 bool Preferences::HasKey(const std::string& key) const {
     if (!EnsureOpen()) return false;
     std::lock_guard lock(impl_->mutex);

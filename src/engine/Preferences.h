@@ -26,6 +26,8 @@ public:
     // Empty text when the key is missing.
     std::string GetString(const std::string& key) const;
     bool HasKey(const std::string& key) const;
+    // Every key that starts with `prefix` (not empty) with its text, in key order, in one query.
+    std::vector<std::pair<std::string, std::string>> StringsWithPrefix(const std::string& prefix) const;
     bool DeleteKey(const std::string& key);
     std::vector<std::string> Keys() const;
     bool DeleteAll();

@@ -77,14 +77,74 @@ void Worker::Shutdown() {
     dropped.clear();
 }
 
+namespace {
+std::atomic<bool> observing{false};
+std::function<void(float)>& StoreObserver() {
+    static auto* observer = new std::function<void(float)>();
+    return *observer;
+}
+}  // namespace
+
+void ProgressSlot::ObserveStores(std::function<void(float)> observer) {
+    StoreObserver() = std::move(observer);
+    observing.store(static_cast<bool>(StoreObserver()));
+}
+
 void ProgressSlot::Store(float value) {
-    value_->store(value);
+    if (observing.load()) StoreObserver()(value);
+    shared_->value.store(value);
+    shared_->stored.store(true);
     if (listener_.expired()) return;
-    MainQueue::Post([listener = listener_, value] {
-        auto l = listener.lock();
-        if (!l || (l->guarded && l->alive.expired())) return;
-        if (l->fn) l->fn(value);
-    });
+    // One hand-over in the queue at a time; it reads the latest number when it runs.
+    if (shared_->queued.exchange(true)) return;
+    MainQueue::Post([shared = shared_, listener = listener_] { HandOver(shared, listener); });
+}
+
+void ProgressSlot::HandOver(const std::shared_ptr<Shared>& shared, const std::weak_ptr<Listener>& listener) {
+    // Cleared before the read: a number stored after it queues a hand-over of its own.
+    shared->queued.store(false);
+    if (!shared->stored.load()) return;
+    const float value = shared->value.load();
+    auto l = listener.lock();
+    if (!l || (l->guarded && l->alive.expired())) return;
+    if (l->delivered && l->last == value) return;
+    l->delivered = true;
+    l->last = value;
+    if (l->fn) l->fn(value);
+}
+
+struct WorkerSerial::State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> pieces;
+    bool draining = false;  // a pool task is taking pieces off the queue
+};
+
+WorkerSerial::WorkerSerial() : state_(std::make_shared<State>()) {}
+
+void WorkerSerial::Post(std::function<void()> piece) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pieces.push_back(std::move(piece));
+        if (state_->draining) return;
+        state_->draining = true;
+    }
+    Worker::Run<bool>(
+        [state = state_] {
+            for (;;) {
+                std::function<void()> next;
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->pieces.empty()) {
+                        state->draining = false;
+                        return true;
+                    }
+                    next = std::move(state->pieces.front());
+                    state->pieces.pop_front();
+                }
+                next();
+            }
+        },
+        nullptr);
 }
 
 int Worker::Running() {

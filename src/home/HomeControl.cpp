@@ -11,6 +11,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
+#include "engine/Worker.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
 #include "storage/FileUtil.h"
@@ -69,51 +70,59 @@ std::shared_ptr<T> OrEmpty(std::shared_ptr<T> data) {
 
 engine::Routine LocalNovelListRoutine(std::function<void(std::optional<std::vector<NovelPtr>>)> successCb,
                                       HomeControl::SilentFailure failCb) {
-    // The callback never runs inside the call that started the scan.
-    co_await engine::NextFrame{};
-
     const std::string dir = NovelZipLoader::GetNovelsDir();
-    std::vector<std::string> ids;
-    std::map<std::string, LocalNovelDir> dirs;
-
-    std::vector<std::filesystem::path> subDirs;
-    std::error_code ec;
-    if (std::filesystem::is_directory(dir, ec)) {
-        for (auto it = std::filesystem::directory_iterator(dir, ec);
-             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            std::error_code typeEc;
-            if (it->is_directory(typeEc)) subDirs.push_back(it->path());
-        }
-        // A stable order keeps the query the same from one scan to the next.
-        std::sort(subDirs.begin(), subDirs.end());
-    }
-
-    for (const auto& path : subDirs) {
-        auto id = HomeControl::NovelIdFromDirName(path.filename().string());
-        if (!id) continue;
-        auto scan = std::make_shared<std::optional<engine::Result<LocalNovelDir>>>();
-        FileUtil::GetLocalNovelDir(path.string(),
-                                   [scan](engine::Result<LocalNovelDir> r) { *scan = std::move(r); });
-        // A named awaitable: GCC 12 mishandles a temporary with a destructor inside co_await.
-        engine::WaitUntil scanned{[scan] { return scan->has_value(); }};
-        co_await std::move(scanned);
-
-        LocalNovelDir found;
-        if (scan->value().Ok())
-            found = scan->value().Value();
-        else
-            engine::LogWarning("Local story scan of " + path.string() +
-                               " failed: " + scan->value().Err().message);
-
-        // "novel_<id>" and "novel_<id>_<md5>" of one story count as one installed story.
-        auto [entry, added] = dirs.try_emplace(*id, found);
-        if (added) {
-            ids.push_back(*id);
-        } else {
-            entry->second.size += found.size;
-            entry->second.modeTime = std::max(entry->second.modeTime, found.modeTime);
-        }
-    }
+    // Every story directory is scanned in one worker task: one frame for the
+    // whole list, not one per installed story.
+    struct Scan {
+        std::vector<std::string> ids;
+        std::map<std::string, LocalNovelDir> dirs;
+        std::vector<std::string> warnings;
+    };
+    auto scan = std::make_shared<std::optional<Scan>>();
+    engine::Worker::Run<Scan>(
+        [dir] {
+            Scan found;
+            std::vector<std::filesystem::path> subDirs;
+            std::error_code ec;
+            if (std::filesystem::is_directory(dir, ec)) {
+                for (auto it = std::filesystem::directory_iterator(dir, ec);
+                     !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+                    std::error_code typeEc;
+                    if (it->is_directory(typeEc)) subDirs.push_back(it->path());
+                }
+                // A stable order keeps the query the same from one scan to the next.
+                std::sort(subDirs.begin(), subDirs.end());
+            }
+            for (const auto& path : subDirs) {
+                auto id = HomeControl::NovelIdFromDirName(path.filename().string());
+                if (!id) continue;
+                auto result = FileUtil::ScanLocalNovelDir(path.string());
+                LocalNovelDir one;
+                if (result.Ok())
+                    one = result.Value();
+                else
+                    found.warnings.push_back("Local story scan of " + path.string() +
+                                             " failed: " + result.Err().message);
+                // "novel_<id>" and "novel_<id>_<md5>" of one story count as one installed story.
+                auto [entry, added] = found.dirs.try_emplace(*id, one);
+                if (added) {
+                    found.ids.push_back(*id);
+                } else {
+                    entry->second.size += one.size;
+                    entry->second.modeTime = std::max(entry->second.modeTime, one.modeTime);
+                }
+            }
+            return found;
+        },
+        [scan](Scan found) { *scan = std::move(found); });
+    // The callback never runs inside the call that started the scan; the scan goes on meanwhile.
+    co_await engine::NextFrame{};
+    // A named awaitable: GCC 12 mishandles a temporary with a destructor inside co_await.
+    engine::WaitUntil scanned{[scan] { return scan->has_value(); }};
+    co_await std::move(scanned);
+    for (const auto& warning : (*scan)->warnings) engine::LogWarning(warning);
+    const std::vector<std::string>& ids = (*scan)->ids;
+    const std::map<std::string, LocalNovelDir>& dirs = (*scan)->dirs;
 
     if (ids.empty()) {
         if (successCb) successCb(std::nullopt);

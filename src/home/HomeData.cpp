@@ -40,6 +40,7 @@ void HomeData::Init() {
     allNovelDic.clear();
     categoryNovelPageDic.clear();
     categoryNovelDic.clear();
+    categoryIds.clear();
     lastReadNovelList.clear();
     AddEvent();
     InitLastReadNovelIdList();
@@ -131,9 +132,25 @@ NovelPtr HomeData::GetNovelById(const std::string& novelId) const {
 }
 
 void HomeData::AddNovel(const NovelPtr& novel) {
+    NovelUtils::DayPassEnds ends;
+    AddNovel(novel, ends);
+}
+
+void HomeData::AddNovel(const NovelPtr& novel, NovelUtils::DayPassEnds& ends) {
     if (!novel) return;
-    NovelUtils::UpdateNovelShowTag(novel);
+    NovelUtils::UpdateNovelShowTag(novel, ends);
     allNovelDic.try_emplace(std::to_string(novel->id), novel);
+}
+
+HomeData::CategoryIds& HomeData::IdsOf(const std::string& category, const std::vector<NovelPtr>& list) {
+    CategoryIds& index = categoryIds[category];
+    if (index.length != list.size()) {
+        index.ids.clear();
+        for (const auto& novel : list)
+            if (novel) index.ids.insert(novel->id);
+        index.length = list.size();
+    }
+    return index;
 }
 
 std::vector<NovelPtr>* HomeData::GetCategoryNovelList(const std::string& category) {
@@ -143,20 +160,24 @@ std::vector<NovelPtr>* HomeData::GetCategoryNovelList(const std::string& categor
 
 void HomeData::SetCategoryNovelList(const std::string& category, const NovelList& data) {
     auto& cached = categoryNovelDic[category];
-    const size_t before = cached.size();
+    CategoryIds& index = IdsOf(category, cached);
+    NovelUtils::DayPassEnds ends;
     std::vector<NovelPtr> kept;
     for (const auto& novel : data.list) {
         if (!novel) continue;
-        AddNovel(novel);
+        AddNovel(novel, ends);
         // Compared with the list as it stood before this answer only.
-        if (!ListHasId(cached, before, novel->id)) kept.push_back(novel);
+        if (!index.ids.count(novel->id)) kept.push_back(novel);
     }
+    for (const auto& novel : kept) index.ids.insert(novel->id);
     cached.insert(cached.end(), kept.begin(), kept.end());
+    index.length = cached.size();
     UpdatetCategoryNovelPageIndex(category, data.count);
 }
 
 void HomeData::ClearCategoryNovelDic(const std::string& category) {
     categoryNovelDic.erase(category);
+    categoryIds.erase(category);
 }
 
 void HomeData::ClearCategoryNovelPageDic(const std::string& category) {
@@ -180,19 +201,22 @@ void HomeData::UpdateLimitFreeCategoryItem() {
     auto it = categoryNovelDic.find(limitCategory);
     if (it == categoryNovelDic.end()) return;
     auto& list = it->second;
+    NovelUtils::DayPassEnds ends;
     for (const auto& novel : list)
-        if (novel) NovelUtils::UpdateNovelShowTag(novel);
+        if (novel) NovelUtils::UpdateNovelShowTag(novel, ends);
     std::erase_if(list, [](const NovelPtr& n) { return !n || n->limitFreeTime <= 0; });
     if (list.empty()) {
         categoryNovelDic.erase(it);
+        categoryIds.erase(limitCategory);
         categoryNovelPageDic.erase(limitCategory);
     }
 }
 
 void HomeData::UpdateCategoryNovelDic() {
+    NovelUtils::DayPassEnds ends;
     for (auto& [name, list] : categoryNovelDic)
         for (const auto& novel : list)
-            if (novel) NovelUtils::UpdateNovelShowTag(novel);
+            if (novel) NovelUtils::UpdateNovelShowTag(novel, ends);
     if (auto* limited = GetCategoryNovelList(limitCategory))
         std::erase_if(*limited, [](const NovelPtr& n) { return !n || n->limitFreeTime <= 0; });
     SortCategoryNovelList(weeklyUpdateCategory);
@@ -252,10 +276,11 @@ void HomeData::AddLastReadNovelIdList(int novelId) {
 
 void HomeData::AddLastReadNovelList(const std::vector<NovelPtr>& records) {
     const size_t before = lastReadNovelList.size();
+    NovelUtils::DayPassEnds ends;
     for (const auto& record : records) {
         if (!record) continue;
         if (!ListHasId(lastReadNovelList, before, record->id)) lastReadNovelList.push_back(record);
-        AddNovel(record);
+        AddNovel(record, ends);
     }
 }
 

@@ -5,6 +5,11 @@
 // screen that shows a story reads and changes the same record. allNovelDic
 // indexes the first record seen for each id; a category list gathers the
 // stories of the home answer and of every page fetched since, each id once.
+// Each category list has a set of its ids beside it, so paging to the end of
+// a list of n stories costs n lookups, not n²/2 comparisons; the lists are
+// changed through HomeData (screens read and sort them), and one whose length
+// changed elsewhere is indexed afresh at its next merge. A refresh of many
+// stories' tags reads the stored day-pass ends once, not once per story.
 // GetUnixTime is the last home answer's time plus the seconds counted since
 // Init: one per firing of the 1 s online timer plus every background period,
 // measured on the boot clock, so a wall-clock change cannot move it and a
@@ -18,15 +23,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Singleton.h"
 #include "gui/TimerCallback.h"
 #include "model/HomeEvents.h"
+#include "model/Novel.h"
 #include "model/records/BannerList.h"
 #include "model/records/NovelLists.h"
 #include "model/records/TextNovelLists.h"
-#include "model/Novel.h"
+#include "story/NovelUtils.h"
 
 struct GameDataChangeEvent;
 struct OnAppPauseEvent;
@@ -137,6 +144,15 @@ private:
     void StartOnlineTimer();
     void StopOnlineTimer();
     gui::TimerCallback OnlineTimerCallback();
+
+    // The ids of a category list and the length of the list they were taken from.
+    struct CategoryIds {
+        std::unordered_set<int32_t> ids;
+        size_t length = 0;
+    };
+    CategoryIds& IdsOf(const std::string& category, const std::vector<NovelPtr>& list);
+    void AddNovel(const NovelPtr& novel, NovelUtils::DayPassEnds& ends);
+    std::map<std::string, CategoryIds> categoryIds;
 
     // Boot-clock reading at the last pause; the background period is measured on it.
     double pauseBootSeconds = 0;

@@ -95,7 +95,7 @@ bool HttpRequest::Cancelled() const {
 }
 
 void HttpRequest::FragmentsConsumed(int count) {
-    fragmentsInFlight_.fetch_sub(count);
+    fragmentsInFlight_->fetch_sub(count);
     HttpClient::Inst().Wake();
 }
 
@@ -112,6 +112,18 @@ struct HttpClient::Impl {
     int appliedMaxPerHost = 0;
     // Network thread only.
     std::map<CURL*, std::shared_ptr<HttpRequest>> running;
+};
+
+// A fragment's place in flight, let go of when the last copy of its hold goes, on whatever thread.
+struct InFlightRelease {
+    explicit InFlightRelease(std::shared_ptr<std::atomic<int>> inFlight) : count(std::move(inFlight)) {}
+    ~InFlightRelease() {
+        count->fetch_sub(1);
+        HttpClient::Inst().Wake();
+    }
+    InFlightRelease(const InFlightRelease&) = delete;
+    InFlightRelease& operator=(const InFlightRelease&) = delete;
+    std::shared_ptr<std::atomic<int>> count;
 };
 
 // libcurl callbacks, run on the network thread with the request as user data.
@@ -179,8 +191,8 @@ struct HttpClientCallbacks {
             request.answer.insert(request.answer.end(), data, data + keep);
             return length;
         }
-        if (request.fragmentsInFlight_.load() >= HttpClient::MAX_FRAGMENTS_IN_FLIGHT) {
-            // The main thread is behind: wait for it instead of piling up memory.
+        if (request.fragmentsInFlight_->load() >= HttpClient::MAX_FRAGMENTS_IN_FLIGHT) {
+            // The main thread or the caller's writer is behind: wait for it instead of piling up memory.
             t.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -237,16 +249,18 @@ struct HttpClientCallbacks {
         auto fragment = std::make_shared<std::vector<uint8_t>>(std::move(t.fragment));
         t.fragment = {};
         int64_t expected = ContentLength(t.easy);
-        request.fragmentsInFlight_.fetch_add(1);
+        request.fragmentsInFlight_->fetch_add(1);
         auto self = request.shared_from_this();
         engine::MainQueue::Post([self, fragment, expected] {
+            std::shared_ptr<void> hold = std::make_shared<InFlightRelease>(self->fragmentsInFlight_);
             if (!self->Cancelled() && self->onFragments) {
                 HttpRequest::Fragments fragments;
                 fragments.push_back(std::move(*fragment));
                 auto callback = self->onFragments;
+                self->deliveryHold_ = hold;
                 callback(std::move(fragments), expected);
+                self->deliveryHold_.reset();
             }
-            self->FragmentsConsumed(1);
         });
     }
 };
@@ -498,7 +512,7 @@ void HttpClient::Run() {
         // Downloads paused for the main thread go on once it has caught up.
         for (auto& [easy, request] : impl->running) {
             auto& t = *request->transfer_;
-            if (t.paused && request->fragmentsInFlight_.load() < MAX_FRAGMENTS_IN_FLIGHT) {
+            if (t.paused && request->fragmentsInFlight_->load() < MAX_FRAGMENTS_IN_FLIGHT) {
                 t.paused = false;
                 // The wait was ours, not the server's: the stall clock starts again.
                 t.lastByteAt = SteadyClock::now();

@@ -11,9 +11,13 @@
 // - The main-thread callbacks of an HttpRequest are read and cleared only on
 //   the main thread.
 // - A streamed answer is cut into fragments of a fixed size; at most
-//   MAX_FRAGMENTS_IN_FLIGHT of them wait for the main thread at any moment
-//   (the transfer pauses until the main thread catches up), so a download is
-//   never held in memory whole.
+//   MAX_FRAGMENTS_IN_FLIGHT of them are in flight at any moment (the transfer
+//   pauses until they are let go of), so a download is never held in memory
+//   whole. A fragment is in flight from its cutting until the main-thread
+//   callback that received it returns, or, when that callback took the
+//   delivery's hold (DeliveryHold), until the last copy of the hold is gone:
+//   a caller that writes the bytes on another thread keeps the transfer
+//   paced by that writer.
 // - The commands queue (submit, cancel, wake) is the only state shared with
 //   the main thread besides the progress counters, and it sits behind one mutex.
 // - An answer kept in memory never grows past its request's maxAnswerBytes,
@@ -32,7 +36,7 @@ class HttpRequest;
 
 class HttpClient {
 public:
-    static constexpr int MAX_FRAGMENTS_IN_FLIGHT = 3;
+    static constexpr int MAX_FRAGMENTS_IN_FLIGHT = 14;
     static constexpr int DEFAULT_MAX_CONNECTIONS_PER_SERVER = 64;
 
     static HttpClient& Inst();
@@ -138,6 +142,10 @@ public:
     long HeaderStatus() const { return headerStatus_.load(); }
     // Called on the main thread when a batch of fragments was handed over.
     void FragmentsConsumed(int count);
+    // Inside onFragments (main thread): the hold of the fragments being
+    // delivered; they count as in flight while a copy of it lives (any
+    // thread may let go of it). Empty outside a delivery.
+    std::shared_ptr<void> DeliveryHold() const { return deliveryHold_; }
     // Cancelled, or left over from before a test reset.
     bool Cancelled() const;
     // The closures die after the members are empty, so a destructor they
@@ -161,7 +169,9 @@ private:
     std::unique_ptr<Transfer> transfer_;
     std::atomic<bool> cancelled_{false};
     uint64_t generation_ = 0;
-    std::atomic<int> fragmentsInFlight_{0};
+    // Shared with the holds, which may outlive the request.
+    std::shared_ptr<std::atomic<int>> fragmentsInFlight_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<void> deliveryHold_;  // main thread, during onFragments
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> expected_{0};
     std::atomic<bool> progressPosted_{false};

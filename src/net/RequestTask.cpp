@@ -101,8 +101,8 @@ void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offs
     // The request's callbacks hold the task until its end handling lets go of them.
     auto self = shared_from_this();
     req->onProgress = [self](int64_t received, int64_t expected) { self->OnDownloadProgress(received, expected); };
-    req->onFragments = [self](HttpRequest::Fragments&& fragments, int64_t length) {
-        self->DeliverFragments(fragments, length);
+    req->onFragments = [self, raw = req.get()](HttpRequest::Fragments&& fragments, int64_t length) {
+        self->DeliverFragments(fragments, length, raw->DeliveryHold());
     };
     req->onDone = [self, raw = req.get()](HttpRequest::Fragments&& remaining, int64_t length) {
         self->OnRequestFinished(raw->state, std::move(remaining), length);
@@ -132,8 +132,10 @@ void RequestTask::OnDownloadProgress(int64_t received, int64_t expected) {
     _progressCallback(_progress, _downloaded, _downloadLength);
 }
 
-void RequestTask::DeliverFragments(const Fragments& fragments, int64_t length) {
+void RequestTask::DeliverFragments(Fragments& fragments, int64_t length, std::shared_ptr<void> hold) {
     if (ended || !_streamCallback || fragments.empty()) return;
+    delivering_ = &fragments;
+    deliveringHold_ = std::move(hold);
     try {
         _streamCallback(fragments, length);
     } catch (const std::exception& e) {
@@ -141,6 +143,17 @@ void RequestTask::DeliverFragments(const Fragments& fragments, int64_t length) {
     } catch (...) {
         engine::LogError("OnRequestDelegate: error");
     }
+    delivering_ = nullptr;
+    deliveringHold_.reset();
+}
+
+RequestTask::TakenFragments RequestTask::TakeFragments() {
+    TakenFragments taken;
+    if (!delivering_) return taken;
+    taken.fragments = std::move(*delivering_);
+    delivering_->clear();
+    taken.hold = std::move(deliveringHold_);
+    return taken;
 }
 
 void RequestTask::OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length) {
@@ -152,7 +165,7 @@ void RequestTask::OnRequestFinished(HttpRequest::State state, Fragments remainin
         case State::Finished:
             if (request && request->IsSuccessStatus()) {
                 _error = "";
-                DeliverFragments(remaining, length);
+                DeliverFragments(remaining, length, nullptr);
                 auto elapsedMs = static_cast<int64_t>(
                     std::llround((engine::Clock::Get().MonotonicSeconds() - startTime) * 1000.0));
                 engine::LogInfo("Streaming finished in " + GroupedNumber(elapsedMs) + "ms");

@@ -36,7 +36,8 @@ public:
     using StreamCallback = std::function<void(const Fragments& fragments, int64_t length)>;
     using FinishedCallback = std::function<void(RequestTask& task)>;
 
-    static constexpr size_t FRAGMENT_SIZE = 10'485'760;
+    // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT).
+    static constexpr size_t FRAGMENT_SIZE = 1024 * 1024;
     // Error texts of the end states.
     static constexpr const char* ABORTED_TEXT = "请求终止";
     static constexpr const char* CONNECT_TIMEOUT_TEXT = "链接超时";
@@ -58,6 +59,18 @@ public:
     void Abort();
     // Releases the request without any further callback.
     void Dispose();
+
+    // Inside the stream callback only: takes the fragments being delivered
+    // (the callback's own argument is left empty) with their hold. The
+    // transfer counts them as in flight until every copy of the hold is let go
+    // of, on any thread, so a caller that writes them elsewhere paces the
+    // download by its writer and keeps its memory bounded. The fragments of
+    // the end come with an empty hold.
+    struct TakenFragments {
+        Fragments fragments;
+        std::shared_ptr<void> hold;
+    };
+    TakenFragments TakeFragments();
 
     // The answer body as UTF-8 text / bytes while the finished request is held; else none.
     std::optional<std::string> text() const;
@@ -91,7 +104,7 @@ private:
     RequestTask() = default;
     void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds);
     void OnDownloadProgress(int64_t received, int64_t expected);
-    void DeliverFragments(const Fragments& fragments, int64_t length);
+    void DeliverFragments(Fragments& fragments, int64_t length, std::shared_ptr<void> hold);
     void OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length);
 
     std::string uri;
@@ -108,4 +121,7 @@ private:
     int64_t resumeOffset = -1;
     double startTime = 0;
     bool ended = false;
+    // While the stream callback runs: what it may take.
+    Fragments* delivering_ = nullptr;
+    std::shared_ptr<void> deliveringHold_;
 };

@@ -1,5 +1,7 @@
 #include "storage/FileUtil.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -358,13 +360,16 @@ engine::Result<LocalNovelDir> FileUtil::ScanLocalNovelDir(const std::string& dir
          it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file(ec)) continue;
-        auto size = it->file_size(ec);
-        if (ec) break;
-        auto written = it->last_write_time(ec);
-        if (ec) break;
-        result.size += static_cast<int64_t>(size);
+        // One stat for both size and time: a scan of every installed story stats thousands of files.
+        struct stat st;
+        if (::stat(it->path().c_str(), &st) != 0) {
+            ec = std::error_code(errno, std::generic_category());
+            break;
+        }
+        result.size += static_cast<int64_t>(st.st_size);
         auto stamp = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(written));
+            std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec) +
+                                                  std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
         if (stamp > result.modeTime) result.modeTime = stamp;
     }
     if (ec) return engine::Error{ec.value(), "scan of " + dirPath + " failed: " + ec.message()};

@@ -70,6 +70,22 @@ int32_t LocalStorage::GetInt(const std::string& key, int32_t dfValue) {
     return static_cast<int32_t>(*value);
 }
 
+std::map<std::string, int32_t> LocalStorage::GetIntsWithPrefix(const std::string& prefix) {
+    std::map<std::string, int32_t> values;
+    for (auto& [key, text] : engine::Preferences::Inst().StringsWithPrefix(prefix)) {
+        if (text.empty()) continue;
+        auto value =
+            ParseInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        if (!value) {
+            engine::LogWarning("LocalStorage: key " + key + " holds \"" + text +
+                               "\", not a 32-bit integer; using the default");
+            continue;
+        }
+        values.emplace(key, static_cast<int32_t>(*value));
+    }
+    return values;
+}
+
 void LocalStorage::SetLongInt(const std::string& key, int64_t value) {
     WriteJournaled(key, std::to_string(value));
 }

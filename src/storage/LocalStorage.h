@@ -34,6 +34,10 @@ public:
     // as the default (with a warning) and stays as it is.
     static void SetInt(const std::string& key, int32_t value);
     static int32_t GetInt(const std::string& key, int32_t dfValue = -1);
+    // Every key starting with `prefix` that holds a 32-bit integer, read in one
+    // query; a key holding other text is left out with GetInt's warning, as
+    // GetInt would read it as its default.
+    static std::map<std::string, int32_t> GetIntsWithPrefix(const std::string& prefix);
     static void SetLongInt(const std::string& key, int64_t value);
     static int64_t GetLongInt(const std::string& key, int64_t dfValue = 0);
 

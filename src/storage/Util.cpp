@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "engine/Clock.h"
 #include "engine/Hash.h"
@@ -491,17 +492,18 @@ std::string Util::DecodeBase64(const std::string& input) {
 
 namespace {
 
+// Streamed in blocks: a package of hundreds of MiB is never held whole.
 engine::Result<std::string> HashWholeFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return engine::Error{errno, "Could not open file " + file + ": " + std::strerror(errno)};
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    if (length < 0) return engine::Error{-1, "Could not read file " + file};
-    in.seekg(0, std::ios::beg);
-    std::string buffer(static_cast<size_t>(length), '\0');
-    if (length > 0 && !in.read(buffer.data(), length))
-        return engine::Error{-1, "Could not read file " + file};
-    return engine::Md5Hex(buffer);
+    engine::Md5Stream md5;
+    std::vector<char> block(1 << 20);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        md5.Update(block.data(), static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) return engine::Error{-1, "Could not read file " + file};
+    return md5.Hex();
 }
 
 // The text's form: the digest, or nothing with the failure logged.

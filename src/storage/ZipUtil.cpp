@@ -1,19 +1,21 @@
 #include "storage/ZipUtil.h"
 
-#include <zip.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -341,7 +343,7 @@ public:
         if (!in) return engine::Failure("cannot read entry " + entry.name + ": " + zip_strerror(za_));
         const std::string temp = name + TEMP_SUFFIX;
         auto status = Copy(in.get(), dirFd, temp, entry, onBlock);
-        if (status) status = PutInPlace(dirFd, temp, name, entry);
+        if (status) status = PutInPlace(dirFd, temp, name, entry, freshDir_);
         if (!status) ::unlinkat(dirFd, temp.c_str(), 0);
         return status;
     }
@@ -353,27 +355,59 @@ private:
 
     std::string Shown(const std::string& relative) const { return (target_ / relative).string(); }
 
-    // The folder `relative` under the target, made where it is missing. The
-    // last one opened is kept, since entries of one folder usually follow each other.
+    // The folder `relative` under the target, made where it is missing, each
+    // made once. Open folders are kept (a bounded number of them), so an entry
+    // opens only the part of its way that is not open yet; every step is opened
+    // without following links. freshDir_ tells whether this extraction made
+    // the folder, so nothing but its own files can stand in it.
     engine::Result<int> OpenDirectory(const Entry& entry, const std::string& relative) {
+        freshDir_ = false;
         if (relative.empty()) return root_.Get();
-        if (last_ && lastPath_ == relative) return last_.Get();
-        last_.Reset();
-        lastPath_.clear();
-        Fd current;
+        if (auto it = dirs_.find(relative); it != dirs_.end()) {
+            freshDir_ = it->second.fresh;
+            return it->second.fd.Get();
+        }
+        // The deepest folder on the way that is open already.
         int at = root_.Get();
+        bool fresh = false;
         size_t start = 0;
+        for (size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = relative.rfind('/', slash - 1)) {
+            if (auto it = dirs_.find(relative.substr(0, slash)); it != dirs_.end()) {
+                at = it->second.fd.Get();
+                fresh = it->second.fresh;
+                start = slash + 1;
+                break;
+            }
+        }
+        if (dirs_.size() >= MAX_OPEN_DIRS) dirs_.clear();  // also closes them; `at` is looked up again below
+        if (at != root_.Get() && dirs_.empty()) return OpenDirectory(entry, relative);
         while (start <= relative.size()) {
             size_t end = relative.find('/', start);
             if (end == std::string::npos) end = relative.size();
             const std::string part = relative.substr(start, end - start);
             constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-            int fd = ::openat(at, part.c_str(), flags);
-            if (fd < 0 && errno == ENOENT) {
-                if (::mkdirat(at, part.c_str(), 0777) != 0 && errno != EEXIST)
+            int fd = -1;
+            if (fresh) {
+                // In a folder made here, a missing step is known to be missing.
+                if (::mkdirat(at, part.c_str(), 0777) == 0)
+                    fd = ::openat(at, part.c_str(), flags);
+                else if (errno == EEXIST)
+                    fresh = false, fd = ::openat(at, part.c_str(), flags);
+                else
                     return engine::Error{errno, "cannot create directory " + Shown(relative.substr(0, end)) + ": " +
                                                     ErrnoText(errno)};
+            } else {
                 fd = ::openat(at, part.c_str(), flags);
+                if (fd < 0 && errno == ENOENT) {
+                    if (::mkdirat(at, part.c_str(), 0777) == 0)
+                        fresh = true;
+                    else if (errno != EEXIST)
+                        return engine::Error{errno, "cannot create directory " +
+                                                        Shown(relative.substr(0, end)) + ": " +
+                                                        ErrnoText(errno)};
+                    fd = ::openat(at, part.c_str(), flags);
+                }
             }
             if (fd < 0) {
                 const int error = errno;
@@ -386,13 +420,14 @@ private:
                 return engine::Error{error, "cannot open directory " + Shown(relative.substr(0, end)) + ": " +
                                                 ErrnoText(error)};
             }
-            current = Fd(fd);
+            auto& slot = dirs_[relative.substr(0, end)];
+            slot.fd = Fd(fd);
+            slot.fresh = fresh;
             at = fd;
             start = end + 1;
         }
-        last_ = std::move(current);
-        lastPath_ = relative;
-        return last_.Get();
+        freshDir_ = fresh;
+        return at;
     }
 
     engine::Status Copy(zip_file_t* in, int dirFd, const std::string& temp, const Entry& entry,
@@ -426,20 +461,28 @@ private:
         return engine::Success();
     }
 
-    engine::Status PutInPlace(int dirFd, const std::string& temp, const std::string& name, const Entry& entry) {
+    engine::Status PutInPlace(int dirFd, const std::string& temp, const std::string& name, const Entry& entry,
+                              bool freshDir) {
         struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        // A folder this extraction made holds only its own files: no link can stand there.
+        if (!freshDir && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
             return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.relative + " is a link)", REFUSED);
         if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0)
             return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
         return engine::Success();
     }
 
+    struct OpenDir {
+        Fd fd;
+        bool fresh = false;
+    };
+    static constexpr size_t MAX_OPEN_DIRS = 64;
+
     zip_t* za_;
     fs::path target_;
     Fd root_;
-    Fd last_;
-    std::string lastPath_;
+    std::map<std::string, OpenDir> dirs_;
+    bool freshDir_ = false;  // of the folder OpenDirectory gave last
     std::vector<char> buffer_;
 };
 
@@ -454,10 +497,101 @@ engine::Status Guarded(Work&& work) {
     }
 }
 
+// Whether the files of an archive may be written by several threads at once
+// with the same outcome as one after another: no two entries land on the same
+// path, and no file lands where another entry needs a folder (which one of
+// the two fails would depend on timing). Small archives are not worth it.
+bool MayWriteInParallel(const std::vector<Entry>& entries) {
+    constexpr size_t MIN_FILES = 64;
+    size_t files = 0;
+    std::unordered_set<std::string> landing, folders;
+    for (const Entry& entry : entries) {
+        if (!entry.refusal.empty() || entry.relative.empty()) continue;
+        if (!landing.insert(entry.relative).second) return false;
+        if (!entry.isDirectory) ++files;
+        for (size_t slash = entry.relative.find('/'); slash != std::string::npos;
+             slash = entry.relative.find('/', slash + 1))
+            folders.insert(entry.relative.substr(0, slash));
+        if (entry.isDirectory) folders.insert(entry.relative);
+    }
+    if (files < MIN_FILES) return false;
+    for (const Entry& entry : entries)
+        if (!entry.isDirectory && entry.refusal.empty() && folders.count(entry.relative)) return false;
+    return true;
+}
+
+// The files of one whole-archive extraction, shared by the threads that write
+// them: each takes the next few entries, with an archive handle and folder
+// descriptors of its own (libzip handles are not shared between threads).
+struct ParallelFiles {
+    std::string archivePath, outputPath;
+    std::vector<Entry> files;
+    std::atomic<size_t> next{0};
+    int fileCnt = 0;
+    engine::ProgressSlot* progress = nullptr;  // valid while the extraction's own task waits for the helpers
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    int working = 0;      // helpers inside Work
+    bool closed = false;  // every entry was taken: a helper that starts now does nothing
+    int complete = 0;     // files written, stored as progress in that order
+    int failed = 0;
+
+    static constexpr size_t BATCH = 8;  // consecutive entries, so a thread mostly stays in one folder
+
+    // Writes entries until none is left.
+    void Work(Extractor& extractor) {
+        for (;;) {
+            const size_t first = next.fetch_add(BATCH);
+            if (first >= files.size()) return;
+            for (size_t i = first; i < std::min(files.size(), first + BATCH); ++i) {
+                auto done = Guarded([&] { return extractor.ExtractFile(files[i]); });
+                std::lock_guard lock(mutex);
+                if (!done) {
+                    engine::LogError(LOG_PREFIX + done.Err().message);
+                    ++failed;
+                    continue;
+                }
+                ++complete;
+                progress->Store(static_cast<float>(complete) / static_cast<float>(fileCnt));
+            }
+        }
+    }
+
+    // A helper on the pool: joins in unless the files are all taken.
+    static void Help(const std::shared_ptr<ParallelFiles>& job) {
+        {
+            std::lock_guard lock(job->mutex);
+            if (job->closed) return;
+            ++job->working;
+        }
+        {
+            // Closed before the extraction's own thread may go on.
+            auto archive = OpenArchiveFile(job->archivePath, "");
+            if (archive) {
+                Extractor extractor(archive.Value().get(), job->outputPath);
+                if (extractor.Prepare()) job->Work(extractor);
+            }
+        }
+        std::lock_guard lock(job->mutex);
+        --job->working;
+        job->idle.notify_all();
+    }
+
+    // The extraction's own thread, after its own share: waits for the helpers that joined.
+    void Close() {
+        std::unique_lock lock(mutex);
+        closed = true;
+        idle.wait(lock, [this] { return working == 0; });
+    }
+};
+
 // The whole-archive extraction of FastUnZipAsync: archive folders reproduced,
 // every entry attempted, a failure logged and the rest carried on. The run
 // fails when any entry failed; progress reaches 1 only when the archive could
-// be read at all.
+// be read at all. Folder entries are made first, in archive order; the files
+// are then written by this thread and, where the archive allows, by helpers
+// on the worker pool.
 engine::Status ExtractWhole(const std::string& archivePath, const std::string& outputPath,
                             engine::ProgressSlot& progress, uint64_t maxExpanded) {
     const auto started = std::chrono::steady_clock::now();
@@ -472,31 +606,43 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
-    int failed = 0;
-    int fileComplete = 0;
-    for (const Entry& entry : entries.Value()) {
-        if (entry.isDirectory) {
-            if (auto made = extractor.MakeDirectory(entry); !made) {
-                engine::LogError(LOG_PREFIX + made.Err().message);
-                ++failed;
-            }
+    auto job = std::make_shared<ParallelFiles>();
+    job->archivePath = archivePath;
+    job->outputPath = outputPath;
+    job->fileCnt = fileCnt;
+    job->progress = &progress;
+    const bool parallel = MayWriteInParallel(entries.Value());
+    for (Entry& entry : entries.Value()) {
+        if (!entry.isDirectory) {
+            job->files.push_back(std::move(entry));
             continue;
         }
-        if (auto done = extractor.ExtractFile(entry); !done) {
-            engine::LogError(LOG_PREFIX + done.Err().message);
-            ++failed;
-            continue;
+        if (auto made = extractor.MakeDirectory(entry); !made) {
+            engine::LogError(LOG_PREFIX + made.Err().message);
+            ++job->failed;
         }
-        ++fileComplete;
-        progress.Store(static_cast<float>(fileComplete) / static_cast<float>(fileCnt));
     }
+    if (parallel) {
+        // Each helper is worth its own archive handle only for a few batches of files.
+        const size_t helpers =
+            std::min<size_t>(engine::Worker::POOL_SIZE - 1, job->files.size() / (4 * ParallelFiles::BATCH));
+        for (size_t i = 0; i < helpers; ++i)
+            engine::Worker::Run<bool>(
+                [job] {
+                    ParallelFiles::Help(job);
+                    return true;
+                },
+                nullptr);
+    }
+    job->Work(extractor);
+    job->Close();
     progress.Store(1);
     auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     engine::LogInfo("----------耗时-----------" + std::to_string(took.count()));
-    if (failed > 0)
-        return engine::Failure(std::to_string(failed) + " of " + std::to_string(fileCnt) + " entries of " +
-                               archivePath + " could not be extracted");
+    if (job->failed > 0)
+        return engine::Failure(std::to_string(job->failed) + " of " + std::to_string(fileCnt) +
+                               " entries of " + archivePath + " could not be extracted");
     return engine::Success();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Story helpers shared by the catalogue, the cells and the readers.
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/CallSlot.h"
 #include "model/Novel.h"
@@ -24,6 +25,18 @@ public:
     // New users are those whose first start is less than three days ago.
     static constexpr float NEW_USER_SECONDS = 259200.0f;
 
+    // The stored day-pass ends of every story (Unix seconds), read in one query
+    // at the first lookup, for a refresh of many stories' tags at once.
+    class DayPassEnds {
+    public:
+        // The end stored for the story, -1 without one (as the single-story read gives).
+        int64_t Of(int32_t novelId);
+
+    private:
+        bool read_ = false;
+        std::unordered_map<int32_t, int64_t> ends_;
+    };
+
     // Recomputes the story's free window (limitFreeTime, limitFreeTotalTime) from
     // the service-time estimate and then its cover tag. A null record is left alone.
     static void UpdateNovelShowTag(const NovelPtr& novel);
@@ -40,4 +53,6 @@ public:
     static bool CheckNovelCanDelete(int novelId);
 
     static bool IsNewUser();
+    // The same with the day-pass end taken from `ends`.
+    static void UpdateNovelShowTag(const NovelPtr& novel, DayPassEnds& ends);
 };

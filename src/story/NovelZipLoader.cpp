@@ -5,7 +5,6 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Clock.h"
@@ -20,6 +19,7 @@
 #include "platform/SensorsAttrs.h"
 #include "platform/SensorsEnums.h"
 #include "platform/SensorsService.h"
+#include "storage/DownloadFile.h"
 #include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -162,11 +162,10 @@ private:
             Md5Async(localZip_, [self](std::optional<std::string> digest) {
                 if (SameMd5(digest, self->md5_)) {
                     engine::LogInfo("压缩包已经存在，直接解压" + self->localZip_);
-                    FileUtil::DeleteFile(self->temp_);
+                    self->file_->Delete(nullptr);
                     self->Extract(self->localZip_);
                 } else {
-                    FileUtil::DeleteFile(self->localZip_);
-                    self->CheckTemp();
+                    self->Remove(self->localZip_, [self] { self->CheckTemp(); });
                 }
             });
             return;
@@ -174,15 +173,16 @@ private:
         CheckTemp();
     }
 
+    // A partial file is read once: its md5 goes on with the bytes the download appends.
     void CheckTemp() {
         if (!FileUtil::HasFile(temp_)) return Download(0);
         auto self = shared_from_this();
-        Md5Async(temp_, [self](std::optional<std::string> digest) {
-            if (SameMd5(digest, self->md5_)) {
+        file_->Check([self](engine::Result<DownloadFile::Digest> held) {
+            if (held.Ok() && SameMd5(held.Value().md5, self->md5_)) {
                 engine::LogInfo("压缩包已经存在，直接解压" + self->temp_);
                 self->Extract(self->temp_);
             } else {
-                self->Download(FileUtil::FileLength(self->temp_));
+                self->Download(held.Ok() ? held.Value().length : FileUtil::FileLength(self->temp_));
             }
         });
     }
@@ -190,9 +190,18 @@ private:
     void Download(int64_t resume) {
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
         resume_ = resume;
+        received_ = 0;
+        firstBatch_ = true;
         engine::LogInfo("下载remote zip: " + url_);
         if (cb_.downloadStart) cb_.downloadStart();
         auto self = shared_from_this();
+        std::weak_ptr<PackageJob> weak = self;
+        file_->OnFailure([weak](const std::string& why) {
+            auto job = weak.lock();
+            if (!job || !job->writeError_.empty()) return;
+            job->writeError_ = why;
+            if (job->task_) job->task_->Abort();
+        });
         auto task = RequestMgr::Download(
             url_,
             [self](float p, int64_t, int64_t) {
@@ -205,6 +214,7 @@ private:
         NovelZipLoader::requestTask = task;
     }
 
+    // The bytes go to the file on the pool; the transfer waits while too many are on their way there.
     void OnFragments(const RequestTask::Fragments& fragments) {
         if (!writeError_.empty()) return;
         if (firstBatch_) {
@@ -212,37 +222,43 @@ private:
             // A server that ignores the range sends the whole file again: start the file over.
             if (resume_ > 0 && task_ && task_->statusCode() == 200) {
                 engine::LogWarning("range ignored by the server, downloading " + url_ + " from the start");
-                FileUtil::DeleteFile(temp_);
+                file_->Restart();
                 resume_ = 0;
             }
         }
-        for (const auto& fragment : fragments) received_ += static_cast<int64_t>(fragment.size());
-        if (!FileUtil::WriteFileStreams(temp_, fragments, resume_ + received_)) {
-            writeError_ = "cannot write " + temp_;
-            if (task_) task_->Abort();
-        }
+        RequestTask::TakenFragments taken;
+        if (task_) taken = task_->TakeFragments();
+        if (taken.fragments.empty()) taken.fragments = fragments;
+        for (const auto& fragment : taken.fragments) received_ += static_cast<int64_t>(fragment.size());
+        file_->Append(std::move(taken.fragments), resume_ + received_, std::move(taken.hold));
     }
 
     void OnDownloadEnd(RequestTask& finished) {
         if (NovelZipLoader::requestTask.get() == &finished) NovelZipLoader::requestTask = nullptr;
         if (state_->task.get() == &finished) state_->task = nullptr;
         task_ = nullptr;
-        if (!writeError_.empty()) {
-            engine::LogError("下载失败");
-            return Fail(writeError_, true);
-        }
-        if (!finished.isDone()) {
-            engine::LogError("下载失败");
-            // An error status from the server: the partial file is of no use. A transport
-            // failure, time-out or abort keeps it for the next resume.
-            if (finished.isFinished()) FileUtil::DeleteFile(temp_);
-            return Fail(finished.error().value_or(""), true);
-        }
+        const bool done = finished.isDone();
+        // An error status from the server makes the partial file of no use; a transport
+        // failure, time-out or abort keeps it for the next resume.
+        const bool errorStatus = !done && finished.isFinished();
+        const std::string error = finished.error().value_or("");
         auto self = shared_from_this();
-        Md5Async(temp_, [self](std::optional<std::string> digest) {
+        // Once every byte is written: the file's md5 is known without reading it again.
+        file_->Finish([self, done, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+            if (!self->writeError_.empty() || (done && !written.Ok())) {
+                engine::LogError("下载失败");
+                return self->Fail(self->writeError_.empty() ? written.Err().message : self->writeError_,
+                                  true);
+            }
+            if (!done) {
+                engine::LogError("下载失败");
+                if (!errorStatus) return self->Fail(error, true);
+                return self->file_->Delete([self, error] { self->Fail(error, true); });
+            }
+            const std::string& digest = written.Value().md5;
             if (!SameMd5(digest, self->md5_)) {
-                FileUtil::DeleteFile(self->temp_);
-                return self->Fail("下载后文件MD5不一致: local:" + digest.value_or("") + ", target:" + self->md5_, true);
+                const std::string why = "下载后文件MD5不一致: local:" + digest + ", target:" + self->md5_;
+                return self->file_->Delete([self, why] { self->Fail(why, true); });
             }
             engine::LogInfo("下载成功");
             if (self->cb_.downloadSuccess) self->cb_.downloadSuccess(NowMillis() - self->startMillis_);
@@ -261,9 +277,10 @@ private:
             archive, localDir_,
             [self, archive](bool ok, const std::string&) {
                 if (!ok) return self->ExtractionFailed(archive);
-                FileUtil::DeleteFile(archive);
-                if (self->cb_.progress) self->cb_.progress(1);
-                self->Succeed();
+                self->Remove(archive, [self] {
+                    if (self->cb_.progress) self->cb_.progress(1);
+                    self->Succeed();
+                });
             },
             // The extraction's progress, handed over on the main thread.
             [progress](float q) {
@@ -275,10 +292,26 @@ private:
     // extracting it again at every start would fail (or worse) every time. One
     // kept from before is fetched again once; a fresh one fails the install.
     void ExtractionFailed(const std::string& archive) {
-        FileUtil::DeleteFile(archive);
-        if (fetched_ || state_->aborted) return Fail("解压失败", true);
-        engine::LogWarning("解压失败, downloading " + url_ + " again");
-        Download(0);
+        auto self = shared_from_this();
+        Remove(archive, [self] {
+            if (self->fetched_ || self->state_->aborted) return self->Fail("解压失败", true);
+            engine::LogWarning("解压失败, downloading " + self->url_ + " again");
+            self->Download(0);
+        });
+    }
+
+    // Deletes a package file on the pool (the partial one after whatever is still written to it), then
+    // `then`.
+    void Remove(const std::string& path, std::function<void()> then) {
+        if (path == temp_) return file_->Delete(std::move(then));
+        engine::Worker::Run<bool>(
+            [path] {
+                FileUtil::DeleteFile(path);
+                return true;
+            },
+            [then = std::move(then)](bool) {
+                if (then) then();
+            });
     }
 
     void Succeed() {
@@ -293,6 +326,7 @@ private:
     }
 
     std::string url_, md5_, localZip_, temp_, localDir_;
+    std::shared_ptr<DownloadFile> file_ = std::make_shared<DownloadFile>(temp_);
     PackageCallbacks cb_;
     std::shared_ptr<InstallState> state_;
     std::function<bool()> alreadyInstalled_;
@@ -645,9 +679,16 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string
         if (successAct) successAct(novelId, storyDir);
     };
     cb.fail = [state, failAct, novelId, storyDir] {
-        FileUtil::DeleteDirectory(storyDir);
-        LoaderState::Inst().EndInstall(state);
-        if (failAct) failAct(novelId);
+        // A half-extracted story of hundreds of MiB goes on the pool, not in a frame.
+        engine::Worker::Run<bool>(
+            [storyDir] {
+                FileUtil::DeleteDirectory(storyDir);
+                return true;
+            },
+            [state, failAct, novelId](bool) {
+                LoaderState::Inst().EndInstall(state);
+                if (failAct) failAct(novelId);
+            });
     };
     auto job = std::make_shared<PackageJob>(remoteZipUrl, md5, storyDir + ".zip", storyDir, std::move(cb), state,
                                             [storyDir] { return DirExists(storyDir); });

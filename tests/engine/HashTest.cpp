@@ -29,6 +29,23 @@ TEST(HashTest, Md5OfBufferAndFileAgree) {
     }
 }
 
+// Taken piece by piece, read half-way, copied and carried on: the digest is
+// always that of the bytes given so far.
+TEST(HashTest, Md5StreamAgreesWithTheWholeBufferWhereverItIsCutOrCopied) {
+    for (const auto& c : MD5_CASES) {
+        for (size_t cut = 0; cut <= c.data.size(); ++cut) {
+            Md5Stream stream;
+            stream.Update(c.data.data(), cut);
+            EXPECT_EQ(stream.Hex(), Md5Hex(c.data.substr(0, cut)));
+            Md5Stream copy = stream;
+            stream.Update(c.data.data() + cut, c.data.size() - cut);
+            EXPECT_EQ(stream.Hex(), c.hex) << c.data << " cut at " << cut;
+            copy.Update(c.data.data() + cut, c.data.size() - cut);
+            EXPECT_EQ(copy.Hex(), c.hex) << "the copy goes on from where it was made";
+        }
+    }
+}
+
 TEST(HashTest, Md5OfFileSpanningManyChunksMatchesWholeBuffer) {
     qmtest::TempDir dir;
     std::string big;

@@ -113,25 +113,85 @@ TEST_F(WorkerTest, ProgressSlotHoldsTheLatestValueWritten) {
 }
 
 // A task's progress handler is called on the main thread only: the worker
-// gets the slot, never the handler.
+// gets the slot, never the handler. A worker that waits for each number to be
+// handed over sees every one of them arrive, in order, before the result.
 TEST_F(WorkerTest, ProgressReachesItsHandlerOnTheMainThreadInOrderBeforeTheResult) {
     const auto mainThread = std::this_thread::get_id();
     std::vector<std::string> seen;
+    auto handed = std::make_shared<std::atomic<int>>(0);
     bool offMain = false;
     Worker::RunWithProgress<int>(
-        [](ProgressSlot& slot) {
-            for (int i = 0; i <= 4; ++i) slot.Store(i / 4.0f);
+        [handed](ProgressSlot& slot) {
+            for (int i = 0; i <= 4; ++i) {
+                slot.Store(i / 4.0f);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (handed->load() <= i && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
+            }
             return 7;
         },
         [&](float p) {
             offMain |= std::this_thread::get_id() != mainThread;
             seen.push_back(std::to_string(p).substr(0, 4));
+            handed->fetch_add(1);
         },
         [&](int r) { seen.push_back("done " + std::to_string(r)); });
     EXPECT_TRUE(seen.empty()) << "nothing inside the starting call";
     ASSERT_TRUE(env.RunUntil([&] { return !seen.empty() && seen.back() == "done 7"; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00", "done 7"}));
     EXPECT_FALSE(offMain);
+}
+
+// Every stored number used to be queued for the main thread one by one: an
+// extraction of 20,000 files queued 20,000 calls into a single frame.
+TEST_F(WorkerTest, ManyStoresBetweenTwoFramesCostOneHandOverOfTheLatestNumber) {
+    constexpr int STORES = 20000;
+    std::atomic<bool> workDone{false};
+    std::vector<std::string> seen;
+    Worker::RunWithProgress<int>(
+        [&workDone](ProgressSlot& slot) {
+            for (int i = 1; i <= STORES; ++i) slot.Store(static_cast<float>(i) / STORES);
+            workDone = true;
+            return 7;
+        },
+        [&](float p) { seen.push_back(std::to_string(p).substr(0, 4)); },
+        [&](int r) { seen.push_back("done " + std::to_string(r)); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!workDone && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    ASSERT_TRUE(AwaitPost());
+    while (Worker::Running() > 0 && MainQueue::Pending() < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_EQ(MainQueue::Pending(), 2u) << "one hand-over and the result";
+    ASSERT_TRUE(env.RunUntil([&] { return !seen.empty() && seen.back() == "done 7"; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.00", "done 7"}));
+}
+
+// A task that stores nothing gives its handler nothing, and a number stored
+// again unchanged is not handed over twice.
+TEST_F(WorkerTest, ProgressHandlerHearsOnlyOfChanges) {
+    struct Case {
+        const char* name;
+        std::vector<float> stores;
+        std::vector<float> handed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {}, {}},
+        {"the same number again", {0.5f, 0.5f}, {0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> handed;
+        bool done = false;
+        auto stores = c.stores;
+        Worker::RunWithProgress<int>(
+            [stores](ProgressSlot& slot) {
+                for (float v : stores) slot.Store(v);
+                return 0;
+            },
+            [&](float p) { handed.push_back(p); }, [&](int) { done = true; });
+        ASSERT_TRUE(env.RunUntil([&] { return done; }));
+        EXPECT_EQ(handed, c.handed);
+    }
 }
 
 TEST_F(WorkerTest, ProgressForADestroyedOwnerIsDropped) {
@@ -198,6 +258,36 @@ TEST_F(WorkerTest, AResetJoinsRunningTasksSoNoneDeliversIntoTheNextCase) {
     int again = 0;
     Worker::Run<int>([] { return 2; }, [&](int v) { again = v; });
     ASSERT_TRUE(env.RunUntil([&] { return again == 2; }));
+}
+
+// A download's file is written by pieces posted one after another: they must
+// reach the file in that order and never two at once, whichever pool thread
+// is free.
+TEST_F(WorkerTest, SerialPiecesRunInOrderOneAtATimeOnThePool) {
+    constexpr int PIECES = 2000;
+    WorkerSerial serial;
+    auto order = std::make_shared<std::vector<int>>();
+    auto inside = std::make_shared<std::atomic<int>>(0);
+    auto overlapped = std::make_shared<std::atomic<bool>>(false);
+    auto onMain = std::make_shared<std::atomic<bool>>(false);
+    const auto mainThread = std::this_thread::get_id();
+    bool ended = false;
+    for (int i = 0; i < PIECES; ++i) {
+        serial.Post([=] {
+            if (inside->fetch_add(1) != 0) *overlapped = true;
+            if (std::this_thread::get_id() == mainThread) *onMain = true;
+            order->push_back(i);
+            inside->fetch_sub(1);
+        });
+        if (i % 100 == 0) RunFrames(1);  // the queue runs dry and starts again now and then
+    }
+    serial.Post([&ended] { MainQueue::Post([&ended] { ended = true; }); });
+    ASSERT_TRUE(env.RunUntil([&] { return ended; }));
+    EXPECT_FALSE(*overlapped);
+    EXPECT_FALSE(*onMain);
+    ASSERT_EQ(order->size(), size_t(PIECES));
+    for (int i = 0; i < PIECES; ++i) ASSERT_EQ((*order)[i], i);
+    ASSERT_TRUE(env.RunUntil([] { return Worker::Running() == 0; }));
 }
 
 TEST_F(WorkerTest, QueueKeepsEachThreadsOrderAndRunsOnlyEarlierPosts) {

@@ -358,6 +358,23 @@ TEST_F(HomeDataTest, MergeKeepsEachIdOnceAgainstTheCachedList) {
     EXPECT_TRUE(home.GetCategoryNovelPage("c").isCompleted);
 }
 
+// The merge keeps the ids of each list in a set beside it; a list changed
+// through the pointer the cache hands out must not be merged against ids it
+// no longer holds.
+TEST_F(HomeDataTest, AStoryTakenOutOfACachedListComesBackWithTheNextPage) {
+    home.GetCategoryNovelPage("c");
+    home.SetCategoryNovelList("c", MakeSection("c", COMMON, MakeNovels({1, 2, 3}), 63));
+    auto* list = home.GetCategoryNovelList("c");
+    ASSERT_NE(list, nullptr);
+    std::erase_if(*list, [](const NovelPtr& n) { return n->id == 2; });
+    home.SetCategoryNovelList("c", MakeSection("c", COMMON, MakeNovels({2, 3, 4}), 63));
+    EXPECT_EQ(Ids(*home.GetCategoryNovelList("c")), (std::vector<int>{1, 3, 2, 4}));
+    // Dropped and merged again from nothing.
+    home.ClearCategoryNovelDic("c");
+    home.SetCategoryNovelList("c", MakeSection("c", COMMON, MakeNovels({3, 1}), 63));
+    EXPECT_EQ(Ids(*home.GetCategoryNovelList("c")), (std::vector<int>{3, 1}));
+}
+
 TEST_F(HomeDataTest, AnswerWithoutStoriesStillCreatesTheListAndAdvances) {
     home.GetCategoryNovelPage("empty");
     home.SetCategoryNovelList("empty", MakeSection("empty", COMMON, {}, 0));

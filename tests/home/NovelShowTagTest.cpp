@@ -65,17 +65,44 @@ TEST_F(NovelShowTagTest, FreeWindowAndTagFollowTheServerTimeEstimate) {
     home.unixTime = SERVER_TIME - 600;
     home.deviceOnlineTime = 600;
     home.deviceExistTime = 1'000;
-    int id = 1;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto novel = hometest::MakeNovel(id++);
-        c.setup(*novel);
-        NovelUtils::UpdateNovelShowTag(novel);
-        EXPECT_EQ(novel->limitFreeTime, c.limitFreeTime);
-        EXPECT_EQ(novel->limitFreeTotalTime, c.limitFreeTotalTime);
-        EXPECT_EQ(novel->showTag, c.tag);
+    // A refresh of many stories reads every day-pass end in one query: the
+    // same answers as one story read alone, whichever of them comes first.
+    for (bool batch : {false, true}) {
+        int id = 1;
+        NovelUtils::DayPassEnds ends;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (batch ? ", in a refresh of many" : ""));
+            auto novel = hometest::MakeNovel(id++);
+            c.setup(*novel);
+            if (batch)
+                NovelUtils::UpdateNovelShowTag(novel, ends);
+            else
+                NovelUtils::UpdateNovelShowTag(novel);
+            EXPECT_EQ(novel->limitFreeTime, c.limitFreeTime);
+            EXPECT_EQ(novel->limitFreeTotalTime, c.limitFreeTotalTime);
+            EXPECT_EQ(novel->showTag, c.tag);
+        }
     }
     NovelUtils::UpdateNovelShowTag(nullptr);  // nothing to do, no crash
+}
+
+// The ends read for a refresh are those the single-story read finds: a key
+// holding no number, another story's key that only looks alike, or a key of
+// another kind that shares the beginning, never stand for a story.
+TEST_F(NovelShowTagTest, DayPassEndsOfARefreshAreThoseOfEachStorysOwnKey) {
+    const std::string key7 = LocalStorageKeys::GetDayPassBookEndTimeKey(7);
+    LocalStorage::SetInt(key7, 1'234);
+    LocalStorage::SetString(LocalStorageKeys::GetDayPassBookEndTimeKey(8), std::string("soon"));
+    LocalStorage::SetString(key7.substr(0, key7.size() - 1) + "09", std::string("555"));  // not story 9's key
+    LocalStorage::SetString(key7 + "_old", std::string("777"));
+    LocalStorage::SetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(-3), 42);
+    NovelUtils::DayPassEnds ends;
+    for (int id : {7, 8, 9, 70, -3, 1}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(ends.Of(id), LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(id), -1));
+    }
+    EXPECT_EQ(ends.Of(7), 1'234);
+    EXPECT_EQ(ends.Of(-3), 42);
 }
 
 }  // namespace

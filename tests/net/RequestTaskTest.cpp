@@ -474,16 +474,17 @@ TEST_F(RequestTaskTest, ResumedDownloadAsksForTheRestAndReportsProgressOverTheWh
     EXPECT_EQ(ranges.back(), "");
 }
 
-TEST_F(RequestTaskTest, FragmentsAreCutAtTenMebibytesAndNeverAnEmptyOne) {
-    constexpr size_t MiB = 1024 * 1024;
+TEST_F(RequestTaskTest, FragmentsAreCutAtTheFragmentSizeAndNeverAnEmptyOne) {
+    constexpr size_t F = RequestTask::FRAGMENT_SIZE;
+    static_assert(F <= 10 * 1024 * 1024, "fragments of at most 10 MiB");
     struct Case {
         size_t size;
         std::vector<size_t> fragments;
     };
     const std::vector<Case> cases = {
-        {10 * MiB, {10 * MiB}},
-        {10 * MiB + 1, {10 * MiB, 1}},
-        {25 * MiB, {10 * MiB, 10 * MiB, 5 * MiB}},
+        {F, {F}},
+        {F + 1, {F, 1}},
+        {2 * F + F / 2, {F, F, F / 2}},
         {0, {}},
     };
     for (const auto& c : cases) {
@@ -515,6 +516,47 @@ TEST_F(RequestTaskTest, FragmentsAreCutAtTenMebibytesAndNeverAnEmptyOne) {
         EXPECT_EQ(sizes, c.fragments);
         EXPECT_TRUE(intact);
     }
+}
+
+// A caller that writes the fragments on another thread takes them with their
+// hold: the transfer waits while MAX_FRAGMENTS_IN_FLIGHT of them are held, so
+// a slow writer never lets the download pile up in memory, and goes on as
+// holds are let go of.
+TEST_F(RequestTaskTest, TakenFragmentsStayInFlightUntilTheirHoldIsLetGo) {
+    constexpr size_t F = RequestTask::FRAGMENT_SIZE;
+    constexpr int MAX = HttpClient::MAX_FRAGMENTS_IN_FLIGHT;
+    const size_t size = F * (MAX + 3);
+    const std::string content = Pattern(size);
+    http.server.Get("/big", [content](const httplib::Request&, httplib::Response& res) {
+        res.set_content(content, "application/octet-stream");
+    });
+    http.Start();
+    FinishSeen seen;
+    std::vector<std::shared_ptr<void>> holds;
+    std::string got;
+    std::shared_ptr<RequestTask> task;
+    task = RequestMgr::Download(
+        http.Url("/big"), nullptr,
+        [&](const RequestTask::Fragments& fragments, int64_t) {
+            auto taken = task->TakeFragments();
+            EXPECT_TRUE(fragments.empty()) << "taken, not copied";
+            for (const auto& f : taken.fragments) got.append(f.begin(), f.end());
+            if (taken.hold) holds.push_back(std::move(taken.hold));
+        },
+        Record(seen), 0);
+    ASSERT_TRUE(PumpUntil([&] { return holds.size() >= size_t(MAX); }));
+    PumpUntil([] { return false; }, 0.3);  // time enough for any fragment past the bound
+    EXPECT_EQ(holds.size(), size_t(MAX)) << "the transfer waits for the holder";
+    EXPECT_EQ(seen.calls, 0);
+    // Let go on another thread, as a writer would.
+    std::thread([moved = std::move(holds)]() mutable { moved.clear(); }).join();
+    holds.clear();
+    ASSERT_TRUE(PumpUntil([&] {
+        holds.clear();
+        return seen.calls > 0;
+    }));
+    EXPECT_TRUE(seen.isDone);
+    EXPECT_EQ(got, content);
 }
 
 TEST_F(RequestTaskTest, ErrorAnswerOfADownloadIsNotStreamedButKeptAsText) {
@@ -580,7 +622,7 @@ TEST_F(RequestTaskTest, AbortMidDownloadReportsTheAbortedEndOnceAndDeliversNothi
 }
 
 TEST_F(RequestTaskTest, AStreamCallbackThatThrowsIsLoggedAndTheTransferGoesOn) {
-    const std::string content = Pattern(12 * 1024 * 1024);
+    const std::string content = Pattern(RequestTask::FRAGMENT_SIZE + RequestTask::FRAGMENT_SIZE / 5);
     http.server.Get("/big", [&content](const httplib::Request&, httplib::Response& res) {
         res.set_content(content, "application/octet-stream");
     });

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <zip.h>
-
 #include <sys/mount.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
 #include "storage/ZipUtil.h"
+#include "support/StoredProgress.h"
 
 namespace fs = std::filesystem;
 using zipcraft::Entry;
@@ -48,7 +50,8 @@ protected:
     }
 
     struct Run {
-        std::vector<float> progress;
+        std::vector<float> progress;  // handed to the handler
+        std::vector<float> stored;    // stored by the worker
         int calls = 0;
         bool ok = false;
         std::string path;
@@ -56,6 +59,7 @@ protected:
     // Runs FastUnZipAsync to its end, recording the progress handed over.
     std::shared_ptr<Run> Extract(const std::string& archive, const std::string& target) {
         auto run = std::make_shared<Run>();
+        qmtest::StoredProgress stored;
         ZipUtil::FastUnZipAsync(
             archive, target,
             [run](bool ok, const std::string& path) {
@@ -68,6 +72,9 @@ protected:
         EXPECT_TRUE(Pump([&] { return run->calls > 0; }));
         engine::RunFrames(2);
         EXPECT_EQ(run->calls, 1);
+        run->stored = stored.Values();
+        EXPECT_TRUE(qmtest::IsHandOverOf(run->progress, run->stored))
+            << "the handler hears the latest numbers stored";
         return run;
     }
 
@@ -79,7 +86,7 @@ TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
     auto run = Extract(zip, out);
     EXPECT_TRUE(run->ok);
     EXPECT_EQ(run->path, zip);
-    EXPECT_EQ(run->progress, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(run->stored, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"b.txt", "c/d.bin", "config/a.json"}));
     EXPECT_EQ(Slurp(out + "/c/d.bin"), "dd");
 }
@@ -87,7 +94,7 @@ TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
 TEST_F(ZipUtilTest, AnArchiveWithoutEntriesReportsZeroThenOne) {
     auto run = Extract(Archive("empty.zip", {}), out);
     EXPECT_TRUE(run->ok);
-    EXPECT_EQ(run->progress, (std::vector<float>{0, 1}));
+    EXPECT_EQ(run->stored, (std::vector<float>{0, 1}));
 }
 
 TEST_F(ZipUtilTest, EmptyArgumentsFailOnceWithoutProgress) {
@@ -95,7 +102,7 @@ TEST_F(ZipUtilTest, EmptyArgumentsFailOnceWithoutProgress) {
         auto run = Extract(archive, target);
         EXPECT_FALSE(run->ok);
         EXPECT_EQ(run->path, archive);
-        EXPECT_TRUE(run->progress.empty());
+        EXPECT_TRUE(run->stored.empty());
     }
 }
 
@@ -116,7 +123,7 @@ TEST_F(ZipUtilTest, UnreadableArchivesFailAfterZeroWithoutOne) {
         size_t errorsBefore = log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: ");
         auto run = Extract(path, out);
         EXPECT_FALSE(run->ok) << c.name;
-        EXPECT_EQ(run->progress, std::vector<float>{0}) << c.name;
+        EXPECT_EQ(run->stored, std::vector<float>{0}) << c.name;
         EXPECT_EQ(log->Count(engine::LogLevel::Error, "[ZipUtility.UnZip]: "), errorsBefore + 1) << c.name;
         EXPECT_TRUE(FilesUnder(out).empty()) << c.name;
     }
@@ -260,8 +267,19 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
          false, "sneaky is a link"},
     };
     int n = 0;
+    // Whole-archive extraction of a large archive writes its files from several
+    // threads: each case again with enough other files for that.
+    std::vector<Entry> filler;
+    for (int i = 0; i < 100; ++i)
+        filler.emplace_back("filler/" + std::to_string(i % 7) + "/" + std::to_string(i), "f");
+    std::vector<std::pair<Case, bool>> runs;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        runs.emplace_back(c, false);
+        if (c.form == Form::Whole) runs.emplace_back(c, true);
+    }
+    for (auto& [c, padded] : runs) {
+        SCOPED_TRACE(std::string(c.name) + (padded ? ", with 100 other files" : ""));
+        if (padded) c.entries.insert(c.entries.end(), filler.begin(), filler.end());
         const std::string root = dir + "case" + std::to_string(++n);
         const std::string target = root + "/target", outside = root + "/outside";
         fs::create_directories(target);
@@ -291,6 +309,67 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
     EXPECT_FALSE(fs::exists("/tmp/qm_top_absolute.txt"));
 }
 
+size_t OpenDescriptors() {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A large archive is written by several threads, each with its own archive
+// handle: every file arrives whole, folders are made once each however the
+// entries alternate between them (more folders than are kept open), the
+// progress still counts files in order, and no descriptor is left open.
+TEST_F(ZipUtilTest, ALargeArchiveIsWrittenWholeByThePoolWithItsProgressInOrder) {
+    std::vector<Entry> entries{{"data/", "", 040755}};
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "data/" + std::to_string(i % 150) + "/deep/" + std::to_string(i) + ".bin";
+        std::string data(static_cast<size_t>(1000 + i * 37 % 5000), static_cast<char>('a' + i % 26));
+        data += std::to_string(i);
+        entries.emplace_back(name, data);
+        expected[name] = data;
+    }
+    const size_t before = OpenDescriptors();
+    auto run = Extract(Archive("large.zip", entries), out);
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(FilesUnder(out).size(), expected.size());
+    for (const auto& [name, data] : expected) ASSERT_EQ(Slurp(out + "/" + name), data) << name;
+    const int all = static_cast<int>(entries.size());
+    ASSERT_EQ(run->stored.size(), expected.size() + 2);
+    EXPECT_EQ(run->stored.front(), 0.0f);
+    for (size_t k = 1; k <= expected.size(); ++k)
+        ASSERT_EQ(run->stored[k], static_cast<float>(k) / static_cast<float>(all)) << k;
+    EXPECT_EQ(run->stored.back(), 1.0f);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Where the outcome would depend on which thread comes first (the same name
+// twice, a file where another entry needs a folder), the files are written
+// one after another in archive order, as a small archive is.
+TEST_F(ZipUtilTest, ClashingNamesInALargeArchiveGiveTheOutcomeOfArchiveOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> clash;
+        bool ok;
+        std::string path, content;  // what stands there afterwards
+    };
+    const std::vector<Case> cases = {
+        {"the same name twice", {{"dup.txt", "first"}, {"dup.txt", "second"}}, true, "dup.txt", "second"},
+        {"a file where a folder is needed", {{"c", "file"}, {"c/d.txt", "inside"}}, false, "c", "file"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Entry> entries;
+        for (int i = 0; i < 100; ++i) entries.emplace_back("many/" + std::to_string(i), "m");
+        entries.insert(entries.end(), c.clash.begin(), c.clash.end());
+        const std::string target = out + std::to_string(++n);
+        auto run = Extract(Archive("clash" + std::to_string(n) + ".zip", entries), target);
+        EXPECT_EQ(run->ok, c.ok);
+        EXPECT_EQ(Slurp(target + "/" + c.path), c.content);
+        EXPECT_EQ(Slurp(target + "/many/99"), "m");
+    }
+}
+
 // A bomb is refused before its first byte is written, whatever else it holds.
 TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
     struct Case {
@@ -309,7 +388,7 @@ TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
         const std::string zip = Archive("b.zip", c.entries);
         auto run = Extract(zip, out);
         EXPECT_FALSE(run->ok);
-        EXPECT_EQ(run->progress, std::vector<float>{0});
+        EXPECT_EQ(run->stored, std::vector<float>{0});
         EXPECT_FALSE(ZipUtil::UnZipSync(zip, out));
         EXPECT_TRUE(FilesUnder(out).empty());
         EXPECT_EQ(log->Count(engine::LogLevel::Error, c.message), 2u);  // once per form
@@ -429,13 +508,20 @@ TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread)
     auto zip = Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
     std::vector<float> progress;
     std::optional<bool> outcome;
-    ZipUtil::UnZipAsync(zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
-    ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
+    std::vector<float> stored;
+    {
+        qmtest::StoredProgress recorder;
+        ZipUtil::UnZipAsync(
+            zip, out, [&](bool ok) { outcome = ok; }, [&](float p) { progress.push_back(p); });
+        ASSERT_TRUE(Pump([&] { return outcome.has_value(); }));
+        stored = recorder.Values();
+    }
     EXPECT_TRUE(*outcome);
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_EQ(progress.front(), 0.0f);
-    EXPECT_EQ(progress.back(), 1.0f);
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    ASSERT_GE(stored.size(), 3u);
+    EXPECT_EQ(stored.front(), 0.0f);
+    EXPECT_EQ(stored.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
+    EXPECT_TRUE(qmtest::IsHandOverOf(progress, stored));
     EXPECT_EQ(Slurp(out + "/two.bin"), std::string(3000, '2'));
 
     std::optional<bool> missing;

@@ -19,6 +19,7 @@
 #include "storage/ZipCraft.h"
 #include "story/NovelZipLoader.h"
 #include "story/PackageServer.h"
+#include "support/StoredProgress.h"
 
 namespace fs = std::filesystem;
 
@@ -222,21 +223,36 @@ TEST_F(NovelZipLoaderTest, ProgressSplitsEachPackageIntoDownloadAndExtraction) {
     const int id = 12;
     std::vector<ChapterResItem> chapters{Package(id, "0"), Package(id, "1", 2), Package(id, "2")};
     auto config = Package(id, "config");
+    qmtest::StoredProgress stored;
     auto out = Load(id, chapters, 2, config);
     ASSERT_EQ(out->successes, 1);
     auto progress = out->Progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
     auto has = [&](float v) {
-        return std::any_of(progress.begin(), progress.end(), [v](float p) { return std::fabs(p - v) < 1e-5f; });
+        return std::any_of(progress.begin(), progress.end(), [&](float p) { return near(p, v); });
     };
-    // Queue: config, 0, 1 (two files), 2. The third package half-way through extraction:
-    EXPECT_TRUE(has(2.0f / 4 + 0.75f / 4));
-    // Each package's download ends at half of its share, its extraction at all of it.
+    // Queue: config, 0, 1 (two files), 2. Each package's download ends at half
+    // of its share, its extraction at all of it.
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(has(k / 4.0f + 0.5f / 4)) << k;
         EXPECT_TRUE(has((k + 1) / 4.0f)) << k;
+    }
+    // The extractions stored each file's share (the package of two files its half)...
+    const auto q = stored.Values();
+    EXPECT_TRUE(std::any_of(q.begin(), q.end(), [&](float v) { return near(v, 0.5f); }));
+    // ...and whatever of it the main thread was handed lands in the second half of its package's share:
+    // the third package half-way through extraction at 2/4 + 0.75/4.
+    for (float p : progress) {
+        bool placed = false;
+        for (int k = 0; k < 4 && !placed; ++k) {
+            const float within = (p - k / 4.0f) * 4;
+            placed = (within >= -1e-5f && within <= 0.5f + 1e-5f) ||
+                     std::any_of(q.begin(), q.end(), [&](float v) { return near(within, 0.5f + 0.5f * v); });
+        }
+        EXPECT_TRUE(placed) << p;
     }
 }
 

@@ -191,6 +191,9 @@ bool DevService::Start(std::string* error) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    // Without it a small answer on a kept-alive connection waits for the client's
+    // delayed acknowledgement (about 40 ms a request); accepted sockets take it from the listener.
+    server->set_tcp_nodelay(true);
     Routes();
 
     if (options.port == 0) {
