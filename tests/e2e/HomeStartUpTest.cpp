@@ -27,7 +27,9 @@ protected:
         gui::UIPanel* panel = UIMgr::HasInst() ? UIMgr::Inst().GetView("HomeView") : nullptr;
         return panel ? panel->Owner().GetComponent<StoryView>() : nullptr;
     }
-    static bool Open(const std::string& view) { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(view); }
+    static bool Open(const std::string& view) {
+        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(view);
+    }
 };
 
 TEST_F(HomeStartUpTest, AFirstStartEndsOnHomeWithTheRecommendedDetailsWhosePlayOpensTheStory) {
@@ -49,7 +51,8 @@ TEST_F(HomeStartUpTest, AFirstStartEndsOnHomeWithTheRecommendedDetailsWhosePlayO
             if (!stories->novelsItemListDic.count(name)) return false;
         return true;
     })) << gui::TestDriver::DumpTree();
-    for (const std::string& name : sections) EXPECT_GT(stories->novelsItemListDic[name]->NumItems(), 0) << name;
+    for (const std::string& name : sections)
+        EXPECT_GT(stories->novelsItemListDic[name]->NumItems(), 0) << name;
     // The balance bar and the tabs.
     auto* tickets = gui::TestDriver::Find("HomeView/topToken/tickTxt");
     auto* diamonds = gui::TestDriver::Find("HomeView/topToken/diamondTxt");

@@ -66,9 +66,8 @@ TEST_F(BaseTokenBarTest, TheBarAnswersTheFlyQuestionOnlyWithItsCornerOnScreen) {
         float x, y;
         bool answers;
     } cases[] = {
-        {0, 0, true},       {750, 1334, true},  // edges count
-        {375, 600, true},   {-1, 0, false},     {0, -1, false},
-        {751, 0, false},    {0, 1335, false},
+        {0, 0, true},     {750, 1334, true},  // edges count
+        {375, 600, true}, {-1, 0, false},    {0, -1, false}, {751, 0, false}, {0, 1335, false},
     };
     for (const Case& c : cases) {
         bar->com->SetPosition(home);

@@ -66,12 +66,12 @@ protected:
 TEST_F(HomePopupChainTest, PushThenRecommendationThenCheckInAndAnyOtherViewDropsTheWaitingStep) {
     struct Case {
         const char* name;
-        bool recommend;       // a recommended story (101) not shown before
-        const char* pushId;   // stored push id, "" for none
-        bool otherView;       // the user opens a view 0.3 s in
-        int detailsBy1s;      // story whose details are open 0.2 s in (the next frame's step)
-        int detailsBy2s;      // ... 1.2 s in
-        int checkInFetches;   // by 2 s
+        bool recommend;      // a recommended story (101) not shown before
+        const char* pushId;  // stored push id, "" for none
+        bool otherView;      // the user opens a view 0.3 s in
+        int detailsBy1s;     // story whose details are open 0.2 s in (the next frame's step)
+        int detailsBy2s;     // ... 1.2 s in
+        int checkInFetches;  // by 2 s
     } cases[] = {
         {"nothing to show", false, "", false, 0, 0, 1},
         {"the recommendation", true, "", false, 101, 101, 0},

@@ -59,7 +59,8 @@ protected:
     void AddSection(const std::string& name, CategoryShowType type, int count, int firstId) {
         std::vector<NovelPtr> list;
         for (int i = 0; i < count; ++i) {
-            NovelPtr novel = hometest::MakeNovel(firstId + i, "Story of the Moor " + std::to_string(firstId + i));
+            NovelPtr novel =
+                hometest::MakeNovel(firstId + i, "Story of the Moor " + std::to_string(firstId + i));
             novel->category = "Romance,Mystery";
             novel->latestChapter = 5;
             list.push_back(novel);
@@ -146,7 +147,8 @@ TEST_F(HomeScreenshotTest, TheDetailsShowCoverTitleTextAndPlay) {
     ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
     env.RunSeconds(1.0);
     NovelPtr novel = HomeData::Inst().novelListList.front().list.front();
-    novel->introduction = "A keeper of the moor finds a letter under the heather and follows it into the fog.";
+    novel->introduction =
+        "A keeper of the moor finds a letter under the heather and follows it into the fog.";
     ASSERT_TRUE(UIMgr::Inst().OpenView("NovelDetailsView"));
     NovelDetailsView* view = NovelDetailsView::Opened();
     ASSERT_TRUE(view);

@@ -70,7 +70,8 @@ protected:
     size_t ShareRequests() {
         size_t n = 0;
         for (const auto& line : env.Log().Lines())
-            n += line.text.rfind("Start request:", 0) == 0 && line.text.find("/updateshare") != std::string::npos;
+            n += line.text.rfind("Start request:", 0) == 0 &&
+                 line.text.find("/updateshare") != std::string::npos;
         return n;
     }
     static void Background(engine::VirtualClock& clock, double seconds) {
@@ -117,7 +118,8 @@ TEST_F(NovelDetailsViewTest, TimeInTheBackgroundComesOffTheFreeWindow) {
         ASSERT_TRUE(view && view->playState);
         Background(env.Clock(), c.away);
         EXPECT_EQ(novel->limitFreeTime, c.wantLeft) << c.left << " left, " << c.away << " s away";
-        EXPECT_EQ(view->playState->SelectedIndex(), c.wantState) << c.left << " left, " << c.away << " s away";
+        EXPECT_EQ(view->playState->SelectedIndex(), c.wantState)
+            << c.left << " left, " << c.away << " s away";
         env.RunFrames(1);
     }
 }

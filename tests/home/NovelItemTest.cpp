@@ -43,8 +43,8 @@ TEST_F(NovelItemTest, TheFirstThreeGetAMedalAndARefilledCellFollowsItsNewPlace) 
     struct Case {
         int index;
         const char* medal;  // "" for the number instead
-    } cases[] = {{0, "ui://Home/rank1"}, {1, "ui://Home/rank2"}, {2, "ui://Home/rank3"},
-                 {3, ""},                {9, ""},                {0, "ui://Home/rank1"}};
+    } cases[] = {{0, "ui://Home/rank1"}, {1, "ui://Home/rank2"}, {2, "ui://Home/rank3"}, {3, ""}, {9, ""},
+                 {0, "ui://Home/rank1"}};
     for (const Case& c : cases) {
         cell->InitView(c.index, hometest::MakeNovel(10 + c.index), loader, "Wish List");
         const bool medal = *c.medal != 0;
@@ -91,7 +91,8 @@ TEST_F(NovelItemTest, AReusedCellListensOncePerEventAndOnlyForItsNewStory) {
 
     cell->Dispose();
     cell.reset();
-    EXPECT_EQ(bus.HandlerCount<ReadProgressUpdateEvent>(), progressBefore) << "a disposed cell stops listening";
+    EXPECT_EQ(bus.HandlerCount<ReadProgressUpdateEvent>(), progressBefore)
+        << "a disposed cell stops listening";
     EXPECT_EQ(bus.HandlerCount<NovelTagUpdateEvent>(), tagsBefore);
 }
 
