@@ -12,6 +12,7 @@
 #include "home/HomeData.h"
 #include "home/NovelDetailsView.h"
 #include "model/AppEvents.h"
+#include "model/HomeEvents.h"
 #include "platform/SDKInterface.h"
 #include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
@@ -82,7 +83,11 @@ protected:
 };
 
 TEST_F(NovelDetailsViewTest, TheFreeCountdownTicksEverySecondAndEndsAtZero) {
+    std::vector<int> tagUpdates;
+    engine::EventBus::Inst().Register<NovelTagUpdateEvent>(
+        this, [&](const NovelTagUpdateEvent& e) { tagUpdates.push_back(e.novelId); });
     NovelPtr novel = FreeStory(3);
+    novel->dayPass = 1;
     NovelDetailsView* view = Open(novel);
     ASSERT_TRUE(view && view->playTimeTxt && view->playState && view->ticketOffTimeTagCom);
     EXPECT_EQ(view->playState->SelectedIndex(), 1);
@@ -97,8 +102,12 @@ TEST_F(NovelDetailsViewTest, TheFreeCountdownTicksEverySecondAndEndsAtZero) {
     EXPECT_EQ(novel->limitFreeTime, 0);
     EXPECT_EQ(view->playState->SelectedIndex(), 0) << "the free window ended";
     EXPECT_FALSE(view->ticketOffTimeTagCom->Visible());
+    EXPECT_EQ(tagUpdates, std::vector<int>{31}) << "the cells are told once";
+    ASSERT_TRUE(view->dayPassBtn);
+    EXPECT_FALSE(view->dayPassBtn->Visible()) << "the day pass stays hidden while the dialog is open";
     env.RunSeconds(3.0);
     EXPECT_EQ(novel->limitFreeTime, 0) << "the countdown stopped";
+    engine::EventBus::Inst().Unregister<NovelTagUpdateEvent>(this);
 }
 
 TEST_F(NovelDetailsViewTest, TimeInTheBackgroundComesOffTheFreeWindow) {
@@ -184,6 +193,23 @@ TEST_F(NovelDetailsViewTest, AShareCountsWhenTheAppLeavesWithinSixSecondsOncePer
         UIMgr::Inst().CloseView("NovelDetailsView");
         env.RunSeconds(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NovelDetailsViewTest, ALongIntroductionEndsAtTheLastWholeWordWithAnEllipsis) {
+    NovelPtr novel = hometest::MakeNovel(60, "Long");
+    novel->latestChapter = 2;
+    novel->introduction = std::string(120, 'a') + " " + std::string(79, 'b');
+    ASSERT_EQ(novel->introduction.size(), 200u);
+    NovelDetailsView* view = Open(novel);
+    ASSERT_TRUE(view && view->introduce);
+    EXPECT_EQ(view->introduce->Text(), std::string(120, 'a') + "...");
+    novel->introduction = "Short and whole.";
+    view->InitView(novel);
+    EXPECT_EQ(view->introduce->Text(), "Short and whole.");
 }
 
 }  // namespace
