@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
+#include "engine/EventBus.h"
 #include "engine/Loop.h"
 #include "gui/GList.h"
 #include "gui/GTextField.h"
@@ -13,6 +14,7 @@
 #include "home/HomeData.h"
 #include "home/NovelDetailsView.h"
 #include "home/StoryView.h"
+#include "model/AppEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "ui/UIMgr.h"
@@ -97,6 +99,25 @@ TEST_F(HomeStartUpTest, ASecondStartShowsNoRecommendation) {
     engine::RunFrames(60 * 10);
     EXPECT_EQ(NovelDetailsView::Opened(), nullptr);
     EXPECT_EQ(Tracked("newuser_recommend_novel_show"), 0u);
+}
+
+TEST_F(HomeStartUpTest, ClosingTheRecommendationAsksForTheCheckInAndAResumedPushOpensItsStory) {
+    StartService();
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([] { return NovelDetailsView::Opened() != nullptr; })) << env->Log().Dump();
+    EXPECT_EQ(Requests("/brindle/mission/list"), 0u);
+    NovelDetailsView::Opened()->OnCloseClick();
+    ASSERT_TRUE(PumpUntil([this] { return Requests("/brindle/mission/list") == 1; })) << env->Log().Dump();
+    ASSERT_TRUE(PumpUntil([] { return NovelDetailsView::Opened() == nullptr; }));
+
+    // A notification's story while the app was away: its details on return.
+    const std::string pushed = "102";
+    ASSERT_TRUE(HomeData::Inst().GetNovelById(pushed));
+    LocalStorage::SetString(LocalStorageKeys::PUSH_NOVEL_ID, pushed);
+    engine::EventBus::Inst().Send(OnAppResumeEvent{});
+    ASSERT_TRUE(PumpUntil([] { return NovelDetailsView::Opened() && NovelDetailsView::Opened()->novel; }));
+    EXPECT_EQ(NovelDetailsView::Opened()->novel->id, 102);
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::PUSH_NOVEL_ID, ""), "");
 }
 
 }  // namespace
