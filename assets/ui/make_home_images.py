@@ -59,6 +59,11 @@ def diamond(cx, cy, s):
     return cov
 
 
+def right_half(cov, x0):
+    # Two open bowls make a 3; closed rings read as an 8.
+    return lambda x, y: cov(x, y) if x >= x0 else 0.0
+
+
 def write(name, w, h, pixel):
     write_png(os.path.join(OUT, name + ".png"), w, h, pixel)
 
@@ -80,7 +85,7 @@ def main():
                                    ((236, 160, 104, 255), (170, 96, 50, 255))), start=1):
         digit = {1: [segment(36, 24, 36, 48, 5), segment(30, 28, 36, 24, 4)],
                  2: [ring(36, 31, 8, 3), segment(30, 48, 43, 36, 4.5), segment(29, 48, 44, 48, 4.5)],
-                 3: [ring(36, 30, 7, 2.5), ring(36, 42, 7, 2.5)]}[i]
+                 3: [right_half(ring(36, 30, 7, 2.5), 35), right_half(ring(36, 42, 7, 2.5), 35)]}[i]
         layers = [(segment(22, 4, 30, 22, 8), (220, 60, 90, 255)), (segment(50, 4, 42, 22, 8), (70, 90, 200, 255)),
                   (circle(36, 38, 22), c2), (circle(36, 38, 18), c1)]
         layers += [(d, (255, 255, 255, 255)) for d in digit]

@@ -53,7 +53,7 @@ def main():
         text("tagTxt", [0, 0], [110, 34], "Romance", 20, "#FFFFFF", align="center", bold=True)]})
     write("CoverMask", {"type": "component", "size": [210, 280], "overflow": "hidden", "opaque": False, "children": [
         {"type": "loader", "name": "novelIcon", "xy": [0, 0], "size": [210, 280], "url": "ui://Home/default_book",
-         "fill": "scaleFree"}]})
+         "fill": "scaleFree", "relations": [{"target": "", "types": "size"}]}]})
     write("ReadProgress", {"type": "progressBar", "size": [210, 8],
                            "progressBar": {"titleType": "percent", "min": 0, "max": 100, "value": 0},
                            "children": [
@@ -67,7 +67,7 @@ def main():
         {"type": "image", "name": "novelBg", "src": "card", "xy": [0, 0], "size": [210, 280], "color": CARD},
         cover([0, 0], [210, 280]),
         {"type": "component", "src": "ReadProgress", "name": "readPb", "xy": [0, 284], "size": [210, 8]},
-        text("title", [0, 292], [210, 52], "Story", 21, TEXT, bold=True, singleLine=True),
+        text("title", [0, 292], [210, 52], "Story", 21, TEXT, bold=True, singleLine=True, autoSize="shrink"),
         tag("tag", [0, 344])] + weekly}
     write("NovelItem", novel_item)
     write("MyNovelItem", novel_item)
@@ -75,7 +75,7 @@ def main():
         image("bg", "card", [0, 0], [690, 200], color=CARD, relations=[{"target": "", "types": "size"}]),
         text("rank", [0, 0], [64, 200], "4", 34, ACCENT, align="center", bold=True),
         cover([64, 16], [126, 168]),
-        text("title", [210, 14], [460, 44], "Story", 26, TEXT, bold=True, singleLine=True),
+        text("title", [210, 14], [460, 44], "Story", 26, TEXT, bold=True, singleLine=True, autoSize="shrink"),
         text("intro", [210, 58], [460, 80], "", 20, MUTED, valign="top"),
         tag("tag1", [210, 150]), tag("tag2", [330, 150]), tag("tag3", [450, 150])]}
     write("RankNovelItem", rank_row)
@@ -87,7 +87,7 @@ def main():
         write("RankNovelItem%d" % i, {"type": "component", "size": [214, 372], "children": [
             cover([0, 0], [214, 286]),
             {"type": "loader", "name": "medal", "xy": [8, 8], "size": [60, 60], "url": "ui://Home/rank%d" % i, "fill": "scale"},
-            text("title", [0, 292], [214, 44], "Story", 24, TEXT, bold=True, singleLine=True),
+            text("title", [0, 292], [214, 44], "Story", 24, TEXT, bold=True, singleLine=True, autoSize="shrink"),
             tag("tag", [0, 336])]})
     write("FreeNovelItem", {"type": "component", "size": [690, 320], "children": [
         {"type": "component", "src": "CoverMask", "name": "novelIconMask", "xy": [0, 0], "size": [690, 320]},
@@ -240,7 +240,7 @@ def main():
         {"type": "component", "src": "FreeTimeTag", "name": "ticketOffTimeTagCom", "xy": [24, 24], "visible": False},
         image("closeIcon", "close", [610, 24], [56, 56]),
         {"type": "graph", "name": "closeBtn", "xy": [600, 14], "size": [76, 76], "empty": True},
-        text("title", [36, 500], [618, 64], "Story", 40, TEXT, bold=True, singleLine=True),
+        text("title", [36, 500], [618, 64], "Story", 40, TEXT, bold=True, singleLine=True, autoSize="shrink"),
         tag("tag1", [36, 576]), tag("tag2", [158, 576]), tag("tag3", [280, 576]),
         text("update", [430, 576], [224, 34], "", 20, MUTED, align="right"),
         text("introduce", [36, 628], [618, 190], "", 24, MUTED, valign="top", lineSpacing=6),
