@@ -3,3 +3,6 @@
 
 // Tells the recent-books section to rebuild from the cache.
 struct MyNovelsListChangeEvent {};
+
+// The open story details dialog renders its story again (a day pass changed its free state).
+struct ForceUpdateNovelDetailViewEvent {};
