@@ -15,6 +15,9 @@
 //   app.version               the app version reported by the desktop build
 //   net.answer.max            bytes an answer held in memory may have (default 4 MiB)
 //   zip.expanded.max          bytes one archive may expand to (default 1 GiB)
+//   store.simulate            the desktop's simulated store answers purchases (default on)
+//   economy.wait_timeout      seconds a purchase or subscription waits for the store (default 120)
+//   platform.referrer         the install referrer the desktop reports (default empty)
 #include <cstdint>
 #include <memory>
 #include <optional>
