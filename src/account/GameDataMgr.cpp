@@ -80,6 +80,8 @@ const std::vector<std::string>& GameDataMgr::notUploadSymbols() {
         "testReferrer",
         "local_vip_test_tag",
         "already_be_vip_member",
+        // A purchase open at the store and the orders credited belong to this device's store.
+        "purchase_local_",
     };
     return symbols;
 }
@@ -103,6 +105,10 @@ const std::vector<std::string>& GameDataMgr::notDeleterSymbols() {
         "internal_novel_copy_tag",
         "testReferrer",
         "already_be_vip_member",
+        // The campaign gift is given once per device: a sign-out must not give it again.
+        "reward_is_get_velkaads_reward",
+        // An answer of the store after a sign-out still credits the purchase it settles.
+        "purchase_local_",
     };
     return symbols;
 }

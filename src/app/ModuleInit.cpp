@@ -4,6 +4,7 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "economy/ConsumeOrderHistory.h"
+#include "economy/PurchaseMgr.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
@@ -24,6 +25,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
     static const std::vector<Step> steps = {
         {"HomeData", [] { HomeData::Inst().Init(); }},
         {"Player", InitManager<Player>},
+        {"PurchaseMgr", InitManager<PurchaseMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
     return steps;
@@ -44,14 +46,14 @@ void ModuleInit::LaterInit() {
 
 void ModuleInit::Connect() {
     // Slots, by owner. Not built yet, so their slots stay empty (and say so
-    // once when called): the purchase flow (BridgeHooks::payResult), the
-    // membership manager (BridgeHooks::subscriptionResult) and the story
-    // managers (AudioMgr::currentStoryDir).
+    // once when called): the membership manager (BridgeHooks::subscriptionResult)
+    // and the story managers (AudioMgr::currentStoryDir).
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();
     Player::FillSlots();
     HomeData::FillSlots();
+    PurchaseMgr::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });

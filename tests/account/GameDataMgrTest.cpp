@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
-    EXPECT_EQ(GameDataMgr::notUploadSymbols().size(), 37u);
-    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 17u);
+    EXPECT_EQ(GameDataMgr::notUploadSymbols().size(), 38u);
+    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 19u);
     struct Case {
         const char* key;
         bool localOnly, isProtected;
@@ -66,6 +66,10 @@ TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
         {"testReferrer", true, true},
         {"qm_engine_window_size", true, false},
         {"qm_log_viewer_filter", true, false},
+        {"reward_is_get_velkaads_reward", true, true},
+        {"purchase_local_open_request", true, true},
+        {"purchase_local_credited_orders", true, true},
+        {"purchase_daily_success_count", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameDataMgr::IsLocalOnly(c.key), c.localOnly) << c.key;

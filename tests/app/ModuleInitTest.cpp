@@ -9,6 +9,7 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "app/ModuleInit.h"
+#include "economy/PurchaseMgr.h"
 #include "engine/EventBus.h"
 #include "model/AppEvents.h"
 #include "platform/BridgeHooks.h"
@@ -33,7 +34,7 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
                                             "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData", "Player", "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData", "Player", "PurchaseMgr", "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;
@@ -46,6 +47,7 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     ModuleInit::Init();
     EXPECT_TRUE(Player::Inst().isAddEvent);
     EXPECT_TRUE(LoginMgr::Inst().isAddEvent);
+    EXPECT_TRUE(PurchaseMgr::Inst().isAddEvent);
     EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u) << "the catalogue cache hears the pause";
 }
 
@@ -59,6 +61,7 @@ TEST_F(ModuleInitTest, ConnectFillsTheSlotsOfEveryBuiltOwner) {
         {BridgeHooks::desktopGuestLogin.Name(), BridgeHooks::desktopGuestLogin.Filled()},
         {BridgeHooks::pushToken.Name(), BridgeHooks::pushToken.Filled()},
         {BridgeHooks::playerState.Name(), BridgeHooks::playerState.Filled()},
+        {BridgeHooks::payResult.Name(), BridgeHooks::payResult.Filled()},
         {NovelUtils::catalogueClock.Name(), NovelUtils::catalogueClock.Filled()},
     };
     for (const auto& [name, filled] : slots) EXPECT_TRUE(filled) << name;
