@@ -25,7 +25,8 @@ void DiamondConsumeOrder::SaveConsumeOrder(int32_t novelId, const std::string& n
 
 std::vector<DiamondConsumeOrder> DiamondConsumeOrder::GetConsumeHistory() {
     std::string error;
-    auto list = ConsumeOrderHistory::Read<DiamondConsumeOrder>(LocalStorageKeys::DIAMONDS_CONSUME_HISTORY, &error);
+    auto list =
+        ConsumeOrderHistory::Read<DiamondConsumeOrder>(LocalStorageKeys::DIAMONDS_CONSUME_HISTORY, &error);
     if (!list) {
         engine::LogError("DiamondConsumeOrder GetConsumeHistory Error   " + error);
         return {};

@@ -7,8 +7,9 @@
 #include "storage/Util.h"
 
 nlohmann::ordered_json DiamondPayCheckOrder::ToJson() const {
-    return {{"time", time},       {"diamonds", diamonds},   {"payID", payID},         {"chapter", chapter},
-            {"index", index},     {"novelId", novelId}, {"novelName", novelName}, {"diamondCount", diamondCount}};
+    return {
+        {"time", time},   {"diamonds", diamonds}, {"payID", payID},         {"chapter", chapter},
+        {"index", index}, {"novelId", novelId},   {"novelName", novelName}, {"diamondCount", diamondCount}};
 }
 
 DiamondPayCheckOrder DiamondPayCheckOrder::FromJson(const nlohmann::json& j) {
@@ -40,6 +41,7 @@ void DiamondPayCheckOrder::SaveOrder(const DiamondPayCheckOrder& order) {
 }
 
 std::vector<DiamondPayCheckOrder> DiamondPayCheckOrder::GetPayHistory() {
-    auto list = ConsumeOrderHistory::Read<DiamondPayCheckOrder>(LocalStorageKeys::DIAMONDS_PAYCHECK_HISTORY, nullptr);
+    auto list =
+        ConsumeOrderHistory::Read<DiamondPayCheckOrder>(LocalStorageKeys::DIAMONDS_PAYCHECK_HISTORY, nullptr);
     return list ? std::move(*list) : std::vector<DiamondPayCheckOrder>{};
 }

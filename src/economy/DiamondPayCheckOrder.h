@@ -10,11 +10,11 @@
 
 class DiamondPayCheckOrder {
 public:
-    std::string time;  // Unix milliseconds
+    std::string time;      // Unix milliseconds
     std::string diamonds;  // the product's price
     std::string payID;
     std::string chapter;
-    std::string index;  // the chat id
+    std::string index;    // the chat id
     std::string novelId;  // "-1" when no story was ever read
     std::string novelName;
     std::string diamondCount;  // the credited diamonds

@@ -27,7 +27,6 @@ inline int32_t Int(const nlohmann::json& j, const char* key) {
 
 }  // namespace orderfields
 
-
 namespace orderfields {
 
 // The shortest text that reads back as the same float ("4.99", "20").

@@ -54,8 +54,10 @@ PurchaseMgr::~PurchaseMgr() {
 
 void PurchaseMgr::AddEvent() {
     auto& bus = engine::EventBus::Inst();
-    bus.Register<RequestBuyProductEvent>(this, [this](const RequestBuyProductEvent& e) { OnRequestBuyProduct(e); });
-    bus.Register<BuyProductFinishEvent>(this, [this](const BuyProductFinishEvent& e) { OnBuyProductFinish(e); });
+    bus.Register<RequestBuyProductEvent>(this,
+                                         [this](const RequestBuyProductEvent& e) { OnRequestBuyProduct(e); });
+    bus.Register<BuyProductFinishEvent>(this,
+                                        [this](const BuyProductFinishEvent& e) { OnBuyProductFinish(e); });
 }
 
 void PurchaseMgr::OnGameReEnterEvent(const GameReEnterEvent&) {
@@ -75,7 +77,8 @@ bool PurchaseMgr::OpenPurchaseView(const std::string& sc, bool isDiamonds) {
     if (UIMgr::Inst().CheckViewOpen("PurchaseView")) return false;
     if (!sc.empty()) PurchaseCache::SetSc(sc);
     PurchaseCache::SetScType(isDiamonds);
-    if (!UIMgr::Inst().OpenView("PurchaseView")) engine::LogWarning("PurchaseMgr: the store screen is not built yet");
+    if (!UIMgr::Inst().OpenView("PurchaseView"))
+        engine::LogWarning("PurchaseMgr: the store screen is not built yet");
     return true;
 }
 
@@ -296,17 +299,17 @@ void PurchaseMgr::SetOpenRequest(const std::optional<OpenRequest>& request) {
     openRequestLoaded = true;
     openRequest = request;
     if (request)
-        LocalStorage::SetString(LocalStorageKeys::PURCHASE_LOCAL_OPEN_REQUEST,
-                                Json{{"productId", request->productId}, {"novelId", request->novelId}}.dump());
+        LocalStorage::SetString(
+            LocalStorageKeys::PURCHASE_LOCAL_OPEN_REQUEST,
+            Json{{"productId", request->productId}, {"novelId", request->novelId}}.dump());
     else
         LocalStorage::Remove(LocalStorageKeys::PURCHASE_LOCAL_OPEN_REQUEST);
 }
 
 std::vector<std::string> PurchaseMgr::CreditedOrders() const {
     std::vector<std::string> orders;
-    const nlohmann::json j =
-        nlohmann::json::parse(LocalStorage::GetString(LocalStorageKeys::PURCHASE_LOCAL_CREDITED_ORDERS), nullptr,
-                              false);
+    const nlohmann::json j = nlohmann::json::parse(
+        LocalStorage::GetString(LocalStorageKeys::PURCHASE_LOCAL_CREDITED_ORDERS), nullptr, false);
     if (!j.is_array()) return orders;
     for (const auto& item : j)
         if (item.is_string()) orders.push_back(item.get<std::string>());

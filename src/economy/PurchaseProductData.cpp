@@ -12,11 +12,13 @@ using Type = PurchaseProductType;
 
 PurchaseProductData::Catalogue PurchaseProductData::Build(const std::string& platform) {
     const bool android = platform == "ANDROID";
-    auto id = [android](const char* androidId, const char* otherId) { return std::string(android ? androidId : otherId); };
+    auto id = [android](const char* androidId, const char* otherId) {
+        return std::string(android ? androidId : otherId);
+    };
     auto plain = [](std::string productId, float money, float showCount, Type type, const char* bgName,
                     float tickets, float diamonds) -> PurchaseProductPtr {
-        return std::make_shared<PurchaseProduct>(std::move(productId), money, showCount, type, bgName, tickets,
-                                                 diamonds);
+        return std::make_shared<PurchaseProduct>(std::move(productId), money, showCount, type, bgName,
+                                                 tickets, diamonds);
     };
     Catalogue c;
     c.Diamonds_199 = plain(id("100872_1.99_20", "quillmoor_100872"), 1.99f, 20, Type::DiamondsProduct,
@@ -38,17 +40,19 @@ PurchaseProductData::Catalogue PurchaseProductData::Build(const std::string& pla
                           "ticket_item_icon_2", 30, 0);
     c.Tickets_3999 = plain(id("200876_39.99_110", "quillmoor_200876"), 39.99f, 100, Type::TicketsProduct,
                            "ticket_item_icon_3", 110, 0);
-    c.Crush_Ice = std::make_shared<CrushIcePurchaseProduct>(id("300871_0.99_30", "quillmoor_300871"), 0.99f, 0,
-                                                            Type::CrushIce, "package_item_icon_1", 5, 30);
-    c.Package_499 = std::make_shared<PackagePurchaseProduct>("2", id("300872_4.99_60", "quillmoor_300872"), 4.99f,
-                                                             0, Type::Package, "package_item_icon_2", 10, 60);
-    c.Package_999 = std::make_shared<PackagePurchaseProduct>("3", id("300873_9.99_150", "quillmoor_300873"), 9.99f,
-                                                             0, Type::Package, "package_item_icon_3", 10, 150);
+    c.Crush_Ice = std::make_shared<CrushIcePurchaseProduct>(id("300871_0.99_30", "quillmoor_300871"), 0.99f,
+                                                            0, Type::CrushIce, "package_item_icon_1", 5, 30);
+    c.Package_499 =
+        std::make_shared<PackagePurchaseProduct>("2", id("300872_4.99_60", "quillmoor_300872"), 4.99f, 0,
+                                                 Type::Package, "package_item_icon_2", 10, 60);
+    c.Package_999 =
+        std::make_shared<PackagePurchaseProduct>("3", id("300873_9.99_150", "quillmoor_300873"), 9.99f, 0,
+                                                 Type::Package, "package_item_icon_3", 10, 150);
     c.NovelDayPass = plain(id("400871_0.99_1", "quillmoor_400871"), 0.99f, 0, Type::NovelDayPass, "", 0, 0);
     c.MonthSubscribe = plain(id("500001_9.99", "quillmoor_500001"), 9.99f, 0, Type::Subscribe, "", 10, 120);
 
-    c.diamondList = {c.Diamonds_199, c.Diamonds_499, c.Diamonds_999, c.Diamonds_1999, c.Diamonds_3999,
-                     c.Diamonds_9999};
+    c.diamondList = {c.Diamonds_199,  c.Diamonds_499,  c.Diamonds_999,
+                     c.Diamonds_1999, c.Diamonds_3999, c.Diamonds_9999};
     c.ticketList = {c.Tickets_199, c.Tickets_999, c.Tickets_3999};
     c.packageList = {c.Crush_Ice, c.Package_499, c.Package_999};
     c.AllProductsList = c.diamondList;

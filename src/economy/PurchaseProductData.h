@@ -13,7 +13,8 @@ public:
 
     // One catalogue for a platform name ("ANDROID", "IOS", anything else).
     struct Catalogue {
-        PurchaseProductPtr Diamonds_199, Diamonds_499, Diamonds_999, Diamonds_1999, Diamonds_3999, Diamonds_9999;
+        PurchaseProductPtr Diamonds_199, Diamonds_499, Diamonds_999, Diamonds_1999, Diamonds_3999,
+            Diamonds_9999;
         PurchaseProductPtr Tickets_199, Tickets_999, Tickets_3999;
         PurchaseProductPtr Crush_Ice, Package_499, Package_999;
         PurchaseProductPtr NovelDayPass, MonthSubscribe;

@@ -25,7 +25,8 @@ void TicketConsumeOrder::SaveConsumeOrder(int32_t novelId, const std::string& no
 
 std::vector<TicketConsumeOrder> TicketConsumeOrder::GetConsumeHistory() {
     std::string error;
-    auto list = ConsumeOrderHistory::Read<TicketConsumeOrder>(LocalStorageKeys::TICKETS_CONSUME_HISTORY, &error);
+    auto list =
+        ConsumeOrderHistory::Read<TicketConsumeOrder>(LocalStorageKeys::TICKETS_CONSUME_HISTORY, &error);
     if (!list) {
         engine::LogError("TicketConsumeOrder GetConsumeHistory Error   " + error);
         return {};

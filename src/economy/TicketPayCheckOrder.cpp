@@ -7,14 +7,14 @@
 #include "storage/Util.h"
 
 nlohmann::ordered_json TicketPayCheckOrder::ToJson() const {
-    return {{"time", time},       {"tickets", tickets},   {"payID", payID},         {"chapter", chapter},
-            {"index", index},     {"novelId", novelId}, {"novelName", novelName}, {"diamondCount", diamondCount}};
+    return {{"time", time},   {"tickets", tickets}, {"payID", payID},         {"chapter", chapter},
+            {"index", index}, {"novelId", novelId}, {"novelName", novelName}, {"diamondCount", diamondCount}};
 }
 
 TicketPayCheckOrder TicketPayCheckOrder::FromJson(const nlohmann::json& j) {
     using orderfields::Text;
     return {Text(j, "time"),  Text(j, "tickets"), Text(j, "payID"),     Text(j, "chapter"),
-            Text(j, "index"), Text(j, "novelId"),  Text(j, "novelName"), Text(j, "diamondCount")};
+            Text(j, "index"), Text(j, "novelId"), Text(j, "novelName"), Text(j, "diamondCount")};
 }
 
 TicketPayCheckOrder TicketPayCheckOrder::CreateCurrent(const PurchaseProduct& product) {
@@ -40,6 +40,7 @@ void TicketPayCheckOrder::SaveOrder(const TicketPayCheckOrder& order) {
 }
 
 std::vector<TicketPayCheckOrder> TicketPayCheckOrder::GetPayHistory() {
-    auto list = ConsumeOrderHistory::Read<TicketPayCheckOrder>(LocalStorageKeys::TICKETS_PAYCHECK_HISTORY, nullptr);
+    auto list =
+        ConsumeOrderHistory::Read<TicketPayCheckOrder>(LocalStorageKeys::TICKETS_PAYCHECK_HISTORY, nullptr);
     return list ? std::move(*list) : std::vector<TicketPayCheckOrder>{};
 }

@@ -10,11 +10,11 @@
 
 class TicketPayCheckOrder {
 public:
-    std::string time;  // Unix milliseconds
+    std::string time;     // Unix milliseconds
     std::string tickets;  // the product's price
     std::string payID;
     std::string chapter;
-    std::string index;  // the chat id
+    std::string index;    // the chat id
     std::string novelId;  // "-1" when no story was ever read
     std::string novelName;
     std::string diamondCount;  // the credited tickets (the field keeps its diamond name)

@@ -7,8 +7,9 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
-PurchaseProduct::PurchaseProduct(std::string productId, float money, float showCount, PurchaseProductType type,
-                                 std::string bgName, float ticketCount, float diamondCount)
+PurchaseProduct::PurchaseProduct(std::string productId, float money, float showCount,
+                                 PurchaseProductType type, std::string bgName, float ticketCount,
+                                 float diamondCount)
     : productId(std::move(productId)),
       money(money),
       showCount(showCount),
@@ -25,7 +26,8 @@ bool PurchaseProduct::CheckCanBuy() const {
 void PurchaseProduct::SetBuyRecord() const {}
 void PurchaseProduct::ClearBuyRecord() const {}
 
-void PurchaseProduct::BuyProduct(const PurchaseProductPtr& product, PurchaseProductType type, int32_t novelId) {
+void PurchaseProduct::BuyProduct(const PurchaseProductPtr& product, PurchaseProductType type,
+                                 int32_t novelId) {
     PurchaseCache::SetProductType(type);
     engine::EventBus::Inst().Send(RequestBuyProductEvent{product, novelId});
 }
@@ -33,7 +35,8 @@ void PurchaseProduct::BuyProduct(const PurchaseProductPtr& product, PurchaseProd
 PackagePurchaseProduct::PackagePurchaseProduct(std::string packageId, std::string productId, float money,
                                                float showCount, PurchaseProductType type, std::string bgName,
                                                float ticketCount, float diamondCount)
-    : PurchaseProduct(std::move(productId), money, showCount, type, std::move(bgName), ticketCount, diamondCount),
+    : PurchaseProduct(std::move(productId), money, showCount, type, std::move(bgName), ticketCount,
+                      diamondCount),
       packageId(std::move(packageId)) {}
 
 bool PackagePurchaseProduct::CheckCanBuy() const {

@@ -52,7 +52,8 @@ public:
 class PackagePurchaseProduct : public PurchaseProduct {
 public:
     PackagePurchaseProduct(std::string packageId, std::string productId, float money, float showCount,
-                           PurchaseProductType type, std::string bgName, float ticketCount, float diamondCount);
+                           PurchaseProductType type, std::string bgName, float ticketCount,
+                           float diamondCount);
 
     std::string packageId;
 

@@ -114,11 +114,11 @@ void SDKInterface::RequestBuy(const std::string& productId) {
         SDKMgr::DeliverNativeCallback("OnBuyResult", "");
         return;
     }
-    const std::string answer = nlohmann::ordered_json{{"content_id", productId},
-                                                      {"order_id", "SIM-" + engine::NewGuid()},
-                                                      {"revenue", ""},
-                                                      {"content_type", ""}}
-                                   .dump();
+    const std::string answer = nlohmann::ordered_json{
+        {"content_id", productId},
+        {"order_id", "SIM-" + engine::NewGuid()},
+        {"revenue", ""},
+        {"content_type", ""}}.dump();
     engine::DelayedCalls::Call(this, PURCHASE_SIMULATION_DELAY,
                                [answer] { SDKMgr::DeliverNativeCallback("OnBuyResult", answer); });
 }

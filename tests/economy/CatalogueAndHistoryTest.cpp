@@ -39,15 +39,22 @@ TEST_F(CatalogueTest, EveryProductHasItsIdsPriceAndCountsOnBothKindsOfPlatform) 
         Type type;
         const char* bgName;
     } rows[] = {
-        {"100872_1.99_20", "quillmoor_100872", 1.99f, 20, 0, 20, Type::DiamondsProduct, "diamond_item_icon_1"},
-        {"100874_4.99_55", "quillmoor_100874", 4.99f, 55, 0, 55, Type::DiamondsProduct, "diamond_item_icon_2"},
-        {"100877_9.99_120", "quillmoor_100877", 9.99f, 120, 0, 120, Type::DiamondsProduct, "diamond_item_icon_3"},
-        {"100878_19.99_250", "quillmoor_100876", 19.99f, 200, 0, 250, Type::DiamondsProduct, "diamond_item_icon_4"},
-        {"100879_39.99_550", "quillmoor_100878", 39.99f, 400, 0, 550, Type::DiamondsProduct, "diamond_item_icon_5"},
-        {"100880_99.99_1500", "quillmoor_100879", 99.99f, 1000, 0, 1500, Type::DiamondsProduct, "diamond_item_icon_6"},
+        {"100872_1.99_20", "quillmoor_100872", 1.99f, 20, 0, 20, Type::DiamondsProduct,
+         "diamond_item_icon_1"},
+        {"100874_4.99_55", "quillmoor_100874", 4.99f, 55, 0, 55, Type::DiamondsProduct,
+         "diamond_item_icon_2"},
+        {"100877_9.99_120", "quillmoor_100877", 9.99f, 120, 0, 120, Type::DiamondsProduct,
+         "diamond_item_icon_3"},
+        {"100878_19.99_250", "quillmoor_100876", 19.99f, 200, 0, 250, Type::DiamondsProduct,
+         "diamond_item_icon_4"},
+        {"100879_39.99_550", "quillmoor_100878", 39.99f, 400, 0, 550, Type::DiamondsProduct,
+         "diamond_item_icon_5"},
+        {"100880_99.99_1500", "quillmoor_100879", 99.99f, 1000, 0, 1500, Type::DiamondsProduct,
+         "diamond_item_icon_6"},
         {"200873_1.99_5", "quillmoor_200873", 1.99f, 5, 5, 0, Type::TicketsProduct, "ticket_item_icon_1"},
         {"200875_9.99_30", "quillmoor_200875", 9.99f, 25, 30, 0, Type::TicketsProduct, "ticket_item_icon_2"},
-        {"200876_39.99_110", "quillmoor_200876", 39.99f, 100, 110, 0, Type::TicketsProduct, "ticket_item_icon_3"},
+        {"200876_39.99_110", "quillmoor_200876", 39.99f, 100, 110, 0, Type::TicketsProduct,
+         "ticket_item_icon_3"},
         {"300871_0.99_30", "quillmoor_300871", 0.99f, 0, 5, 30, Type::CrushIce, "package_item_icon_1"},
         {"300872_4.99_60", "quillmoor_300872", 4.99f, 0, 10, 60, Type::Package, "package_item_icon_2"},
         {"300873_9.99_150", "quillmoor_300873", 9.99f, 0, 10, 150, Type::Package, "package_item_icon_3"},
@@ -69,13 +76,16 @@ TEST_F(CatalogueTest, EveryProductHasItsIdsPriceAndCountsOnBothKindsOfPlatform) 
             EXPECT_EQ(p.bgName, row.bgName) << row.android;
         }
         EXPECT_EQ(catalogue.diamondList.size(), 6u);
-        EXPECT_EQ(catalogue.ticketList, (std::vector<PurchaseProductPtr>{catalogue.Tickets_199, catalogue.Tickets_999,
-                                                                          catalogue.Tickets_3999}));
-        EXPECT_EQ(catalogue.packageList, (std::vector<PurchaseProductPtr>{catalogue.Crush_Ice, catalogue.Package_499,
-                                                                           catalogue.Package_999}));
+        EXPECT_EQ(catalogue.ticketList,
+                  (std::vector<PurchaseProductPtr>{catalogue.Tickets_199, catalogue.Tickets_999,
+                                                   catalogue.Tickets_3999}));
+        EXPECT_EQ(catalogue.packageList,
+                  (std::vector<PurchaseProductPtr>{catalogue.Crush_Ice, catalogue.Package_499,
+                                                   catalogue.Package_999}));
     }
     EXPECT_EQ(PurchaseProductData::FindByProductId("quillmoor_100876")->DiamondCount(), 250);
-    EXPECT_EQ(PurchaseProductData::FindByProductId("100878_19.99_250"), nullptr) << "the desktop uses the second ids";
+    EXPECT_EQ(PurchaseProductData::FindByProductId("100878_19.99_250"), nullptr)
+        << "the desktop uses the second ids";
     EXPECT_EQ(PurchaseProductData::FindByProductId(""), nullptr);
 }
 
@@ -98,8 +108,12 @@ TEST_F(CatalogueTest, TheKindOfAPurchaseIsNotedExceptForDayPassesBundlesAndTheSu
         Type type;
         const char* kind;
     } cases[] = {
-        {Type::DiamondsProduct, "diamonds"}, {Type::Package, "diamonds"},      {Type::CrushIce, "banner0.99"},
-        {Type::NovelDayPass, "banner0.99"},  {Type::TicketsProduct, "tickets"}, {Type::Subscribe, "tickets"},
+        {Type::DiamondsProduct, "diamonds"},
+        {Type::Package, "diamonds"},
+        {Type::CrushIce, "banner0.99"},
+        {Type::NovelDayPass, "banner0.99"},
+        {Type::TicketsProduct, "tickets"},
+        {Type::Subscribe, "tickets"},
         {Type::Banner, "banner"},
     };
     EXPECT_EQ(PurchaseCache::Type(), "banner");
@@ -118,7 +132,8 @@ TEST_F(CatalogueTest, APayRecordHoldsTheCreditedCountAsTextAndWhereTheUserReads)
     DiamondPayCheckOrder::SavePay(*PurchaseProductData::Get().Diamonds_1999);
     // Then while reading chapter 3 of story 12.
     LocalStorage::SetInt(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID, 12);
-    LocalStorage::SetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_NAME, std::string("The Lantern Keeper"));
+    LocalStorage::SetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_NAME,
+                            std::string("The Lantern Keeper"));
     LocalStorage::SetInt(LocalStorageKeys::GetChapterIndexKey(12), 3);
     LocalStorage::SetString(LocalStorageKeys::GetChatIdKey(12), std::string("30017"));
     player.Init();  // forgets the reading position it held
@@ -154,7 +169,8 @@ TEST_F(CatalogueTest, AnUnreadableHistoryCountsAsEmptyAndTheNextSaveReplacesIt) 
         const char* errorLine;  // spend histories log; pay histories stay silent
     } cases[] = {
         {"DiamondsConsumeHistory", "not json", "DiamondConsumeOrder GetConsumeHistory Error   "},
-        {"DiamondsConsumeHistory", R"([{"diamonds": "twelve"}])", "DiamondConsumeOrder GetConsumeHistory Error   "},
+        {"DiamondsConsumeHistory", R"([{"diamonds": "twelve"}])",
+         "DiamondConsumeOrder GetConsumeHistory Error   "},
         {"TicketsConsumeHistory", R"({"a": 1})", "TicketConsumeOrder GetConsumeHistory Error   "},
         {"DiamondsPayCheckHistory", "[1, 2", nullptr},
         {"TicketsPayCheckHistory", R"([{"tickets": 9.99}])", nullptr},

@@ -41,7 +41,9 @@ protected:
         EconomyTest::SetUp();
         UseStore(true);
     }
-    void UseStore(bool answers) { SDKMgr::Inst().UseInterface(std::make_unique<StoreBridge>(&asked, answers)); }
+    void UseStore(bool answers) {
+        SDKMgr::Inst().UseInterface(std::make_unique<StoreBridge>(&asked, answers));
+    }
 
     static const PurchaseProductData::Catalogue& C() { return PurchaseProductData::Get(); }
     static void Buy(const PurchaseProductPtr& product, int32_t novelId = 0) {
@@ -155,7 +157,8 @@ TEST_F(PurchaseMgrTest, EachKindOfAnswerCreditsOnlyWhatItShould) {
     };
     c.Package_499->SetBuyRecord();
     for (const Case& k : cases) {
-        LocalStorage::SetString(LocalStorageKeys::PURCHASE_LOCAL_CREDITED_ORDERS, std::string(R"(["GPA.credited"])"));
+        LocalStorage::SetString(LocalStorageKeys::PURCHASE_LOCAL_CREDITED_ORDERS,
+                                std::string(R"(["GPA.credited"])"));
         finishes.clear();
         toasts.clear();
         OpenRequestFor(c.Diamonds_499);
@@ -172,7 +175,8 @@ TEST_F(PurchaseMgrTest, EachKindOfAnswerCreditsOnlyWhatItShould) {
         }
         EXPECT_EQ(PurchaseMgr::Inst().GetOpenRequest().has_value(), k.stillOpen) << k.name;
         EXPECT_EQ(IsOpen("LoadingWaitView"), k.stillOpen) << k.name;
-        EXPECT_EQ(toasts, k.toast[0] ? std::vector<std::string>{k.toast} : std::vector<std::string>{}) << k.name;
+        EXPECT_EQ(toasts, k.toast[0] ? std::vector<std::string>{k.toast} : std::vector<std::string>{})
+            << k.name;
         // Settle what is left open before the next case.
         if (k.stillOpen) Deliver("");
         env.RunFrames(1);
@@ -203,9 +207,10 @@ TEST_F(PurchaseMgrTest, TheGiftIsMarkedBoughtBeforeItsTicketsAndThenItsDiamondsA
         boughtAtTickets = LocalStorage::GetBool("purchase_is_buy_crush_ice", false);
     });
     int recharged = 0;
-    engine::EventBus::Inst().Register<UpdateAchievementDataEvent>(&asked, [&](const UpdateAchievementDataEvent& e) {
-        if (e.achType == AchievementType::Recharge_Diamond) recharged += e.value;
-    });
+    engine::EventBus::Inst().Register<UpdateAchievementDataEvent>(
+        &asked, [&](const UpdateAchievementDataEvent& e) {
+            if (e.achType == AchievementType::Recharge_Diamond) recharged += e.value;
+        });
     Buy(C().Crush_Ice);
     env.RunSeconds(1.6);
     EXPECT_TRUE(boughtAtTickets);
@@ -317,7 +322,7 @@ TEST_F(PurchaseMgrTest, TheDailyCountFollowsTheLocalDayOfEachZone) {
         int64_t utcOffset;
         double firstLocal;  // seconds after 2026-03-10 00:00 local
         double secondLocal;
-        size_t days;        // entries after the two purchases
+        size_t days;  // entries after the two purchases
     } cases[] = {
         {0, 100, 3600, 1},                       // same day
         {0, 86400 - 60, 86400 + 60, 2},          // 23:59 and 00:01
@@ -338,7 +343,8 @@ TEST_F(PurchaseMgrTest, TheDailyCountFollowsTheLocalDayOfEachZone) {
         EXPECT_EQ(map.size(), c.days) << c.utcOffset << " " << c.secondLocal;
         EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), c.days == 1 ? 2 : 1);
     }
-    LocalStorage::SetString(LocalStorageKeys::PURCHASE_DAILY_SUCCESS_COUNT, std::string(R"({"20260311": "two"})"));
+    LocalStorage::SetString(LocalStorageKeys::PURCHASE_DAILY_SUCCESS_COUNT,
+                            std::string(R"({"20260311": "two"})"));
     PurchaseMgr::Inst().AddTodayPurchaseCount();
     EXPECT_EQ(PurchaseMgr::Inst().GetPurchaseCountMap().size(), 1u) << "an unreadable count starts again";
     EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 1);
@@ -350,11 +356,16 @@ TEST_F(PurchaseMgrTest, AttributionHearsOfIPhonePurchasesAndOfTheStoresOwnAndroi
         const char* orderId;
         bool reported;
     } cases[] = {
-        {"ANDROID", "GPA.3312-1234-5678", true}, {"ANDROID", "SIM-1234", false}, {"ANDROID", "gpa.1", false},
-        {"IOS", "1000000812345678", true},       {"IOS", "", true},              {"UNKNOWN", "GPA.1", false},
+        {"ANDROID", "GPA.3312-1234-5678", true},
+        {"ANDROID", "SIM-1234", false},
+        {"ANDROID", "gpa.1", false},
+        {"IOS", "1000000812345678", true},
+        {"IOS", "", true},
+        {"UNKNOWN", "GPA.1", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PurchaseMgr::ReportsAttribution(c.platform, c.orderId), c.reported) << c.platform << c.orderId;
+        EXPECT_EQ(PurchaseMgr::ReportsAttribution(c.platform, c.orderId), c.reported)
+            << c.platform << c.orderId;
 }
 
 TEST_F(PurchaseMgrTest, TheStoreAndTheOffersSetTheirContextAndTheGiftShowsOnceADayUntilBought) {
