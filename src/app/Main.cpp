@@ -7,6 +7,10 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "economy/DiamondRewardGetView.h"
+#include "economy/RewardGetBaseView.h"
+#include "economy/TopResFlyAnimMgr.h"
+#include "economy/TopResFlyAnimView.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -139,6 +143,9 @@ void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    ViewFactory::Register<RewardGetBaseView>(RewardGetBaseView::VIEW_NAME);
+    ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
+    ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");

@@ -5,6 +5,8 @@
 #include "account/Player.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/TopResFlyAnimMgr.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
@@ -25,14 +27,17 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
     static const std::vector<Step> steps = {
         {"HomeData", [] { HomeData::Inst().Init(); }},
         {"Player", InitManager<Player>},
+        {"TopResFlyAnimMgr", InitManager<TopResFlyAnimMgr>},
         {"PurchaseMgr", InitManager<PurchaseMgr>},
+        {"RewardMgr", InitManager<RewardMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
     return steps;
 }
 
 const std::vector<ModuleInit::Step>& ModuleInit::LaterInitSteps() {
-    static const std::vector<Step> steps = {};
+    static const std::vector<Step> steps = {
+    };
     return steps;
 }
 

@@ -10,6 +10,8 @@
 #include "account/Player.h"
 #include "app/ModuleInit.h"
 #include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/TopResFlyAnimMgr.h"
 #include "engine/EventBus.h"
 #include "model/AppEvents.h"
 #include "platform/BridgeHooks.h"
@@ -34,7 +36,8 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
                                             "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData", "Player", "PurchaseMgr", "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData", "Player", "TopResFlyAnimMgr", "PurchaseMgr", "RewardMgr",
+                                            "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;
@@ -45,9 +48,10 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     for (const auto& name : Names(ModuleInit::LaterInitSteps())) EXPECT_EQ(name, "VipMgr");
 
     ModuleInit::Init();
-    EXPECT_TRUE(Player::Inst().isAddEvent);
-    EXPECT_TRUE(LoginMgr::Inst().isAddEvent);
-    EXPECT_TRUE(PurchaseMgr::Inst().isAddEvent);
+    for (BaseMgr* manager :
+         std::initializer_list<BaseMgr*>{&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(),
+                                         &RewardMgr::Inst(), &LoginMgr::Inst()})
+        EXPECT_TRUE(manager->isAddEvent);
     EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u) << "the catalogue cache hears the pause";
 }
 

@@ -1,11 +1,13 @@
 #include "EconomyTestSupport.h"
 
 #include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/TopResFlyAnimMgr.h"
 
 namespace economytest {
 
 std::vector<BaseMgr*> EconomyTest::Managers() {
-    return {&Player::Inst(), &PurchaseMgr::Inst()};
+    return {&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(), &RewardMgr::Inst()};
 }
 
 }  // namespace economytest

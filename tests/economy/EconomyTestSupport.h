@@ -1,5 +1,6 @@
 #pragma once
-// The economy's managers on the real "Base" package, with the slots filled as at start-up, the desktop
+// The economy's screens and managers on the real "Base", "Economy" and
+// "GlobalEffect" packages, with the slots filled as at start-up, the desktop
 // bridge (its simulated store answers after 1.5 s), a service time of our
 // choosing and the analytics events read back from the desktop's event files.
 #include <gtest/gtest.h>
@@ -33,17 +34,19 @@ class EconomyTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        for (const char* package : {"Economy", "GlobalEffect"})
+            std::filesystem::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
+                                  std::filesystem::copy_options::recursive);
         ModuleInit::Connect();
         Main::RegisterClasses();
         PurchaseCache::Reset();
-        NovelUtils::catalogueClock.Fill([this] {
-            return NovelUtils::CatalogueClock{serverTime, 0, 0};
-        });
+        NovelUtils::catalogueClock.Fill([this] { return NovelUtils::CatalogueClock{serverTime, 0, 0}; });
         BridgeHooks::SetObserver([this](std::string_view hook, std::string_view arg) {
             if (hook == "OpenTextToast") toasts.emplace_back(arg);
         });
         auto& bus = engine::EventBus::Inst();
-        bus.Register<BuyProductFinishEvent>(this, [this](const BuyProductFinishEvent& e) { finishes.push_back(e); });
+        bus.Register<BuyProductFinishEvent>(
+            this, [this](const BuyProductFinishEvent& e) { finishes.push_back(e); });
         bus.Register<PlayerDiamondChangedEvent>(this, [this](const PlayerDiamondChangedEvent&) {
             order.push_back("diamonds " + std::to_string(Player::Inst().DiamondCnt()));
         });
@@ -62,9 +65,7 @@ protected:
     static std::vector<BaseMgr*> Managers();
 
     // A stand-in of a screen not built yet ("HomeView", "ReadView"): a view that only exists.
-    void WriteStandInView(const std::string& name) {
-        WriteTemplate(name, "Base", "MaskCom");
-    }
+    void WriteStandInView(const std::string& name) { WriteTemplate(name, "Base", "MaskCom"); }
 
     static bool IsOpen(const std::string& view) { return UIMgr::Inst().CheckViewOpen(view); }
     template <class T>
