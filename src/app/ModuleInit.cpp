@@ -7,6 +7,7 @@
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TopResFlyAnimMgr.h"
+#include "economy/VipMgr.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
@@ -37,6 +38,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
 
 const std::vector<ModuleInit::Step>& ModuleInit::LaterInitSteps() {
     static const std::vector<Step> steps = {
+        {"VipMgr", InitManager<VipMgr>},
     };
     return steps;
 }
@@ -51,14 +53,14 @@ void ModuleInit::LaterInit() {
 
 void ModuleInit::Connect() {
     // Slots, by owner. Not built yet, so their slots stay empty (and say so
-    // once when called): the membership manager (BridgeHooks::subscriptionResult)
-    // and the story managers (AudioMgr::currentStoryDir).
+    // once when called): the story managers (AudioMgr::currentStoryDir).
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();
     Player::FillSlots();
     HomeData::FillSlots();
     PurchaseMgr::FillSlots();
+    VipMgr::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });

@@ -12,6 +12,7 @@
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TopResFlyAnimMgr.h"
+#include "economy/VipMgr.h"
 #include "engine/EventBus.h"
 #include "model/AppEvents.h"
 #include "platform/BridgeHooks.h"
@@ -45,13 +46,16 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
         while (at < order.size() && order[at] != name) ++at;
         EXPECT_LT(at, order.size()) << name << " is out of the start-up order";
     }
-    for (const auto& name : Names(ModuleInit::LaterInitSteps())) EXPECT_EQ(name, "VipMgr");
+    EXPECT_EQ(Names(ModuleInit::LaterInitSteps()), std::vector<std::string>{"VipMgr"});
 
     ModuleInit::Init();
     for (BaseMgr* manager :
          std::initializer_list<BaseMgr*>{&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(),
                                          &RewardMgr::Inst(), &LoginMgr::Inst()})
         EXPECT_TRUE(manager->isAddEvent);
+    EXPECT_FALSE(VipMgr::Inst().isAddEvent) << "membership waits for the catalogue";
+    ModuleInit::LaterInit();
+    EXPECT_TRUE(VipMgr::Inst().isAddEvent);
     EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u) << "the catalogue cache hears the pause";
 }
 
@@ -66,6 +70,7 @@ TEST_F(ModuleInitTest, ConnectFillsTheSlotsOfEveryBuiltOwner) {
         {BridgeHooks::pushToken.Name(), BridgeHooks::pushToken.Filled()},
         {BridgeHooks::playerState.Name(), BridgeHooks::playerState.Filled()},
         {BridgeHooks::payResult.Name(), BridgeHooks::payResult.Filled()},
+        {BridgeHooks::subscriptionResult.Name(), BridgeHooks::subscriptionResult.Filled()},
         {NovelUtils::catalogueClock.Name(), NovelUtils::catalogueClock.Filled()},
     };
     for (const auto& [name, filled] : slots) EXPECT_TRUE(filled) << name;
