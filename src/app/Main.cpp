@@ -8,7 +8,10 @@
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
 #include "economy/DiamondRewardGetView.h"
+#include "economy/ReadTicketControl.h"
 #include "economy/RewardGetBaseView.h"
+#include "economy/TicketChapterConsumeView.h"
+#include "economy/TicketRewardGetView.h"
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/TopResFlyAnimView.h"
 #include "engine/EventBus.h"
@@ -143,9 +146,13 @@ void Main::RegisterClasses() {
     CommonWinMgr::RegisterViewClasses();
     ViewFactory::Register<BigLoadingView>("BigLoadingView");
     ViewFactory::Register<LoginView>("LoginView");
+    ViewFactory::Register<TicketChapterConsumeView>(TicketChapterConsumeView::VIEW_NAME);
+    ViewFactory::Register<TicketRewardGetView>(TicketRewardGetView::VIEW_NAME);
     ViewFactory::Register<RewardGetBaseView>(RewardGetBaseView::VIEW_NAME);
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
+    // The reading screen's chapter-end ticket check, listed in its template with the reader's controllers.
+    ViewFactory::Register<ReadTicketControl>("ReadTicketControl");
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");

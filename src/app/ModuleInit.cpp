@@ -53,7 +53,8 @@ void ModuleInit::LaterInit() {
 
 void ModuleInit::Connect() {
     // Slots, by owner. Not built yet, so their slots stay empty (and say so
-    // once when called): the story managers (AudioMgr::currentStoryDir).
+    // once when called): the story managers (AudioMgr::currentStoryDir and
+    // the chapter-end ticket check's TicketStorySlots).
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();

@@ -1,5 +1,5 @@
 // The economy's screens as a user sees them, drawn offscreen at the design
-// size over a story picture: the reward dialogs, My page's ad-diamond item and
+// size over a story picture: the ticket and reward dialogs, My page's ad-diamond item and
 // the fly overlay mid-flight. Each picture must show its main objects where
 // the layout puts them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
 #include <SDL.h>
@@ -10,7 +10,9 @@
 #include <filesystem>
 
 #include "EconomyTestSupport.h"
+#include "economy/ReadTicketControl.h"
 #include "economy/RewardMgr.h"
+#include "economy/TicketStorySlots.h"
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/WatchAdGetDiamondItem.h"
 #include "gui/FontManager.h"
@@ -100,6 +102,48 @@ protected:
     SDL_Surface* shot = nullptr;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
+
+TEST_F(EconomyScreenshotTest, TheChapterCompleteDialogShowsThePictureTheChapterAndTheTicketButton) {
+    Backdrop();
+    TicketStorySlots::storyId.Fill([] { return 101; });
+    TicketStorySlots::chapterIndex.Fill([] { return 1; });
+    TicketStorySlots::needTickets.Fill([](int, int) { return true; });
+    TicketStorySlots::haveNextChapter.Fill([] { return true; });
+    TicketStorySlots::bgUrl.Fill([] { return std::string(); });
+    TicketStorySlots::chapters.Fill([] {
+        return std::vector<ChapterResItem>{
+            {"2", "", "", "The Dark Light: someone does not want the lamp lit.", 1}};
+    });
+    auto* control = engine::Scene::Create("ReadView")->AddComponent<ReadTicketControl>();
+    engine::Routines::Start(this, control->CheckIfNeedConsumeTicket());
+    env.RunSeconds(0.6);
+    Shoot("ticket_chapter_consume");
+    EXPECT_GT(Count(90, 660, 570, 40, WHITE), Area(570, 40) / 2) << "the panel";
+    EXPECT_GT(Count(150, 665, 450, 40, PLUM_TEXT, 50), 300) << "CHAPTER 1 COMPLETED";
+    EXPECT_GT(Count(130, 730, 490, 110, INK, 50), 500) << "the next chapter's text";
+    EXPECT_GT(Count(150, 876, 160, 76, LILAC), 5000) << "the unlock button";
+    EXPECT_GT(Count(477, 890, 48, 48, GOLD, 60), 200) << "the ticket on the button";
+    EXPECT_LT(Count(110, 340, 530, 280, WHITE, 20), 1000) << "the story picture, not blank";
+    EXPECT_GT(Count(300, 985, 200, 30, PLUM_TEXT, 50), 100) << "the replay button";
+    engine::Routines::StopAll(this);
+    for (auto* slot : {&TicketStorySlots::storyId, &TicketStorySlots::chapterIndex}) slot->Clear();
+    TicketStorySlots::needTickets.Clear();
+    TicketStorySlots::haveNextChapter.Clear();
+    TicketStorySlots::bgUrl.Clear();
+    TicketStorySlots::chapters.Clear();
+}
+
+TEST_F(EconomyScreenshotTest, TheFreeTicketGiftShowsTheTicketItsCountAndTheButton) {
+    Backdrop();
+    auto* control = engine::Scene::Create("ReadView")->AddComponent<ReadTicketControl>();
+    control->OpenFreeTicketReward(false, 1, 101, nullptr);
+    env.RunSeconds(1.2);
+    Shoot("ticket_reward_get");
+    EXPECT_GT(Count(300, 500, 150, 120, GOLD, 60), 4000) << "the ticket";
+    EXPECT_GT(Count(300, 730, 150, 60, WHITE, 30), 300) << "x 1";
+    EXPECT_GT(Count(200, 945, 350, 60, GOLD, 50), 12000) << "the button";
+    EXPECT_GT(Count(200, 260, 350, 50, GOLD, 60), 800) << "the title";
+}
 
 TEST_F(EconomyScreenshotTest, TheRewardDialogShowsBothCurrenciesTheirCountsAndTheButton) {
     Backdrop();
