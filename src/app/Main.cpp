@@ -8,6 +8,8 @@
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
 #include "economy/DiamondRewardGetView.h"
+#include "economy/NovelDayPassMgr.h"
+#include "economy/NovelDayPassView.h"
 #include "economy/ReadTicketControl.h"
 #include "economy/RewardGetBaseView.h"
 #include "economy/TicketChapterConsumeView.h"
@@ -150,6 +152,7 @@ void Main::RegisterClasses() {
     ViewFactory::Register<TicketRewardGetView>(TicketRewardGetView::VIEW_NAME);
     ViewFactory::Register<RewardGetBaseView>(RewardGetBaseView::VIEW_NAME);
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
+    ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
     // The reading screen's chapter-end ticket check, listed in its template with the reader's controllers.
     ViewFactory::Register<ReadTicketControl>("ReadTicketControl");

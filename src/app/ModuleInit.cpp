@@ -4,6 +4,7 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "economy/ConsumeOrderHistory.h"
+#include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TopResFlyAnimMgr.h"
@@ -31,6 +32,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"TopResFlyAnimMgr", InitManager<TopResFlyAnimMgr>},
         {"PurchaseMgr", InitManager<PurchaseMgr>},
         {"RewardMgr", InitManager<RewardMgr>},
+        {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
     return steps;

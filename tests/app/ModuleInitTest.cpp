@@ -9,6 +9,7 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "app/ModuleInit.h"
+#include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TopResFlyAnimMgr.h"
@@ -37,8 +38,8 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
                                             "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData", "Player", "TopResFlyAnimMgr", "PurchaseMgr", "RewardMgr",
-                                            "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData",  "Player",          "TopResFlyAnimMgr", "PurchaseMgr",
+                                            "RewardMgr", "NovelDayPassMgr", "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;
@@ -51,7 +52,7 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     ModuleInit::Init();
     for (BaseMgr* manager :
          std::initializer_list<BaseMgr*>{&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(),
-                                         &RewardMgr::Inst(), &LoginMgr::Inst()})
+                                         &RewardMgr::Inst(), &NovelDayPassMgr::Inst(), &LoginMgr::Inst()})
         EXPECT_TRUE(manager->isAddEvent);
     EXPECT_FALSE(VipMgr::Inst().isAddEvent) << "membership waits for the catalogue";
     ModuleInit::LaterInit();

@@ -1,5 +1,5 @@
 // The economy's screens as a user sees them, drawn offscreen at the design
-// size over a story picture: the ticket and reward dialogs, My page's ad-diamond item and
+// size over a story picture: the five dialogs, My page's ad-diamond item and
 // the fly overlay mid-flight. Each picture must show its main objects where
 // the layout puts them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "EconomyTestSupport.h"
+#include "economy/NovelDayPassMgr.h"
 #include "economy/ReadTicketControl.h"
 #include "economy/RewardMgr.h"
 #include "economy/TicketStorySlots.h"
@@ -166,6 +167,23 @@ TEST_F(EconomyScreenshotTest, TheAdDiamondDialogShowsTheDiamondItsCountAndTheBut
     EXPECT_GT(Count(300, 520, 150, 120, ICE, 60), 3000) << "the diamond";
     EXPECT_GT(Count(300, 710, 150, 60, WHITE, 30), 300) << "x 2";
     EXPECT_GT(Count(200, 915, 350, 60, GOLD, 50), 12000) << "the button";
+}
+
+TEST_F(EconomyScreenshotTest, TheDayPassOfferShowsTheCoverTheTextAndTheBuyButton) {
+    Backdrop();
+    auto novel = std::make_shared<Novel>();
+    novel->id = 101;
+    novel->title = "The Lantern Keeper";
+    novel->dayPass = 1;
+    NovelDayPassMgr::Inst().OpenNovelDayPassView(novel);
+    env.RunSeconds(0.6);
+    Shoot("novel_day_pass");
+    EXPECT_GT(Count(90, 860, 570, 20, WHITE), Area(570, 20) / 2) << "the panel";
+    EXPECT_GT(Count(250, 330, 250, 40, PLUM_TEXT, 50), 300) << "DAY PASS";
+    EXPECT_LT(Count(260, 410, 230, 310, WHITE, 20), 1000) << "the cover, not blank";
+    EXPECT_GT(Count(450, 660, 80, 80, GOLD, 60), 1000) << "the 24 h badge";
+    EXPECT_GT(Count(130, 760, 490, 80, INK, 50), 500) << "the text";
+    EXPECT_GT(Count(150, 900, 450, 76, LILAC), 20000) << "the buy button";
 }
 
 TEST_F(EconomyScreenshotTest, MyPagesAdItemShowsItsButtonOrItsCountDown) {

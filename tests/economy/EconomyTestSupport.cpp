@@ -1,5 +1,6 @@
 #include "EconomyTestSupport.h"
 
+#include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TopResFlyAnimMgr.h"
@@ -7,7 +8,8 @@
 namespace economytest {
 
 std::vector<BaseMgr*> EconomyTest::Managers() {
-    return {&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(), &RewardMgr::Inst()};
+    return {&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(), &RewardMgr::Inst(),
+            &NovelDayPassMgr::Inst()};
 }
 
 }  // namespace economytest
