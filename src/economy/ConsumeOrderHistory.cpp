@@ -18,22 +18,21 @@ std::string ConsumeOrderHistory::LocalTimeText() {
     return text;
 }
 
-void ConsumeOrderHistory::ParseList(const std::string& key, std::string* error,
-                                    const std::function<void(const nlohmann::json&)>& build) {
+bool ConsumeOrderHistory::ParseList(const std::string& key, std::string* error,
+                                    const std::function<void(nlohmann::ordered_json&)>& build) {
     const std::string stored = LocalStorage::GetString(key);
-    if (stored.empty()) {
-        build(nlohmann::json::array());
-        return;
-    }
     try {
-        const nlohmann::json array = nlohmann::json::parse(stored);
+        nlohmann::ordered_json array =
+            stored.empty() ? nlohmann::ordered_json::array() : nlohmann::ordered_json::parse(stored);
         if (!array.is_array()) {
             if (error) *error = "the stored text is no JSON array";
-            return;
+            return false;
         }
         build(array);
+        return true;
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = e.what();
+        return false;
     }
 }
 

@@ -21,7 +21,7 @@ public:
     template <class Record>
     static std::optional<std::vector<Record>> Read(const std::string& key, std::string* error) {
         std::optional<std::vector<Record>> list;
-        ParseList(key, error, [&](const nlohmann::json& array) {
+        ParseList(key, error, [&](nlohmann::ordered_json& array) {
             std::vector<Record> records;
             records.reserve(array.size());
             for (const auto& item : array) records.push_back(Record::FromJson(item));
@@ -29,11 +29,20 @@ public:
         });
         return list;
     }
+    // Appends one record to the stored list and stores it whole. False (with
+    // the reason in *error) when the stored list could not be read: the list
+    // then starts again with this record.
     template <class Record>
-    static void Write(const std::string& key, const std::vector<Record>& records) {
-        nlohmann::ordered_json array = nlohmann::ordered_json::array();
-        for (const auto& record : records) array.push_back(record.ToJson());
-        Store(key, array);
+    static bool Append(const std::string& key, const Record& record, std::string* error) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        const bool readable = ParseList(key, error, [&](nlohmann::ordered_json& array) {
+            // Every stored record must read as one, as GetConsumeHistory reads them.
+            for (const auto& item : array) Record::FromJson(item);
+            list = std::move(array);
+        });
+        list.push_back(record.ToJson());
+        Store(key, list);
+        return readable;
     }
 
     // From now on every recorded spend of the wallet lands in its history
@@ -41,9 +50,10 @@ public:
     static void Listen();
 
 private:
-    // Runs build on the stored array; a parse or type error leaves it unrun
-    // and describes itself in *error.
-    static void ParseList(const std::string& key, std::string* error,
-                          const std::function<void(const nlohmann::json&)>& build);
+    // Runs build on the stored array (an empty one for no text); false, with
+    // the reason in *error, when the text is no JSON array or build throws a
+    // JSON error (a record of the wrong shape).
+    static bool ParseList(const std::string& key, std::string* error,
+                          const std::function<void(nlohmann::ordered_json&)>& build);
     static void Store(const std::string& key, const nlohmann::ordered_json& array);
 };

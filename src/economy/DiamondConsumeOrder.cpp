@@ -10,7 +10,7 @@ nlohmann::ordered_json DiamondConsumeOrder::ToJson() const {
             {"orderInfo", orderInfo}, {"novelId", novelId},   {"novelTitle", novelTitle}};
 }
 
-DiamondConsumeOrder DiamondConsumeOrder::FromJson(const nlohmann::json& j) {
+DiamondConsumeOrder DiamondConsumeOrder::FromJson(const nlohmann::ordered_json& j) {
     using namespace orderfields;
     return {Text(j, "time"),      Int(j, "diamonds"), Text(j, "orderId"),
             Text(j, "orderInfo"), Int(j, "novelId"),  Text(j, "novelTitle")};
@@ -18,9 +18,11 @@ DiamondConsumeOrder DiamondConsumeOrder::FromJson(const nlohmann::json& j) {
 
 void DiamondConsumeOrder::SaveConsumeOrder(int32_t novelId, const std::string& novelTitle, int32_t diamonds,
                                            const std::string& orderId, const std::string& orderInfo) {
-    std::vector<DiamondConsumeOrder> list = GetConsumeHistory();
-    list.push_back({ConsumeOrderHistory::LocalTimeText(), diamonds, orderId, orderInfo, novelId, novelTitle});
-    ConsumeOrderHistory::Write(LocalStorageKeys::DIAMONDS_CONSUME_HISTORY, list);
+    const DiamondConsumeOrder order{
+        ConsumeOrderHistory::LocalTimeText(), diamonds, orderId, orderInfo, novelId, novelTitle};
+    std::string error;
+    if (!ConsumeOrderHistory::Append(LocalStorageKeys::DIAMONDS_CONSUME_HISTORY, order, &error))
+        engine::LogError("DiamondConsumeOrder GetConsumeHistory Error   " + error);
 }
 
 std::vector<DiamondConsumeOrder> DiamondConsumeOrder::GetConsumeHistory() {

@@ -16,7 +16,7 @@ public:
 
     nlohmann::ordered_json ToJson() const;
     // Throws nlohmann::json::exception on a field of the wrong kind.
-    static DiamondConsumeOrder FromJson(const nlohmann::json& j);
+    static DiamondConsumeOrder FromJson(const nlohmann::ordered_json& j);
 
     static void SaveConsumeOrder(int32_t novelId, const std::string& novelTitle, int32_t diamonds,
                                  const std::string& orderId, const std::string& orderInfo);

@@ -12,7 +12,7 @@ nlohmann::ordered_json DiamondPayCheckOrder::ToJson() const {
         {"index", index}, {"novelId", novelId},   {"novelName", novelName}, {"diamondCount", diamondCount}};
 }
 
-DiamondPayCheckOrder DiamondPayCheckOrder::FromJson(const nlohmann::json& j) {
+DiamondPayCheckOrder DiamondPayCheckOrder::FromJson(const nlohmann::ordered_json& j) {
     using orderfields::Text;
     return {Text(j, "time"),  Text(j, "diamonds"), Text(j, "payID"),     Text(j, "chapter"),
             Text(j, "index"), Text(j, "novelId"),  Text(j, "novelName"), Text(j, "diamondCount")};
@@ -35,9 +35,8 @@ void DiamondPayCheckOrder::SavePay(const PurchaseProduct& product) {
 }
 
 void DiamondPayCheckOrder::SaveOrder(const DiamondPayCheckOrder& order) {
-    std::vector<DiamondPayCheckOrder> list = GetPayHistory();
-    list.push_back(order);
-    ConsumeOrderHistory::Write(LocalStorageKeys::DIAMONDS_PAYCHECK_HISTORY, list);
+    // An unreadable stored list starts again with this record.
+    ConsumeOrderHistory::Append(LocalStorageKeys::DIAMONDS_PAYCHECK_HISTORY, order, nullptr);
 }
 
 std::vector<DiamondPayCheckOrder> DiamondPayCheckOrder::GetPayHistory() {

@@ -20,7 +20,7 @@ public:
     std::string diamondCount;  // the credited diamonds
 
     nlohmann::ordered_json ToJson() const;
-    static DiamondPayCheckOrder FromJson(const nlohmann::json& j);
+    static DiamondPayCheckOrder FromJson(const nlohmann::ordered_json& j);
 
     static DiamondPayCheckOrder CreateCurrent(const PurchaseProduct& product);
     static void SavePay(const PurchaseProduct& product);

@@ -9,14 +9,14 @@
 
 namespace orderfields {
 
-inline std::string Text(const nlohmann::json& j, const char* key) {
+inline std::string Text(const nlohmann::ordered_json& j, const char* key) {
     if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a record is no JSON object", &j);
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return {};
     return it->get<std::string>();
 }
 
-inline int32_t Int(const nlohmann::json& j, const char* key) {
+inline int32_t Int(const nlohmann::ordered_json& j, const char* key) {
     if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a record is no JSON object", &j);
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return 0;

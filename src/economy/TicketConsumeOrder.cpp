@@ -10,7 +10,7 @@ nlohmann::ordered_json TicketConsumeOrder::ToJson() const {
             {"orderInfo", orderInfo}, {"novelId", novelId}, {"novelTitle", novelTitle}};
 }
 
-TicketConsumeOrder TicketConsumeOrder::FromJson(const nlohmann::json& j) {
+TicketConsumeOrder TicketConsumeOrder::FromJson(const nlohmann::ordered_json& j) {
     using namespace orderfields;
     return {Text(j, "time"),      Int(j, "tickets"), Text(j, "orderId"),
             Text(j, "orderInfo"), Int(j, "novelId"), Text(j, "novelTitle")};
@@ -18,9 +18,11 @@ TicketConsumeOrder TicketConsumeOrder::FromJson(const nlohmann::json& j) {
 
 void TicketConsumeOrder::SaveConsumeOrder(int32_t novelId, const std::string& novelTitle, int32_t tickets,
                                           const std::string& orderId, const std::string& orderInfo) {
-    std::vector<TicketConsumeOrder> list = GetConsumeHistory();
-    list.push_back({ConsumeOrderHistory::LocalTimeText(), tickets, orderId, orderInfo, novelId, novelTitle});
-    ConsumeOrderHistory::Write(LocalStorageKeys::TICKETS_CONSUME_HISTORY, list);
+    const TicketConsumeOrder order{
+        ConsumeOrderHistory::LocalTimeText(), tickets, orderId, orderInfo, novelId, novelTitle};
+    std::string error;
+    if (!ConsumeOrderHistory::Append(LocalStorageKeys::TICKETS_CONSUME_HISTORY, order, &error))
+        engine::LogError("TicketConsumeOrder GetConsumeHistory Error   " + error);
 }
 
 std::vector<TicketConsumeOrder> TicketConsumeOrder::GetConsumeHistory() {

@@ -11,7 +11,7 @@ nlohmann::ordered_json TicketPayCheckOrder::ToJson() const {
             {"index", index}, {"novelId", novelId}, {"novelName", novelName}, {"diamondCount", diamondCount}};
 }
 
-TicketPayCheckOrder TicketPayCheckOrder::FromJson(const nlohmann::json& j) {
+TicketPayCheckOrder TicketPayCheckOrder::FromJson(const nlohmann::ordered_json& j) {
     using orderfields::Text;
     return {Text(j, "time"),  Text(j, "tickets"), Text(j, "payID"),     Text(j, "chapter"),
             Text(j, "index"), Text(j, "novelId"), Text(j, "novelName"), Text(j, "diamondCount")};
@@ -34,9 +34,8 @@ void TicketPayCheckOrder::SavePay(const PurchaseProduct& product) {
 }
 
 void TicketPayCheckOrder::SaveOrder(const TicketPayCheckOrder& order) {
-    std::vector<TicketPayCheckOrder> list = GetPayHistory();
-    list.push_back(order);
-    ConsumeOrderHistory::Write(LocalStorageKeys::TICKETS_PAYCHECK_HISTORY, list);
+    // An unreadable stored list starts again with this record.
+    ConsumeOrderHistory::Append(LocalStorageKeys::TICKETS_PAYCHECK_HISTORY, order, nullptr);
 }
 
 std::vector<TicketPayCheckOrder> TicketPayCheckOrder::GetPayHistory() {

@@ -20,7 +20,7 @@ public:
     std::string diamondCount;  // the credited tickets (the field keeps its diamond name)
 
     nlohmann::ordered_json ToJson() const;
-    static TicketPayCheckOrder FromJson(const nlohmann::json& j);
+    static TicketPayCheckOrder FromJson(const nlohmann::ordered_json& j);
 
     static TicketPayCheckOrder CreateCurrent(const PurchaseProduct& product);
     static void SavePay(const PurchaseProduct& product);
