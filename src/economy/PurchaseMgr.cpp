@@ -127,13 +127,15 @@ void PurchaseMgr::OnRequestBuyProduct(const RequestBuyProductEvent& info) {
         return;
     }
     probing = true;
+    const uint64_t probe = ++probeCount;
     GameDataControl::CheckIsLoginInOtherDevice(
-        [this, info](bool free) {
-            if (!probing) return;  // a restart came in between
+        [this, info, probe](bool free) {
+            if (!probing || probe != probeCount) return;  // a restart came in between
             probing = false;
             if (free) ExecuteBuyProduct(info);
         },
-        [this] {
+        [this, probe] {
+            if (!probing || probe != probeCount) return;
             probing = false;
             SDKMgr::Inst().ShowToast(PROBE_FAILED);
         },

@@ -90,6 +90,7 @@ private:
     void RememberCredited(const std::string& orderId);
 
     bool probing = false;
+    uint64_t probeCount = 0;  // the probe that may still go on to the store
     bool waiting = false;
     bool openRequestLoaded = false;
     std::optional<OpenRequest> openRequest;

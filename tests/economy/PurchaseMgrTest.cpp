@@ -10,6 +10,7 @@
 #include "economy/PurchaseMgr.h"
 #include "economy/PurchaseProductData.h"
 #include "engine/Settings.h"
+#include "model/AppEvents.h"
 #include "model/GameData.h"
 #include "net/NetConfig.h"
 #include "storage/LocalStorage.h"
@@ -315,6 +316,16 @@ TEST_F(PurchaseMgrTest, ASignedInBuyerWhoseProbeCannotReachTheServiceBuysNothing
     env.RunFrames(2);
     EXPECT_EQ(asked.size(), 1u) << "a failed probe leaves no purchase under way";
     NetConfig::ResetForTests();
+}
+
+TEST_F(PurchaseMgrTest, AProbeOfTheRunBeforeARestartBuysNothing) {
+    UseStore(false);
+    Buy(C().Diamonds_499);  // its probe answers on the next pass
+    engine::EventBus::Inst().Send(GameReEnterEvent{});
+    Buy(C().Tickets_199);
+    env.RunFrames(3);
+    EXPECT_EQ(asked, std::vector<std::string>{"quillmoor_200873"});
+    EXPECT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId, "quillmoor_200873");
 }
 
 TEST_F(PurchaseMgrTest, TheDailyCountFollowsTheLocalDayOfEachZone) {
