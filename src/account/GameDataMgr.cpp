@@ -80,6 +80,8 @@ const std::vector<std::string>& GameDataMgr::notUploadSymbols() {
         "testReferrer",
         "local_vip_test_tag",
         "already_be_vip_member",
+        // A purchase open at the store and the orders credited belong to this device's store.
+        "purchase_local_",
     };
     return symbols;
 }
@@ -108,6 +110,8 @@ const std::vector<std::string>& GameDataMgr::notDeleterSymbols() {
         // reward could be collected again.
         "cocos_data_migration_completed",
         "reward_is_get_velkaads_reward",
+        // An answer of the store after a sign-out still credits the purchase it settles.
+        "purchase_local_",
     };
     return symbols;
 }

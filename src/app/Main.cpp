@@ -11,6 +11,15 @@
 #include "home/HomeView.h"
 #include "home/NovelDetailsView.h"
 #include "home/StoryView.h"
+#include "economy/DiamondRewardGetView.h"
+#include "economy/NovelDayPassMgr.h"
+#include "economy/NovelDayPassView.h"
+#include "economy/ReadTicketControl.h"
+#include "economy/RewardGetBaseView.h"
+#include "economy/TicketChapterConsumeView.h"
+#include "economy/TicketRewardGetView.h"
+#include "economy/TopResFlyAnimMgr.h"
+#include "economy/TopResFlyAnimView.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -161,6 +170,7 @@ void Main::RegisterClasses() {
     ViewFactory::Register<ReadBgControl>("ReadBgControl");
     ViewFactory::Register<ReadDialogControl>("ReadDialogControl");
     ViewFactory::Register<ReadRoleControl>("ReadRoleControl");
+    // The chapter-end ticket check is the economy's component.
     ViewFactory::Register<ReadTicketControl>("ReadTicketControl");
     ViewFactory::Register<ReadMaskControl>("ReadMaskControl");
     ViewFactory::Register<ReadTipControl>("ReadTipControl");
@@ -179,6 +189,13 @@ void Main::RegisterClasses() {
     ViewFactory::Register<TxtInfoControl>("TxtInfoControl");
     ViewFactory::Register<TxtChapterView>("TxtChapterView");
     ViewFactory::Register<TxtChapterUnlockView>("TxtChapterUnlockView");
+    // The economy's dialogs and the currency fly overlay.
+    ViewFactory::Register<TicketChapterConsumeView>(TicketChapterConsumeView::VIEW_NAME);
+    ViewFactory::Register<TicketRewardGetView>(TicketRewardGetView::VIEW_NAME);
+    ViewFactory::Register<RewardGetBaseView>(RewardGetBaseView::VIEW_NAME);
+    ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
+    ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
+    ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");

@@ -6,12 +6,20 @@
 #include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "home/HomeControl.h"
+#include "economy/NovelDayPassMgr.h"
+#include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/TopResFlyAnimMgr.h"
+#include "economy/TicketStorySlots.h"
+#include "economy/VipMgr.h"
+#include "reader/text/TxtChapterViews.h"
+#include "story/ChapterMgr.h"
+#include "story/NovelMgr.h"
 #include "home/HomeData.h"
 #include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "storage/ResCacheMgrBase.h"
-#include "reader/text/TxtChapterViews.h"
 #include "story/StorySlots.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
@@ -29,14 +37,20 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
     static const std::vector<Step> steps = {
         {"HomeData", [] { HomeData::Inst().Init(); }},
         {"Player", InitManager<Player>},
+        {"TopResFlyAnimMgr", InitManager<TopResFlyAnimMgr>},
+        {"PurchaseMgr", InitManager<PurchaseMgr>},
         {"CheckInMgr", InitManager<CheckInMgr>},
+        {"RewardMgr", InitManager<RewardMgr>},
+        {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
     return steps;
 }
 
 const std::vector<ModuleInit::Step>& ModuleInit::LaterInitSteps() {
-    static const std::vector<Step> steps = {};
+    static const std::vector<Step> steps = {
+        {"VipMgr", InitManager<VipMgr>},
+    };
     return steps;
 }
 
@@ -73,17 +87,40 @@ void FillStorySlots() {
 
 }  // namespace
 
+namespace {
+
+// The chapter-end ticket check and the membership price read the story being read.
+void FillEconomySlots() {
+    TicketStorySlots::storyId.Fill([] { return NovelMgr::Inst().GetId(); });
+    TicketStorySlots::chapterIndex.Fill([] { return ChapterMgr::Inst().chapterIndex; });
+    TicketStorySlots::needTickets.Fill(
+        [](int bookId, int chapter) { return NovelMgr::Inst().CheckNovelChapterNeedTickets(bookId, chapter); });
+    TicketStorySlots::haveNextChapter.Fill([] { return ChapterMgr::Inst().CheckHaveNextChapter(); });
+    TicketStorySlots::bgUrl.Fill([] { return NovelMgr::Inst().GetBgUrl(); });
+    TicketStorySlots::chapters.Fill([] {
+        const std::vector<ChapterResItem>* chapters = NovelMgr::Inst().GetChapters();
+        return chapters ? *chapters : std::vector<ChapterResItem>{};
+    });
+    TicketStorySlots::restartChapter.Fill([] { NovelMgr::Inst().RestartNowChapterAsync(); });
+    StorySlots::isVip = [] { return VipMgr::Inst().isVip; };
+    TxtChapterUnlockView::tryGoToPurchase = [](const std::string& source, bool isUseDiamond) {
+        PurchaseMgr::Inst().TryGoToPurchase(source, isUseDiamond);
+    };
+}
+
+}  // namespace
+
 void ModuleInit::Connect() {
-    // Slots, by owner. Not built yet, so their slots stay empty (and say so
-    // once when called): the purchase flow (BridgeHooks::payResult) and the
-    // membership manager (BridgeHooks::subscriptionResult); the story layer's
-    // StorySlots::isVip answers "no member".
+    // Slots, by owner.
     CommonWinMgr::FillSlots();
     NetMgr::FillSlots();
     LoginControl::FillSlots();
     Player::FillSlots();
     HomeData::FillSlots();
+    PurchaseMgr::FillSlots();
+    VipMgr::FillSlots();
     FillStorySlots();
+    FillEconomySlots();
     TxtChapterUnlockView::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });

@@ -5,7 +5,6 @@
 #include "economy/DiamondConsumeOrder.h"
 #include "economy/TicketConsumeOrder.h"
 #include "engine/EventBus.h"
-#include "engine/Log.h"
 #include "model/AccountEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/Util.h"
@@ -19,19 +18,26 @@ std::string ConsumeOrderHistory::LocalTimeText() {
     return text;
 }
 
-void ConsumeOrderHistory::Append(const std::string& key, const nlohmann::ordered_json& record) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+bool ConsumeOrderHistory::ParseList(const std::string& key, std::string* error,
+                                    const std::function<void(nlohmann::ordered_json&)>& build) {
     const std::string stored = LocalStorage::GetString(key);
-    if (!stored.empty()) {
-        try {
-            auto parsed = nlohmann::ordered_json::parse(stored);
-            if (parsed.is_array()) list = std::move(parsed);
-        } catch (const nlohmann::json::exception&) {
-            engine::LogWarning("ConsumeOrderHistory: " + key + " could not be read; starting a new list");
+    try {
+        nlohmann::ordered_json array =
+            stored.empty() ? nlohmann::ordered_json::array() : nlohmann::ordered_json::parse(stored);
+        if (!array.is_array()) {
+            if (error) *error = "the stored text is no JSON array";
+            return false;
         }
+        build(array);
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
+        return false;
     }
-    list.push_back(record);
-    LocalStorage::SetString(key, list.dump());
+}
+
+void ConsumeOrderHistory::Store(const std::string& key, const nlohmann::ordered_json& array) {
+    LocalStorage::SetString(key, array.dump());
 }
 
 void ConsumeOrderHistory::Listen() {

@@ -16,6 +16,9 @@
 //   net.answer.max            bytes an answer held in memory may have (default 4 MiB)
 //   zip.expanded.max          bytes one archive may expand to (default 1 GiB)
 //   story.sample.folder       the packaged sample story under "resources://books/" (no story current)
+//   store.simulate            the desktop's simulated store answers purchases (default on)
+//   economy.wait_timeout      seconds a purchase or subscription waits for the store (default 120)
+//   platform.referrer         the install referrer the desktop reports (default empty)
 #include <cstdint>
 #include <memory>
 #include <optional>

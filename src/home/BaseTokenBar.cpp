@@ -10,6 +10,15 @@
 #include "platform/SensorsService.h"
 #include "ui/UIMgr.h"
 
+namespace {
+
+// The fly animation keeps its targets alive while it flies.
+std::shared_ptr<gui::GObject> Shared(gui::GObject* object) {
+    return object ? object->shared_from_this() : nullptr;
+}
+
+}  // namespace
+
 void BaseTokenBar::ApplySettings(const nlohmann::json& settings) {
     BaseView::ApplySettings(settings);
     if (settings.contains("srcType") && settings["srcType"].is_string()) srcType = settings["srcType"];
@@ -70,12 +79,12 @@ void BaseTokenBar::AddEvent() {
     PlayerDiamondChanged();
     bus.Register<ShowTicketFlyAnim_Get_Node_Event>(this, [this](const ShowTicketFlyAnim_Get_Node_Event&) {
         if (IsInScreen())
-            engine::EventBus::Inst().Send(ShowTicketFlyAnim_Response_Node_Event{ticketIcon, tickTxt, tokenLocation});
+            engine::EventBus::Inst().Send(ShowTicketFlyAnim_Response_Node_Event{Shared(ticketIcon), Shared(tickTxt), tokenLocation});
     });
     bus.Register<ShowDiamondFlyAnim_Get_Node_Event>(this, [this](const ShowDiamondFlyAnim_Get_Node_Event&) {
         if (IsInScreen())
             engine::EventBus::Inst().Send(
-                ShowDiamondFlyAnim_Response_Node_Event{diamondIcon, diamondTxt, tokenLocation});
+                ShowDiamondFlyAnim_Response_Node_Event{Shared(diamondIcon), Shared(diamondTxt), tokenLocation});
     });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/BridgeHooks.h"
 #include "platform/JsonText.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -23,6 +24,7 @@ const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor!
 namespace {
 
 constexpr double SUBSCRIPTION_TEST_DELAY = 1.0;
+constexpr double PURCHASE_SIMULATION_DELAY = 1.5;
 
 // Appends one line whole with a single write, so a crash leaves at most a
 // partial last line and never damages earlier ones.
@@ -101,10 +103,26 @@ std::optional<CommonParams> SDKInterface::GetCommonParams() {
         LocalStorage::SetString(LocalStorageKeys::DEVICE_CODE, code);
     }
     p.uuid = code;
+    // The install referrer a phone's store would report (campaign installs).
+    p.referrer = engine::Settings::Inst().GetString("platform.referrer");
     return p;
 }
 
-void SDKInterface::RequestBuy(const std::string&) {}
+void SDKInterface::RequestBuy(const std::string& productId) {
+    // The desktop has no store: it answers the way a phone's store does, once,
+    // through the native callback, so the purchase flow has one path everywhere.
+    if (!engine::Settings::Inst().GetBool("store.simulate", true)) {
+        SDKMgr::DeliverNativeCallback("OnBuyResult", "");
+        return;
+    }
+    const std::string answer = nlohmann::ordered_json{
+        {"content_id", productId},
+        {"order_id", "SIM-" + engine::NewGuid()},
+        {"revenue", ""},
+        {"content_type", ""}}.dump();
+    engine::DelayedCalls::Call(this, PURCHASE_SIMULATION_DELAY,
+                               [answer] { SDKMgr::DeliverNativeCallback("OnBuyResult", answer); });
+}
 
 void SDKInterface::SubscriptionBuild(const std::string&) {
     BridgeHooks::OnSubscriptionResult(LocalStorage::GetBool(LocalStorageKeys::LOCAL_VIP_TEST_TAG, false)

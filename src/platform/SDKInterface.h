@@ -1,7 +1,8 @@
 #pragma once
 // The platform operations of the native bridge. This base class is the
 // desktop behaviour: a guest account, rewarded ads that pay at once, a test
-// membership kept in "local_vip_test_tag", purchases that never answer.
+// membership kept in "local_vip_test_tag", purchases that a simulated store
+// answers after 1.5 s (setting store.simulate; off: a failed purchase at once).
 // AndroidSDK turns each operation into one call of the native module;
 // IOSSDK has empty operations. Subclasses keep this order of operations.
 #include <cstdint>

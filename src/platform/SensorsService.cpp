@@ -19,13 +19,18 @@ void SensorsService::Track(const std::string& eventName, Json param) {
 }
 
 void SensorsService::TrackWithNovelInfo(const std::string& eventName, Json param) {
-    if (!param.is_object()) param = Json::object();
-    param["novelId"] = BridgeHooks::PlayerNovelId();
-    param["novel_name"] = BridgeHooks::PlayerNovelTitle();
-    param["chapter"] = BridgeHooks::PlayerChapterIndex();
-    param["chatId"] = BridgeHooks::PlayerChatId();
-    param["novel_version"] = BridgeHooks::PlayerNovelVersion();
+    AddNovelInfo(param);
     Track(eventName, std::move(param));
+}
+
+void SensorsService::AddNovelInfo(Json& param) {
+    if (!param.is_object()) param = Json::object();
+    const BridgeHooks::PlayerState player = BridgeHooks::playerState();
+    param["novelId"] = player.novelId;
+    param["novel_name"] = player.novelTitle;
+    param["chapter"] = player.chapterIndex;
+    param["chatId"] = player.chatId;
+    param["novel_version"] = player.novelVersion;
 }
 
 void SensorsService::TrackDuration(const std::string& eventName, double duration) {

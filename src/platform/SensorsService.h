@@ -14,6 +14,9 @@ public:
     static void Track(const std::string& eventName, nlohmann::ordered_json param = nullptr);
     // Adds the reading position (novelId, novel_name, chapter, chatId, novel_version) first.
     static void TrackWithNovelInfo(const std::string& eventName, nlohmann::ordered_json param);
+    // The five reading-position properties TrackWithNovelInfo adds, set on param
+    // (a record that goes on to another channel afterwards carries them too).
+    static void AddNovelInfo(nlohmann::ordered_json& param);
     static void TrackDuration(const std::string& eventName, double duration);
     static void TrackCount(const std::string& eventName, float count);
     // Refreshes the analytics SDK's user profile.

@@ -1,6 +1,7 @@
 #include "reader/ReadMainControl.h"
 
 #include "account/Player.h"
+#include "economy/ReadTicketControl.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"

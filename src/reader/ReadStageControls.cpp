@@ -16,12 +16,6 @@ engine::Routine ReadRoleControl::ClearRole(ChapterChatPtr) {
     co_return;
 }
 
-engine::Routine ReadTicketControl::CheckIfNeedConsumeTicket() {
-    // FIXME: the economy's chapter-ticket check (the unlock page when the next
-    // chapter needs a ticket) goes here; until it is wired every chapter may be read.
-    co_return;
-}
-
 engine::Routine ReadCameraControl::DoCameraAnim(ChapterChatPtr) {
     co_return;
 }

@@ -21,13 +21,6 @@ public:
     engine::Routine ClearRole(ChapterChatPtr chat);
 };
 
-class ReadTicketControl : public engine::Component {
-public:
-    void Init() {}
-    // Ends when the next chapter may be read.
-    engine::Routine CheckIfNeedConsumeTicket();
-};
-
 class ReadCameraControl : public engine::Component {
 public:
     void Init() {}

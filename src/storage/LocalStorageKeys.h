@@ -60,6 +60,12 @@ public:
     static inline const std::string GET_VIP_DALIY_REWARD_TIME = "get_vip_daliy_reward_time";
     static inline const std::string ALREADY_BE_VIP_MEMBER = "already_be_vip_member";
     static inline const std::string LOCAL_VIP_TEST_TAG = "local_vip_test_tag";
+    // The purchase that went to the store and is not answered yet, and the
+    // order ids credited last; both belong to this device's store, so their
+    // prefix keeps them out of the cloud save.
+    static inline const std::string PURCHASE_LOCAL_PREFIX = "purchase_local_";
+    static inline const std::string PURCHASE_LOCAL_OPEN_REQUEST = "purchase_local_open_request";
+    static inline const std::string PURCHASE_LOCAL_CREDITED_ORDERS = "purchase_local_credited_orders";
 
     // ---- Key builders (numbers in plain decimal, "-" before a negative one) ----
     static std::string GetRoleNameKey(int32_t novelId, const std::string& roleId);

@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
-    EXPECT_EQ(GameDataMgr::notUploadSymbols().size(), 37u);
-    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 19u);
+    EXPECT_EQ(GameDataMgr::notUploadSymbols().size(), 38u);
+    EXPECT_EQ(GameDataMgr::notDeleterSymbols().size(), 20u);
     struct Case {
         const char* key;
         bool localOnly, isProtected;
@@ -69,6 +69,9 @@ TEST_F(GameDataMgrTest, KeysStayOnTheDeviceOrSurviveAResetByTheirSubstrings) {
         // A sign-out must not run the legacy import again or give the channel reward twice.
         {"cocos_data_migration_completed", true, true},
         {"reward_is_get_velkaads_reward", true, true},
+        {"purchase_local_open_request", true, true},
+        {"purchase_local_credited_orders", true, true},
+        {"purchase_daily_success_count", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameDataMgr::IsLocalOnly(c.key), c.localOnly) << c.key;

@@ -9,6 +9,11 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "app/ModuleInit.h"
+#include "economy/NovelDayPassMgr.h"
+#include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/TopResFlyAnimMgr.h"
+#include "economy/VipMgr.h"
 #include "engine/EventBus.h"
 #include "model/AppEvents.h"
 #include "platform/BridgeHooks.h"
@@ -33,7 +38,8 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
                                             "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData", "Player", "CheckInMgr", "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData",  "Player",    "TopResFlyAnimMgr", "PurchaseMgr",
+                                            "CheckInMgr", "RewardMgr", "NovelDayPassMgr",  "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;
@@ -41,11 +47,16 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
         while (at < order.size() && order[at] != name) ++at;
         EXPECT_LT(at, order.size()) << name << " is out of the start-up order";
     }
-    for (const auto& name : Names(ModuleInit::LaterInitSteps())) EXPECT_EQ(name, "VipMgr");
+    EXPECT_EQ(Names(ModuleInit::LaterInitSteps()), std::vector<std::string>{"VipMgr"});
 
     ModuleInit::Init();
-    EXPECT_TRUE(Player::Inst().isAddEvent);
-    EXPECT_TRUE(LoginMgr::Inst().isAddEvent);
+    for (BaseMgr* manager :
+         std::initializer_list<BaseMgr*>{&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(),
+                                         &RewardMgr::Inst(), &NovelDayPassMgr::Inst(), &LoginMgr::Inst()})
+        EXPECT_TRUE(manager->isAddEvent);
+    EXPECT_FALSE(VipMgr::Inst().isAddEvent) << "membership waits for the catalogue";
+    ModuleInit::LaterInit();
+    EXPECT_TRUE(VipMgr::Inst().isAddEvent);
     EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u) << "the catalogue cache hears the pause";
 }
 
@@ -59,6 +70,8 @@ TEST_F(ModuleInitTest, ConnectFillsTheSlotsOfEveryBuiltOwner) {
         {BridgeHooks::desktopGuestLogin.Name(), BridgeHooks::desktopGuestLogin.Filled()},
         {BridgeHooks::pushToken.Name(), BridgeHooks::pushToken.Filled()},
         {BridgeHooks::playerState.Name(), BridgeHooks::playerState.Filled()},
+        {BridgeHooks::payResult.Name(), BridgeHooks::payResult.Filled()},
+        {BridgeHooks::subscriptionResult.Name(), BridgeHooks::subscriptionResult.Filled()},
         {NovelUtils::catalogueClock.Name(), NovelUtils::catalogueClock.Filled()},
     };
     for (const auto& [name, filled] : slots) EXPECT_TRUE(filled) << name;

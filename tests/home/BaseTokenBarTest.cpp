@@ -41,7 +41,7 @@ protected:
         engine::EventBus::Inst().Register<ShowTicketFlyAnim_Response_Node_Event>(
             this, [this](const ShowTicketFlyAnim_Response_Node_Event& e) {
                 ++ticketAnswers;
-                lastIcon = e.ticketIcon;
+                lastIcon = e.ticketIcon.get();
             });
         engine::EventBus::Inst().Register<ShowDiamondFlyAnim_Response_Node_Event>(
             this, [this](const ShowDiamondFlyAnim_Response_Node_Event&) { ++diamondAnswers; });

@@ -1,5 +1,5 @@
 // The desktop bridge (this build's own behaviour): a device code kept in the
-// store, a test membership, ads that pay at once, purchases that never answer,
+// store, a test membership, ads that pay at once, a simulated store,
 // and the system opener reached by exec.
 #include <sys/stat.h>
 
@@ -99,10 +99,41 @@ TEST_F(DesktopSDKTest, AnAdWithoutCallbackOnlyClosesTheWaitAndResumesAudio) {
     EXPECT_EQ(HookNames(), (std::vector<std::string>{"CloseLoadingWait", "ResumeAudio"}));
 }
 
-TEST_F(DesktopSDKTest, APurchaseNeverAnswers) {
+TEST_F(DesktopSDKTest, APurchaseIsAnsweredOnceAfterOneAndAHalfSecondsWithANewSimulatedOrder) {
     SDKMgr::Inst().RequestBuy("gem_pack_1");
-    env.RunSeconds(5);
+    SDKMgr::Inst().RequestBuy("gem_pack_1");
+    env.RunSeconds(1.4);
     EXPECT_EQ(HookCount("OnPayCallback"), 0);
+    env.RunSeconds(0.2);
+    const std::vector<std::string> answers = HookArgs("OnPayCallback");
+    ASSERT_EQ(answers.size(), 2u) << "one answer per request";
+    std::vector<std::string> orders;
+    for (const auto& text : answers) {
+        nlohmann::json answer = nlohmann::json::parse(text);
+        EXPECT_EQ(answer["content_id"], "gem_pack_1");
+        EXPECT_EQ(answer["revenue"], "");
+        EXPECT_EQ(answer["content_type"], "");
+        const std::string order = answer["order_id"];
+        EXPECT_EQ(order.rfind("SIM-", 0), 0u) << order;
+        EXPECT_EQ(order.size(), 4u + 36u) << order;
+        orders.push_back(order);
+    }
+    EXPECT_NE(orders[0], orders[1]);
+    env.RunSeconds(5);
+    EXPECT_EQ(HookCount("OnPayCallback"), 2);
+}
+
+TEST_F(DesktopSDKTest, WithoutTheSimulatedStoreAPurchaseFailsAtOnce) {
+    engine::Settings::Inst().Set("store.simulate", "false");
+    SDKMgr::Inst().RequestBuy("gem_pack_1");
+    EXPECT_EQ(HookArgs("OnPayCallback"), std::vector<std::string>{""});
+    env.RunSeconds(2);
+    EXPECT_EQ(HookCount("OnPayCallback"), 1);
+}
+
+TEST_F(DesktopSDKTest, TheInstallReferrerIsTheSetting) {
+    engine::Settings::Inst().Set("platform.referrer", "velkaads");
+    EXPECT_EQ(SDKInterface().GetCommonParams()->referrer, "velkaads");
 }
 
 TEST_F(DesktopSDKTest, QueriesGiveTheFixedDesktopAnswers) {

@@ -7,6 +7,7 @@
 
 #include "../story/StoryTestSupport.h"
 #include "engine/EventBus.h"
+#include "economy/ReadTicketControl.h"
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
