@@ -44,6 +44,10 @@ constexpr uint64_t ARCHIVE_RATIO_FLOOR = 32 << 20;
 constexpr uint64_t MAX_RATIO = 200;
 constexpr int64_t DEFAULT_MAX_EXPANDED = int64_t(1) << 30;
 
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
 engine::Error ZipError(const std::string& what, zip_error_t* error) {
     return engine::Error{zip_error_code_zip(error), what + ": " + zip_error_strerror(error)};
 }
@@ -67,16 +71,7 @@ engine::Result<Archive> OpenArchiveFile(const std::string& path, const std::stri
     return Archive(za);
 }
 
-// The buffer must outlive the archive.
-engine::Result<Archive> OpenArchiveBuffer(const std::string& data, const std::string& password) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
-    if (!source) {
-        auto failure = ZipError("cannot read archive", &error);
-        zip_error_fini(&error);
-        return failure;
-    }
+engine::Result<Archive> OpenSource(zip_source_t* source, zip_error_t& error, const std::string& password) {
     zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!za) {
         zip_source_free(source);
@@ -87,6 +82,146 @@ engine::Result<Archive> OpenArchiveBuffer(const std::string& data, const std::st
     zip_error_fini(&error);
     if (!password.empty()) zip_set_default_password(za, password.c_str());
     return Archive(za);
+}
+
+// The buffer must outlive the archive.
+engine::Result<Archive> OpenArchiveBuffer(const void* data, size_t size, const std::string& password) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    if (!source) {
+        auto failure = ZipError("cannot read archive", &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    return OpenSource(source, error, password);
+}
+
+// An archive read from a seekable stream, from where the stream stands to its
+// end, through a source that seeks and reads only what libzip asks for.
+struct StreamSource {
+    std::istream* in = nullptr;
+    std::streamoff base = 0;
+    uint64_t length = 0;
+    uint64_t position = 0;
+    zip_error_t error;
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<StreamSource*>(user);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->position = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const uint64_t left = self->length - std::min(self->length, self->position);
+                const uint64_t want = std::min<uint64_t>(length, left);
+                if (want == 0) return 0;
+                self->in->clear();
+                self->in->seekg(self->base + static_cast<std::streamoff>(self->position));
+                self->in->read(static_cast<char*>(data), static_cast<std::streamsize>(want));
+                const std::streamsize got = self->in->gcount();
+                if (self->in->bad() || got <= 0) {
+                    zip_error_set(&self->error, ZIP_ER_READ, EIO);
+                    return -1;
+                }
+                self->position += static_cast<uint64_t>(got);
+                return got;
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = self->length;
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_SEEK: {
+                zip_int64_t at =
+                    zip_source_seek_compute_offset(self->position, self->length, data, length, &self->error);
+                if (at < 0) return -1;
+                self->position = static_cast<uint64_t>(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(self->position);
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, length);
+            case ZIP_SOURCE_FREE:
+                zip_error_fini(&self->error);
+                delete self;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
+// A stream's archive, never held in memory whole: a seekable stream is read
+// where libzip needs it; any other is first copied to an unnamed temporary
+// file. `total` gets the archive's length in bytes. The stream must outlive the archive.
+engine::Result<Archive> OpenArchiveStream(std::istream& in, const std::string& password, uint64_t& total) {
+    zip_error_t error;
+    zip_error_init(&error);
+    const std::streamoff base = in.tellg();
+    if (base >= 0 && in.seekg(0, std::ios::end)) {
+        const std::streamoff end = in.tellg();
+        in.seekg(base);
+        if (end >= base && in) {
+            auto* source = new StreamSource();
+            source->in = &in;
+            source->base = base;
+            source->length = static_cast<uint64_t>(end - base);
+            zip_error_init(&source->error);
+            total = source->length;
+            zip_source_t* zs = zip_source_function_create(&StreamSource::Callback, source, &error);
+            if (!zs) {
+                zip_error_fini(&source->error);
+                delete source;
+                auto failure = ZipError("cannot read archive", &error);
+                zip_error_fini(&error);
+                return failure;
+            }
+            return OpenSource(zs, error, password);
+        }
+    }
+    in.clear();
+    std::FILE* spool = std::tmpfile();
+    if (!spool) {
+        zip_error_fini(&error);
+        return engine::Error{errno, "cannot read the archive stream: no temporary file: " + ErrnoText(errno)};
+    }
+    std::vector<char> block(COPY_BLOCK);
+    total = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const size_t got = static_cast<size_t>(in.gcount());
+        if (got > 0 && std::fwrite(block.data(), 1, got, spool) != got) {
+            std::fclose(spool);
+            zip_error_fini(&error);
+            return engine::Error{-1, "cannot read the archive stream: the temporary file cannot be written"};
+        }
+        total += got;
+    }
+    if (in.bad() || std::fflush(spool) != 0) {
+        std::fclose(spool);
+        zip_error_fini(&error);
+        return engine::Error{-1, "cannot read the archive stream"};
+    }
+    std::rewind(spool);
+    zip_source_t* zs = zip_source_filep_create(spool, 0, -1, &error);  // closes the file when freed
+    if (!zs) {
+        std::fclose(spool);
+        auto failure = ZipError("cannot read archive", &error);
+        zip_error_fini(&error);
+        return failure;
+    }
+    return OpenSource(zs, error, password);
 }
 
 struct Entry {
@@ -259,8 +394,6 @@ engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExp
                                std::to_string(total) + " bytes)");
     return engine::Success();
 }
-
-std::string ErrnoText(int error) { return std::strerror(error); }
 
 // An owned file descriptor.
 class Fd {
@@ -649,9 +782,9 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
 // The entry-by-entry extraction of the stream forms: the top folder dropped,
 // the first entry that cannot be written ends it. `progress` may be null (the
 // forms on the caller's thread).
-engine::Status ExtractEntries(const std::string& data, const std::string& outputPath, const std::string& password,
-                              engine::ProgressSlot* progress, uint64_t maxExpanded) {
-    auto archive = OpenArchiveBuffer(data, password);
+engine::Status ExtractEntries(engine::Result<Archive> archive, uint64_t archiveBytes,
+                              const std::string& outputPath, engine::ProgressSlot* progress,
+                              uint64_t maxExpanded) {
     if (!archive) return archive.Err();
     zip_t* za = archive.Value().get();
     auto entries = ListEntries(za, true, outputPath);
@@ -661,7 +794,7 @@ engine::Status ExtractEntries(const std::string& data, const std::string& output
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
-    const double total = data.empty() ? 1.0 : static_cast<double>(data.size());
+    const double total = archiveBytes == 0 ? 1.0 : static_cast<double>(archiveBytes);
     uint64_t consumed = 0;  // compressed bytes of the entries done, standing in for the reader's position
     if (progress) progress->Store(0);
     for (const Entry& entry : entries.Value()) {
@@ -683,12 +816,6 @@ engine::Status ExtractEntries(const std::string& data, const std::string& output
     }
     if (progress) progress->Store(1);
     return engine::Success();
-}
-
-engine::Result<std::string> ReadStream(std::istream& in) {
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return engine::Error{-1, "cannot read the archive stream"};
-    return data;
 }
 
 // Writers ---------------------------------------------------------------------
@@ -856,9 +983,9 @@ void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::
         [stream = std::move(_inputStream), out = _outputPath, password = _password,
          limit = MaxExpandedBytes()](engine::ProgressSlot& progress) -> engine::Status {
             return Guarded([&]() -> engine::Status {
-                auto data = ReadStream(*stream);
-                if (!data) return data.Err();
-                return ExtractEntries(data.Value(), out, password, &progress, limit);
+                uint64_t total = 0;
+                auto archive = OpenArchiveStream(*stream, password, total);
+                return ExtractEntries(std::move(archive), total, out, &progress, limit);
             });
         },
         std::move(progressCb), std::move(done));
@@ -880,16 +1007,19 @@ engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _ou
                               const std::string& _password) {
     if (_outputPath.empty()) return engine::Failure("no target directory");
     return Guarded([&]() -> engine::Status {
-        auto data = ReadStream(_inputStream);
-        if (!data) return data.Err();
-        return ExtractEntries(data.Value(), _outputPath, _password, nullptr, MaxExpandedBytes());
+        uint64_t total = 0;
+        auto archive = OpenArchiveStream(_inputStream, _password, total);
+        return ExtractEntries(std::move(archive), total, _outputPath, nullptr, MaxExpandedBytes());
     });
 }
 
 bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
     if (!_fileBytes || _outputPath.empty()) return false;
-    std::string data(_fileBytes->begin(), _fileBytes->end());
-    auto result = Guarded([&] { return ExtractEntries(data, _outputPath, _password, nullptr, MaxExpandedBytes()); });
+    // Read where the caller holds it; no second copy.
+    auto result = Guarded([&] {
+        return ExtractEntries(OpenArchiveBuffer(_fileBytes->data(), _fileBytes->size(), _password),
+                              _fileBytes->size(), _outputPath, nullptr, MaxExpandedBytes());
+    });
     if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
     return result.Ok();
 }

@@ -12,6 +12,12 @@
 // exclusively, and renamed into place (never over a link) only once all of it
 // was read and its CRC checked, so a truncated or corrupt entry never leaves a
 // half-written file under its name. Nothing throws: every failure is a result.
+//
+// Each folder is made once and kept open while its entries are written; the
+// whole-archive form writes a large archive's files from several pool threads,
+// each with an archive handle of its own, unless two entries could clash. The
+// stream forms read the archive from the stream where it is needed, never
+// whole into memory.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -6,8 +6,10 @@
 //   package on its way in
 // An installed package is remembered by its md5 under its meta key, so a
 // changed package is installed again. Downloads resume from a partial
-// ".temp" file, every package is checked against its md5 on a worker, and
-// extraction runs on a worker too.
+// ".temp" file; its bytes are written and hashed on the worker pool as they
+// arrive (after what a resumed file held, read once), so its md5 is checked
+// without reading it again, and no package file is written or deleted on the
+// main thread. Extraction runs on the pool too.
 //
 // Invariants:
 // - The story record handed in is never changed (its chapter list is copied).

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <streambuf>
 #include <thread>
 
 #include "storage/FilesTestSupport.h"
@@ -471,6 +473,72 @@ TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
     EXPECT_TRUE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "3"));
     EXPECT_EQ(Slurp(out + "3/x.txt"), "X");
     EXPECT_FALSE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(), out + "4"));
+}
+
+// A stream that can only be read forward, as from a pipe.
+class ForwardOnlyBuffer : public std::streambuf {
+public:
+    explicit ForwardOnlyBuffer(std::string data) : data_(std::move(data)) {}
+
+protected:
+    int_type underflow() override {
+        if (at_ >= data_.size()) return traits_type::eof();
+        chunk_ = data_.substr(at_, 1000);
+        at_ += chunk_.size();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    std::string data_, chunk_;
+    size_t at_ = 0;
+};
+
+// The stream forms read the archive where libzip needs it instead of into one
+// string (a 500 MiB archive held whole); a stream that cannot seek is copied
+// to a temporary file first. Either way the archive starts where the stream
+// stands, as when it was read to its end.
+TEST_F(ZipUtilTest, StreamFormsReadTheArchiveFromWhereTheStreamStands) {
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7919 % 251);
+    const std::string raw =
+        zipcraft::Build({{"pkg/config/a.json", "A"}, {"pkg/big.bin", big}, {"pkg/b.json", "B"}});
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<std::istream>()> open;
+    };
+    auto buffer = std::make_shared<ForwardOnlyBuffer>("skipped" + raw);
+    const std::vector<Case> cases = {
+        {"seekable", [&] { return std::make_shared<std::istringstream>(raw); }},
+        {"seekable, read past a prefix",
+         [&] {
+             auto in = std::make_shared<std::istringstream>("prefix" + raw);
+             in->ignore(6);
+             return in;
+         }},
+        {"forward only, read past a prefix",
+         [&] {
+             auto in = std::shared_ptr<std::istream>(new std::istream(buffer.get()));
+             in->ignore(7);
+             return in;
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = out + "s" + std::to_string(++n);
+        auto in = c.open();
+        auto result = ZipUtil::UnZip(*in, target);
+        ASSERT_TRUE(result.Ok()) << result.Err().message;
+        EXPECT_EQ(FilesUnder(target), (std::vector<std::string>{"b.json", "big.bin", "config/a.json"}));
+        EXPECT_EQ(Slurp(target + "/big.bin"), big);
+    }
+    std::optional<engine::Status> delivered;
+    ZipUtil::UnZipAsync(std::make_shared<std::istringstream>(raw), out + "async", {},
+                        [&](engine::Status s) { delivered = s; });
+    ASSERT_TRUE(Pump([&] { return delivered.has_value(); }));
+    EXPECT_TRUE(delivered->Ok());
+    EXPECT_EQ(Slurp(out + "async/big.bin"), big);
 }
 
 TEST_F(ZipUtilTest, UnZipStopsAtAHostileEntryAndACorruptArchiveIsAFailure) {
