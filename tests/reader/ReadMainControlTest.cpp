@@ -116,4 +116,21 @@ TEST_F(ReadMainControlTest, AChapterChangeStopsTheOpeningFadeAndFadesFromClear) 
     EXPECT_FALSE(mask->fullMask->Visible()) << "gone 4.5 s after the change began";
 }
 
+TEST_F(ReadMainControlTest, ATapWhileALineStagesShowsNoToastOfThatLine) {
+    ReadMainControl* engine = Enter(storytest::MakeNovel(71), Dir());
+    ASSERT_TRUE(engine && WaitDone("1"));
+    ASSERT_TRUE(Tap());  // completes the intro's typing
+    ASSERT_TRUE(Tap());  // walks to chat 2, whose toast shows when it is left
+    ASSERT_FALSE(engine->currentChatFinished);
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(WaitDone("2"));
+    EXPECT_FALSE(env.Log().Contains("ShowToastIfNeed    Mind the gap.")) << "chat 2 is not left yet";
+    engine->dialogControl->centerDialog->FinishShowContent();
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(WaitDone("3"));
+    size_t toasts = 0;
+    for (const auto& line : env.Log().Lines()) toasts += line.text == "ShowToastIfNeed    Mind the gap.";
+    EXPECT_EQ(toasts, 1u);
+}
+
 }  // namespace
