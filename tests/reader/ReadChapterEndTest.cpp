@@ -117,6 +117,17 @@ std::string LineOf(int index) {
     return std::to_string(index + 1) + "01";
 }
 
+// A ticket check whose unlock page stays closed until the test unlocks.
+class ParkedTicketControl : public ReadTicketControl {
+public:
+    static inline bool unlocked = false;
+    static inline int checks = 0;
+    engine::Routine CheckIfNeedConsumeTicket() override {
+        ++checks;
+        co_await engine::WaitUntil{[] { return unlocked; }};
+    }
+};
+
 class ReadChapterEndTest : public readertest::ReaderTest {
 protected:
     void SetUp() override {
@@ -124,6 +135,10 @@ protected:
         engine::EventBus::Inst().Register<UpdateAchievementDataEvent>(this, [this](const UpdateAchievementDataEvent& e) {
             if (e.achType == AchievementType::Read_Chapter) readChapters += e.value;
         });
+    }
+    void TearDown() override {
+        readertest::RegisterReader();  // a case may have replaced a controller
+        ReaderTest::TearDown();
     }
     // A story of `chapters` chapters of one narration line each, served by the package server.
     NovelPtr Story(int chapters, int id = STORY) {
@@ -310,6 +325,31 @@ TEST_F(ReadChapterEndTest, ADoubleTapPastTheTicketCheckMovesOneChapter) {
     EXPECT_EQ(Count("start " + LineOf(2)), 0);
     EXPECT_EQ(readChapters, 1);
     EXPECT_FALSE(engine->IsRoadHolding());
+}
+
+TEST_F(ReadChapterEndTest, ARoadBegunWhileAnotherIsParkedAtItsTicketCheckReplacesIt) {
+    ViewFactory::Register<ParkedTicketControl>("ReadTicketControl");
+    ParkedTicketControl::unlocked = false;
+    ParkedTicketControl::checks = 0;
+    NovelPtr novel = Story(3);
+    ASSERT_TRUE(Install(novel, 2));
+    ReadMainControl* engine = EnterAndLeave(novel, 0);
+    ASSERT_TRUE(engine);
+    // The unlock page is closed twice without unlocking; each further tap asks again.
+    ASSERT_TRUE(LeaveLine());
+    env.RunSeconds(0.5);
+    ASSERT_TRUE(LeaveLine());
+    env.RunSeconds(0.5);
+    EXPECT_EQ(ParkedTicketControl::checks, 2);
+    EXPECT_EQ(Count("start null"), 2);
+    EXPECT_FALSE(engine->IsRoadHolding()) << "parked at the check, walks are not held";
+
+    ParkedTicketControl::unlocked = true;
+    ASSERT_TRUE(Reached(LineOf(1))) << env.Log().Dump();
+    env.RunSeconds(2);
+    EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 1) << "one unlock starts one chapter";
+    EXPECT_EQ(Count("start " + LineOf(1)), 1);
+    EXPECT_EQ(readChapters, 1);
 }
 
 }  // namespace
