@@ -192,4 +192,21 @@ TEST_F(ReadDialogControlTest, ALineOpensItsBoxAndOnlyAKeptBoxSkipsTheOpening) {
     EXPECT_TRUE(env.Log().Contains("无法获取类型为 5 的相关界面"));
 }
 
+TEST_F(ReadDialogControlTest, TheSameRoleAfterABackgroundPanIsShownAgainAfterItsExit) {
+    Json chats = {{"1", Chat(2, {{"content", "Storms come here."}, {"role_id", ORRIN}})},
+                  {"2", Chat(2, {{"content", "Like that one."}, {"role_id", ORRIN}, {"scene_bg_around", 1}})}};
+    ReadMainControl* engine = Enter(storytest::MakeNovel(75), StoryDir("novel_75", Chapter(0, chats)));
+    ASSERT_TRUE(engine && WaitDone("1"));
+    ReadRoleDialog* right = engine->dialogControl->rightDialog.get();
+    right->FinishShowContent();
+    Notes().clear();
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(WaitDone("2"));
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"exit right"})) << "exits, then shows again without opening";
+    env.RunSeconds(0.5);
+    ASSERT_TRUE(right->dialogUI);
+    EXPECT_TRUE(right->dialogUI->Visible()) << "the exit's end must not hide the new line";
+    EXPECT_FLOAT_EQ(right->dialogUI->Alpha(), 1);
+}
+
 }  // namespace
