@@ -185,4 +185,26 @@ TEST_F(ReadMainControlTest, EveryWayOutOfALineShowsItsToastOnce) {
     }
 }
 
+TEST_F(ReadMainControlTest, ClosingTheScreenWithinTheOptionsDelayCancelsItsWalk) {
+    ReadMainControl* engine = Enter(storytest::MakeNovel(71), Dir());
+    ASSERT_TRUE(engine && WaitDone("1"));
+    engine::EventBus::Inst().Send(ReadOptionSelectedEvent{Next(), true});
+    UIMgr::Inst().CloseAllView();
+    env.RunSeconds(1);
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("ReadView"));
+    EXPECT_FALSE(env.Log().Contains("reading_option_tap"));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "start 2"), 0);
+}
+
+TEST_F(ReadMainControlTest, AChoiceWithoutOptionsGoesOnLikeALineWithoutOne) {
+    Json chats = {{"1", Chat(1, {{"content", "Choose?"}, {"select_id", 42}})}, {"2", Chat(1, {{"content", "On."}})}};
+    ReadMainControl* engine = Enter(storytest::MakeNovel(79), StoryDir("novel_79", Chapter(0, chats)));
+    ASSERT_TRUE(engine && WaitDone("1"));
+    EXPECT_TRUE(engine->globalTouch->Touchable()) << "no options: the screen takes taps";
+    EXPECT_TRUE(env.Log().Contains("names choice 42, which has no options"));
+    engine->dialogControl->centerDialog->FinishShowContent();
+    ASSERT_TRUE(Tap());
+    EXPECT_TRUE(WaitDone("2"));
+}
+
 }  // namespace
