@@ -18,9 +18,10 @@ class ReadTicketControl : public engine::Component {
 public:
     using Callback = std::function<void()>;
 
-    void Init() {}
+    virtual ~ReadTicketControl() = default;
+    virtual void Init() {}
     // Runs at a chapter's end; the reader goes on when it ends.
-    engine::Routine CheckIfNeedConsumeTicket();
+    virtual engine::Routine CheckIfNeedConsumeTicket();
     void OpenTicketConsume(int ticketsCount, int bookId, int nextChapter, Callback cb);
     static void RestartChapter();
     // The per-story free-ticket gift; cb runs once it is taken (or at once when it was before).

@@ -205,6 +205,9 @@ bool ReadMainControl::IsCurrentDialogFinish() {
 }
 
 void ReadMainControl::OnTouchEnd() {
+    // While a line stages (or a road holds walks) the current chat is not being
+    // left: its toast would show before it is seen, and again when it is left.
+    if (!WalkMayStart()) return;
     if (!IsCurrentDialogFinish()) return;
     ShowToastIfNeed();
     StartNextChat("");
@@ -244,6 +247,7 @@ void ReadMainControl::OnNameInput() {
 }
 
 void ReadMainControl::OnTurnToNextChat() {
+    if (!WalkMayStart()) return;
     ShowToastIfNeed();
     StartNextChat("");
 }

@@ -9,7 +9,8 @@
 //
 // Invariants:
 // - One walk at a time: a walk starts only when the current chat is fully
-//   staged (currentChatFinished); every other one ends at once.
+//   staged (currentChatFinished); every other one ends at once. A tap or an
+//   auto-play turn that could not start one does nothing, not even the toast.
 // - One chapter-end road at a time: past its ticket check a road holds every
 //   walk back until the new chapter's first chat, the end page or the
 //   failure message. A road begun while an earlier one is parked at its
@@ -152,6 +153,8 @@ protected:
 
 private:
     void StartChapterRoad();
+    // A walk started now would leave the current chat (the guard of NextChat).
+    bool WalkMayStart() const { return currentChatFinished && !roadHolding; }
 
     bool roadHolding = false;
     engine::RoutineId roadRoutine = 0;

@@ -17,10 +17,10 @@ public:
     gui::GObject* fullMask = nullptr;
     bool isExecuteFadeOut = false;
 
-    void Init();
+    virtual void Init();
     void MaskFadeOut();
     // Ends when the mask is fully black (1.5 s).
-    engine::Routine ShowFullScreenMask();
+    virtual engine::Routine ShowFullScreenMask();
     void OnDestroy() override;
 
 private:

@@ -29,6 +29,7 @@ ReadShowDialog::~ReadShowDialog() {
 
 void ReadShowDialog::OnLoad() {
     if (!dialogUI) return;
+    StopExit();
     gui::GTween::Kill(dialogUI);
     dialogUI->SetScale(0.75f, 0.75f);
     dialogUI->SetAlpha(0);
@@ -56,6 +57,9 @@ void ReadShowDialog::InitDialogeNode() {
 }
 
 float ReadShowDialog::InitChat(const ChapterChatPtr& shown) {
+    // Shown again without an opening (the same speaker after a background pan):
+    // the exit's fade must not end by hiding the new line.
+    StopExit();
     ReadBaseDialog::InitChat(shown);
     initOptionFinished = false;
     alreadySelectOption = false;
@@ -138,11 +142,21 @@ void ReadShowDialog::RemoveOptions() {
 void ReadShowDialog::Exit() {
     if (!dialogUI) return;
     gui::GTween::Kill(dialogUI);
+    exiting = true;
     dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this] {
+        exiting = false;
         RemoveOptions();
         dialogUI->SetVisible(false);
         dialogUI->SetAlpha(1);
     });
+}
+
+void ReadShowDialog::StopExit() {
+    if (!exiting || !dialogUI) return;
+    exiting = false;
+    gui::GTween::Kill(dialogUI);
+    RemoveOptions();
+    dialogUI->SetAlpha(1);
 }
 
 void ReadShowDialog::Destory() {
@@ -189,6 +203,7 @@ void ReadIntroDialog::AdapativeDialogeNode() {
 
 void ReadIntroDialog::OnLoad() {
     if (!dialogUI) return;
+    StopExit();
     gui::GTween::Kill(dialogUI);
     dialogUI->SetScale(1, 0.5f);
     dialogUI->SetAlpha(0);

@@ -61,9 +61,12 @@ protected:
     virtual void SelectOption(const ChapterSelect& option);
     void RemoveOptions();
     bool HasChoice() const;
+    // Ends a running exit fade at once, the box left opaque.
+    void StopExit();
 
     gui::TimerCallback printTimer;
     gui::TimerCallback optionsReadyTimer;
+    bool exiting = false;
 };
 
 // Narration (chat type 1): "CenterDialog", pops open for each chat.

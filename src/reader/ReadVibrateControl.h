@@ -5,6 +5,6 @@
 
 class ReadVibrateControl : public engine::Component {
 public:
-    void Init() {}
-    void DoVibrate(const ChapterChatPtr& chat);
+    virtual void Init() {}
+    virtual void DoVibrate(const ChapterChatPtr& chat);
 };

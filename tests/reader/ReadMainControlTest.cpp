@@ -3,6 +3,7 @@
 // option's delayed walk and its cancellation by a replay.
 #include "ReaderTestSupport.h"
 #include "gui/GTextField.h"
+#include "model/AccountEvents.h"
 #include "reader/ReadShowDialog.h"
 
 namespace {
@@ -12,6 +13,14 @@ using readertest::Json;
 
 class ReadMainControlTest : public readertest::ReaderTest {
 protected:
+    // An option leading on to chat "2".
+    static ChapterSelect Next() {
+        ChapterSelect option;
+        option.key = "a";
+        option.content = "On";
+        option.nextId = "2";
+        return option;
+    }
     std::string Dir() {
         Json chats = {{"1", Chat(0, {{"content", "Chapter 1: Arrival"}})},
                       {"2", Chat(1, {{"content", "The ferry groans."}, {"toast", "Mind the gap."}})},
@@ -114,6 +123,88 @@ TEST_F(ReadMainControlTest, AChapterChangeStopsTheOpeningFadeAndFadesFromClear) 
     EXPECT_LT(mask->fullMask->Alpha(), 1);
     env.RunSeconds(2.2);
     EXPECT_FALSE(mask->fullMask->Visible()) << "gone 4.5 s after the change began";
+}
+
+TEST_F(ReadMainControlTest, ATapWhileALineStagesShowsNoToastOfThatLine) {
+    ReadMainControl* engine = Enter(storytest::MakeNovel(71), Dir());
+    ASSERT_TRUE(engine && WaitDone("1"));
+    ASSERT_TRUE(Tap());  // completes the intro's typing
+    ASSERT_TRUE(Tap());  // walks to chat 2, whose toast shows when it is left
+    ASSERT_FALSE(engine->currentChatFinished);
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(WaitDone("2"));
+    EXPECT_FALSE(env.Log().Contains("ShowToastIfNeed    Mind the gap.")) << "chat 2 is not left yet";
+    engine->dialogControl->centerDialog->FinishShowContent();
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(WaitDone("3"));
+    size_t toasts = 0;
+    for (const auto& line : env.Log().Lines()) toasts += line.text == "ShowToastIfNeed    Mind the gap.";
+    EXPECT_EQ(toasts, 1u);
+}
+
+TEST_F(ReadMainControlTest, EveryWayOutOfALineShowsItsToastOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ReadMainControl*)> leave;
+        int uploads;
+    } cases[] = {
+        {"tap",
+         [](ReadMainControl* engine) {
+             engine->dialogControl->centerDialog->FinishShowContent();
+             Tap();
+         },
+         0},
+        {"option", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadOptionSelectedEvent{Next(), true}); }, 0},
+        {"look", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadRoleSelectEvent{Next()}); }, 1},
+        {"name", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadNameInputFinishEvent{}); }, 1},
+        {"auto play", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadTurnToNextChatEvent{}); }, 0},
+    };
+    int id = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        Json chats = {{"1", Chat(1, {{"content", "Rain."}, {"toast", "Wet."}})}, {"2", Chat(1, {{"content", "Sun."}})}};
+        ReadMainControl* engine =
+            Enter(storytest::MakeNovel(id), StoryDir("novel_" + std::to_string(id), Chapter(0, chats)));
+        ASSERT_TRUE(engine && WaitDone("1"));
+        int uploads = 0;
+        engine::EventBus::Inst().Register<UploadGameDataEvent>(&uploads,
+                                                               [&](const UploadGameDataEvent&) { ++uploads; });
+        env.Log().Clear();
+        c.leave(engine);
+        ASSERT_TRUE(WaitDone("2"));
+        size_t toasts = 0;
+        for (const auto& line : env.Log().Lines()) toasts += line.text == "ShowToastIfNeed    Wet.";
+        EXPECT_EQ(toasts, 1u);
+        EXPECT_EQ(uploads, c.uploads) << "looks and names are uploaded before the walk";
+        engine::EventBus::Inst().UnregisterAll(&uploads);
+        UIMgr::Inst().CloseAllView();
+        env.RunFrames(2);
+        NovelMgr::Inst().ClearDataAndRes();
+        events.clear();
+    }
+}
+
+TEST_F(ReadMainControlTest, ClosingTheScreenWithinTheOptionsDelayCancelsItsWalk) {
+    ReadMainControl* engine = Enter(storytest::MakeNovel(71), Dir());
+    ASSERT_TRUE(engine && WaitDone("1"));
+    engine::EventBus::Inst().Send(ReadOptionSelectedEvent{Next(), true});
+    UIMgr::Inst().CloseAllView();
+    env.RunSeconds(1);
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("ReadView"));
+    EXPECT_FALSE(env.Log().Contains("reading_option_tap"));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "start 2"), 0);
+}
+
+TEST_F(ReadMainControlTest, AChoiceWithoutOptionsGoesOnLikeALineWithoutOne) {
+    Json chats = {{"1", Chat(1, {{"content", "Choose?"}, {"select_id", 42}})}, {"2", Chat(1, {{"content", "On."}})}};
+    ReadMainControl* engine = Enter(storytest::MakeNovel(79), StoryDir("novel_79", Chapter(0, chats)));
+    ASSERT_TRUE(engine && WaitDone("1"));
+    EXPECT_TRUE(engine->globalTouch->Touchable()) << "no options: the screen takes taps";
+    EXPECT_TRUE(env.Log().Contains("names choice 42, which has no options"));
+    engine->dialogControl->centerDialog->FinishShowContent();
+    ASSERT_TRUE(Tap());
+    EXPECT_TRUE(WaitDone("2"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "reader/ReadVibrateControl.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
+#include "support/PumpUntil.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
@@ -70,7 +71,8 @@ protected:
     // Enters the story on its stored position and opens the reading screen.
     ReadMainControl* Enter(const NovelPtr& novel, const std::string& dir) {
         NovelMgr::Inst().EnterRead(novel, dir);
-        if (!env.RunUntil([] { return UIMgr::Inst().CheckViewOpen("ReadView"); })) return nullptr;
+        // The chapter's script is parsed on a worker: wait for it in real time.
+        if (!qmtest::PumpUntil([] { return UIMgr::Inst().CheckViewOpen("ReadView"); })) return nullptr;
         env.RunFrames(2);
         return Engine();
     }
@@ -80,7 +82,7 @@ protected:
     }
     static bool Tap() { return gui::TestDriver::Tap("ReadView/globalTouch"); }
     bool WaitDone(const std::string& id) {
-        return env.RunUntil([&] { return !events.empty() && events.back() == "done " + id; });
+        return qmtest::PumpUntil([&] { return !events.empty() && events.back() == "done " + id; });
     }
 
     std::vector<std::string> events;
