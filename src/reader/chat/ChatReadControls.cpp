@@ -37,6 +37,19 @@ gui::GTextField* Text(gui::GComponent* row, const char* name) {
     return row ? row->GetChild<gui::GTextField>(name) : nullptr;
 }
 
+// Rows grow with their text: a bubble keeps its padding round it, a centre row its top gap below.
+void FitBubble(gui::GComponent* row, gui::GTextField* content) {
+    gui::GObject* bubble = row->GetChild("bubble");
+    if (!content || !bubble) return;
+    const float pad = content->Y() - bubble->Y();
+    bubble->SetHeight(content->Height() + pad * 2);
+    row->SetHeight(bubble->Y() + bubble->Height() + 4);
+}
+
+void FitCentre(gui::GComponent* row, gui::GTextField* content) {
+    if (content) row->SetHeight(content->Y() * 2 + content->Height());
+}
+
 }  // namespace
 
 // ---- the message list ----
@@ -169,7 +182,10 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
             if (auto* name = Text(row, "nameTxt")) name->SetText(roles.GetRoleName(item.chat->roleId));
             gui::GTextField* content = Text(row, "contentTxt");
             if (content) content->SetText(roles.FormatContentWithRoleName(item.chat->content));
-            if (item.type != ChatReadItemType::RightItem) break;
+            if (item.type != ChatReadItemType::RightItem) {
+                FitBubble(row, content);
+                break;
+            }
             const bool thought = item.chat->mind == "1";
             if (gui::GObject* mind = row->GetChild("mind")) mind->SetVisible(thought);
             if (content) {
@@ -177,6 +193,7 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
                 style.italic = thought;
                 content->SetStyle(style);
             }
+            FitBubble(row, content);
             break;
         }
         case ChatReadItemType::CenterItem:
@@ -185,12 +202,14 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
                 content->SetFontSize(CENTER_FONT_SIZE);
                 const uint8_t grey = item.chat->selectId != 0 ? GREY_WITH_CHOICE : GREY_PLAIN;
                 content->SetColor(gui::Color{grey, grey, grey, 255});
+                FitCentre(row, content);
             }
             break;
         case ChatReadItemType::OptionItem: {
             if (auto* content = Text(row, "contentTxt"))
                 content->SetText(roles.FormatContentWithRoleName(item.select ? item.select->content : ""));
             const bool touchable = item.chat == nowChat;
+            row->SetPivot(0.5f, 0.5f);
             row->SetTouchable(touchable);
             row->onClick.Clear();
             gui::GTween::Kill(row);
@@ -200,12 +219,15 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
                 row->SetAlpha(1);
                 break;
             }
+            // The row comes in unseen and fades up with its first growth.
+            row->SetAlpha(0);
             const float delay = OPTION_STEP * static_cast<float>(item.selectIndex + 1);
             row->TweenScale({OPTION_GROW_SCALE, OPTION_GROW_SCALE}, OPTION_GROW_SECONDS)
                 ->SetDelay(delay)
                 ->SetEase(gui::EaseType::SineOut);
             row->TweenFade(1, OPTION_GROW_SECONDS)->SetDelay(delay)->SetEase(gui::EaseType::SineOut);
-            row->TweenScale({1, 1}, OPTION_SETTLE_SECONDS)
+            gui::GTween::To(gui::Vec2{OPTION_GROW_SCALE, OPTION_GROW_SCALE}, gui::Vec2{1, 1}, OPTION_SETTLE_SECONDS)
+                ->SetTarget(row, gui::TweenPropType::Scale)
                 ->SetDelay(delay + OPTION_GROW_SECONDS)
                 ->SetEase(gui::EaseType::SineIn);
             ChatReadItem tapped = item;
