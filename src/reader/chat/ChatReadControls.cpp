@@ -60,11 +60,16 @@ ChatReadDialogControl::~ChatReadDialogControl() {
 
 std::string ChatReadDialogControl::ItemUrl(ChatReadItemType type) {
     switch (type) {
-        case ChatReadItemType::LeftItem: return "ui://ChatRead/LeftItem";
-        case ChatReadItemType::RightItem: return "ui://ChatRead/RightItem";
-        case ChatReadItemType::OptionItem: return "ui://ChatRead/OptionItem";
-        case ChatReadItemType::BlockItem: return "ui://ChatRead/BlockItem";
-        default: return "ui://ChatRead/CenterItem";
+        case ChatReadItemType::LeftItem:
+            return "ui://ChatRead/LeftItem";
+        case ChatReadItemType::RightItem:
+            return "ui://ChatRead/RightItem";
+        case ChatReadItemType::OptionItem:
+            return "ui://ChatRead/OptionItem";
+        case ChatReadItemType::BlockItem:
+            return "ui://ChatRead/BlockItem";
+        default:
+            return "ui://ChatRead/CenterItem";
     }
 }
 
@@ -130,8 +135,8 @@ void ChatReadDialogControl::AddChatData(const ChapterChatPtr& chat) {
     auto options = ChatNovelChapterMgr::Inst().GetOptionsBySelectId(std::to_string(chat->selectId));
     if (!options) return;
     for (size_t i = 0; i < options->size(); ++i)
-        chatList.emplace_back(ChatReadItemType::OptionItem, chat, std::make_shared<ChapterSelect>((*options)[i]),
-                              static_cast<int>(i));
+        chatList.emplace_back(ChatReadItemType::OptionItem, chat,
+                              std::make_shared<ChapterSelect>((*options)[i]), static_cast<int>(i));
 }
 
 void ChatReadDialogControl::AddHistroyChats(const ChapterChatPtr& now) {
@@ -154,7 +159,8 @@ void ChatReadDialogControl::ClearView() {
 }
 
 bool ChatReadDialogControl::CheckChatValid(const ChapterChat& chat) {
-    if (chat.chatType == ReadChapterConst::CHAT_TYPE_ASIDE || chat.chatType == ReadChapterConst::CHAT_TYPE_DIALOG)
+    if (chat.chatType == ReadChapterConst::CHAT_TYPE_ASIDE ||
+        chat.chatType == ReadChapterConst::CHAT_TYPE_DIALOG)
         return true;
     engine::LogError("文本小说chat类型不对！！！！ 配了类型： " + std::to_string(chat.chatType));
     return false;
@@ -226,7 +232,8 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
                 ->SetDelay(delay)
                 ->SetEase(gui::EaseType::SineOut);
             row->TweenFade(1, OPTION_GROW_SECONDS)->SetDelay(delay)->SetEase(gui::EaseType::SineOut);
-            gui::GTween::To(gui::Vec2{OPTION_GROW_SCALE, OPTION_GROW_SCALE}, gui::Vec2{1, 1}, OPTION_SETTLE_SECONDS)
+            gui::GTween::To(gui::Vec2{OPTION_GROW_SCALE, OPTION_GROW_SCALE}, gui::Vec2{1, 1},
+                            OPTION_SETTLE_SECONDS)
                 ->SetTarget(row, gui::TweenPropType::Scale)
                 ->SetDelay(delay + OPTION_GROW_SECONDS)
                 ->SetEase(gui::EaseType::SineIn);
@@ -234,8 +241,11 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
             row->onClick.Add([this, row, tapped] { OnClickOption(row, tapped); }, this);
             break;
         }
-        case ChatReadItemType::BlockItem: row->SetHeight(static_cast<float>(item.height)); break;
-        case ChatReadItemType::OptionDescItem: break;
+        case ChatReadItemType::BlockItem:
+            row->SetHeight(static_cast<float>(item.height));
+            break;
+        case ChatReadItemType::OptionDescItem:
+            break;
     }
 }
 
@@ -245,9 +255,9 @@ void ChatReadDialogControl::OnClickOption(gui::GObject* row, const ChatReadItem&
     row->SetScale(1, 1);
     row->TweenScale({OPTION_TAP_SCALE, OPTION_TAP_SCALE}, OPTION_TAP_SECONDS)->SetEase(gui::EaseType::SineIn);
     ChapterChatPtr chat = item.chat;
-    gui::Timers::Inst().CallLater(
-        OPTION_TAP_SECONDS,
-        gui::TimerCallback(this, "RemoveOptionChat " + chat->id, [this, chat] { RemoveNowOptionChat(chat); }));
+    gui::Timers::Inst().CallLater(OPTION_TAP_SECONDS,
+                                  gui::TimerCallback(this, "RemoveOptionChat " + chat->id,
+                                                     [this, chat] { RemoveNowOptionChat(chat); }));
     if (item.select) engine::EventBus::Inst().Send(ReadOptionSelectedEvent{*item.select, true});
 }
 
@@ -272,7 +282,8 @@ void ChatReadControl::Init() {
 
 void ChatReadControl::AddEvent() {
     auto& bus = engine::EventBus::Inst();
-    bus.Register<ReadOptionSelectedEvent>(this, [this](const ReadOptionSelectedEvent& e) { OnOptionSelected(e); });
+    bus.Register<ReadOptionSelectedEvent>(this,
+                                          [this](const ReadOptionSelectedEvent& e) { OnOptionSelected(e); });
     bus.Register<ChatReadItemClick>(this, [this](const ChatReadItemClick&) { OnTouchEnd(); });
     bus.Register<ReadReplayGameEvent>(this, [this](const ReadReplayGameEvent& e) { ReplayGame(e); });
     if (returnBtn) returnBtn->onClick.Add([this] { OnClickReturnBtn(); }, this);
@@ -293,8 +304,9 @@ void ChatReadControl::OnOptionSelected(const ReadOptionSelectedEvent& event) {
 
 void ChatReadControl::SaveOptionNextId(const ReadOptionSelectedEvent& event) {
     Player& player = Player::Inst();
-    LocalStorage::SetString(LocalStorageKeys::GetChatReadSelectNextIdKey(player.GetNovelId(), player.GetChatId()),
-                            event.option.nextId);
+    LocalStorage::SetString(
+        LocalStorageKeys::GetChatReadSelectNextIdKey(player.GetNovelId(), player.GetChatId()),
+        event.option.nextId);
 }
 
 bool ChatReadControl::IsCurrentDialogFinish() {

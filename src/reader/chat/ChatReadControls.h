@@ -29,7 +29,11 @@ enum class ChatReadItemType {
 struct ChatReadItem {
     ChatReadItem(ChatReadItemType type, ChapterChatPtr chat, std::shared_ptr<ChapterSelect> select = nullptr,
                  int selectIndex = -1, int height = 60)
-        : type(type), chat(std::move(chat)), select(std::move(select)), selectIndex(selectIndex), height(height) {}
+        : type(type),
+          chat(std::move(chat)),
+          select(std::move(select)),
+          selectIndex(selectIndex),
+          height(height) {}
     ChatReadItemType type;
     ChapterChatPtr chat;
     std::shared_ptr<ChapterSelect> select;

@@ -56,9 +56,11 @@ protected:
             {"6", Chat(0, {{"content", "Up the stairs."}, {"next_id", "8"}})},
             {"7", Chat(1, {{"content", "Out the door."}})},
             {"8", Chat(1, {{"content", "The landing is dark."}})}};
-        Json selects = {{"9", {{"a", {{"content", "Go and check the stairs."}, {"next_id", "6"}}},
-                               {"b", {{"content", "Leave by the door."}, {"next_id", "7"}, {"price", "12"}}}}}};
-        return StoryDir("novel_205", Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", roles.dump()}}));
+        Json selects = {{"9",
+                         {{"a", {{"content", "Go and check the stairs."}, {"next_id", "6"}}},
+                          {"b", {{"content", "Leave by the door."}, {"next_id", "7"}, {"price", "12"}}}}}};
+        return StoryDir("novel_205",
+                        Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", roles.dump()}}));
     }
     ChatReadControl* Enter() {
         ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(205, NovelType::Chat, 1), Dir());
@@ -83,7 +85,8 @@ protected:
     gui::GComponent* Cell(int item) const {
         gui::GList* view = list->dialogList;
         for (int i = 0; i < view->NumChildren(); ++i)
-            if (view->ChildIndexToItemIndex(i) == item) return dynamic_cast<gui::GComponent*>(view->GetChildAt(i));
+            if (view->ChildIndexToItemIndex(i) == item)
+                return dynamic_cast<gui::GComponent*>(view->GetChildAt(i));
         return nullptr;
     }
     gui::GTextField* Content(int item) const {
@@ -111,7 +114,9 @@ TEST_F(ChatReadViewTest, RowsFollowTypeRoleAndThoughtWithASpacerBeforeEveryChatB
         const char* text;
         bool mind;
         bool italic;
-    } cases[] = {{2, "I hear steps.", false, false}, {4, "Who is there?", true, true}, {6, "Hide, hide.", false, false}};
+    } cases[] = {{2, "I hear steps.", false, false},
+                 {4, "Who is there?", true, true},
+                 {6, "Hide, hide.", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         gui::GTextField* text = Content(c.row);
@@ -174,9 +179,11 @@ TEST_F(ChatReadViewTest, AChoiceComesInStepByStepTakesNoListTapsAndItsTapClearsI
     env.RunSeconds(0.25);
     EXPECT_GT(first->ScaleX(), 1.01f);
     EXPECT_LT(first->ScaleX(), 1.1f) << "growing to 1.1 over 0.5 s";
-    EXPECT_EQ(LocalStorage::GetString("chat_novel_205_select_nextId_5"), "6") << "keyed by the chat of the choice";
+    EXPECT_EQ(LocalStorage::GetString("chat_novel_205_select_nextId_5"), "6")
+        << "keyed by the chat of the choice";
     ASSERT_TRUE(WaitDone("6"));
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "配了类型： 0")) << "an intro is not a chat-story type";
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "配了类型： 0"))
+        << "an intro is not a chat-story type";
     env.RunSeconds(0.3);
     std::vector<std::string> expect(before.begin(), before.end() - 4);
     expect.insert(expect.end(), {"4:6", "2:6"});
