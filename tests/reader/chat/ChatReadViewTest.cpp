@@ -17,6 +17,7 @@
 #include "model/ReadEvents.h"
 #include "reader/chat/ChatReadControls.h"
 #include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelMgr.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
@@ -188,6 +189,29 @@ TEST_F(ChatReadViewTest, AChoiceComesInStepByStepTakesNoListTapsAndItsTapClearsI
     std::vector<std::string> expect(before.begin(), before.end() - 4);
     expect.insert(expect.end(), {"4:6", "2:6"});
     EXPECT_EQ(Rows(), expect) << "the question, its spacer and its options are gone";
+}
+
+TEST_F(ChatReadViewTest, ReopenedMidChapterTheEarlierChatsShowWithoutTheirChoicesScrolledDown) {
+    struct Case {
+        const char* saved;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"3", {"2:1", "4:2", "1:2", "4:3", "1:3"}},
+        // Chat 5 carried the choice: its question and options stay out.
+        {"6", {"2:1", "4:2", "1:2", "4:3", "1:3", "4:4", "0:4", "4:6", "2:6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        UIMgr::Inst().CloseAllView();
+        env.RunFrames(2);
+        done.clear();
+        LocalStorage::SetString(LocalStorageKeys::GetChatIdKey(205), c.saved);
+        ASSERT_TRUE(Enter() && list && WaitDone(c.saved));
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_TRUE(list->isAddHistroyChats);
+        env.RunFrames(2);
+        EXPECT_TRUE(Cell(static_cast<int>(c.rows.size()) - 1)) << "the list is scrolled to the current chat";
+    }
 }
 
 TEST_F(ChatReadViewTest, AReplayEmptiesTheListAndStartsAgainWithoutAHistory) {
