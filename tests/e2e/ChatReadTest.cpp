@@ -44,16 +44,18 @@ protected:
         return false;
     }
     std::string failure;
+    bool Over() const { return env->Log().Contains("game over."); }
     // Taps the thread on, one chat at a time, until a choice shows.
     bool ReadToChoice() {
         for (int chats = 0; chats < 40; ++chats) {
-            if (!PumpUntil([] { return ChoiceShown() || (Thread() && Thread()->canGoOn); }))
+            if (!PumpUntil([&] { return Over() || ChoiceShown() || (Thread() && Thread()->canGoOn); }))
                 return Fail("no chat");
-            if (ChoiceShown()) return true;
+            if (ChoiceShown() || Over()) return true;
             const ChapterChatPtr shown = Thread()->nowChat;
             if (!gui::TestDriver::Tap("ChatReadView/dialogList")) return Fail("tap missed");
             // The walk may run within the tap: wait for another chat, not for a cleared one.
-            if (!PumpUntil([&] { return Thread() && Thread()->nowChat && Thread()->nowChat != shown; }))
+            if (!PumpUntil(
+                    [&] { return Over() || (Thread() && Thread()->nowChat && Thread()->nowChat != shown); }))
                 return Fail("no walk");
         }
         return false;
@@ -132,6 +134,22 @@ TEST_F(ChatReadTest, TheSampleReadsToTheStairsChoiceAndTakingItClearsItAndStores
                Thread()->nowChat->content != "Brave as ever. Tell us what you find.";
     }));
     EXPECT_FALSE(Shown("Good. Stay safe in there."));
+
+    // Chapter 2 follows in the same thread, without a ticket; its "12" option is free.
+    ASSERT_TRUE(ReadToChoice()) << failure;
+    EXPECT_EQ(Thread()->nowChat->content, "Fine. I'll do something.");
+    EXPECT_TRUE(Shown("Your phone buzzes.")) << "chapter 1's rows stay above";
+    gui::GComponent* reply = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        reply = OptionCell("Reply to the message.");
+        return reply && reply->Touchable() && reply->Alpha() == 1;
+    }));
+    ASSERT_TRUE(gui::TestDriver::Tap(reply));
+    EXPECT_EQ(selected.back(), "Reply to the message. free");
+    ASSERT_TRUE(PumpUntil([&] { return Thread()->nowChat && Thread()->canGoOn; }));
+    ASSERT_TRUE(ReadToChoice()) << failure;
+    ASSERT_TRUE(Over()) << "the last chapter ends on the end page";
+    EXPECT_TRUE(env->Log().Contains("open_novel_over"));
 }
 
 }  // namespace
