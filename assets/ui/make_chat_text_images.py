@@ -42,11 +42,11 @@ def chat_images():
         (segment(30, 10, 16, 24, 5), (255, 255, 255, 255)),
         (segment(16, 24, 30, 38, 5), (255, 255, 255, 255)),
     ])
-    # The thought marker: three rising bubbles.
+    # The thought marker: three rising bubbles, violet to read on the light thread.
     icon(os.path.join(CHAT, "mind.png"), 40, [
-        (circle(8, 32, 4), (255, 226, 246, 255)),
-        (circle(17, 22, 6), (255, 226, 246, 255)),
-        (circle(29, 11, 9), (255, 226, 246, 255)),
+        (circle(8, 32, 4), (150, 98, 226, 255)),
+        (circle(17, 22, 6), (150, 98, 226, 255)),
+        (circle(29, 11, 9), (150, 98, 226, 255)),
     ])
 
 

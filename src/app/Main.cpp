@@ -38,6 +38,7 @@
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
 #include "reader/text/TxtReadControls.h"
 #include "storage/LocalStorage.h"
@@ -184,6 +185,9 @@ void Main::RegisterClasses() {
     ViewFactory::Register<ReadVibrateControl>("ReadVibrateControl");
     ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
     // The text reading screen's controllers ("TxtReadView") and its chooser.
+    ViewFactory::Register<ChatReadControl>("ChatReadControl");
+    ViewFactory::Register<ChatReadDialogControl>("ChatReadDialogControl");
+    ViewFactory::Register<ChatReadGmControl>("ChatReadGmControl");
     ViewFactory::Register<TxtReadMainControl>("TxtReadMainControl");
     ViewFactory::Register<TxtListControl>("TxtListControl");
     ViewFactory::Register<TxtInfoControl>("TxtInfoControl");

@@ -30,13 +30,19 @@ ScriptBuilder ChapterOne() {
     s.Add(DIALOG, IVY, "Is anyone else's power out??");
     s.Add(DIALOG, BRAM, "Whole floor. Maybe the whole street.");
     s.Add(DIALOG, ME, "Mine too. I can hear someone on the stairs.", {{"sound_id", "snd_click"}});
-    s.Add(DIALOG, IVY, "[1110001], don't go out there alone.");
+    // Thoughts: the leading role's shows the marker; another role's is a plain line.
+    s.Add(DIALOG, ME, "Nobody else on this floor should be awake.", {{"mind", "1"}});
+    s.Add(DIALOG, IVY, "Please let it just be the caretaker.", {{"mind", "1"}});
+    s.Add(DIALOG, IVY, "[1110001], don't go out there alone.", {{"toast", "Ivy is worried about you."}});
     const std::string after = s.PeekId(3);
     int choice = s.Choice({{"0511", "Go and check the stairs.", s.PeekId(1), ""},
                            {"0512", "Stay in and lock the door.", s.PeekId(2), ""}});
     s.Add(ASIDE, "", "What do you do?", {{"select_id", choice}});
-    s.Add(DIALOG, ME, "I'm taking my torch. Back in five.", {{"next_id", after}});
-    s.Add(DIALOG, ME, "Door's locked. I'm not moving.", {{"next_id", after}});
+    s.Add(DIALOG, ME, "I'm taking my torch. Back in five.", {{"score", 2}, {"next_id", after}});
+    s.Add(DIALOG, ME, "Door's locked. I'm not moving.", {{"score", 1}, {"next_id", after}});
+    // Only one of the pair shows, by the choice's score.
+    s.Add(DIALOG, IVY, "Brave as ever. Tell us what you find.", {{"score_range", "2-"}});
+    s.Add(DIALOG, IVY, "Good. Stay safe in there.", {{"score_range", "-1"}});
     s.Add(DIALOG, BRAM, "Wait. Did anyone else just get a message from an unknown number?");
     s.Add(ASIDE, "", "Your phone buzzes.", {{"sound_id", "snd_chime"}});
     return s;

@@ -1,0 +1,155 @@
+// Reading the chat sample 201 end to end: opened from its catalogue record as
+// Play does, installed from the development service, read by taps on the
+// thread up to the stairs choice, which is taken.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AppHarness.h"
+#include "engine/EventBus.h"
+#include "gui/GList.h"
+#include "gui/GTextField.h"
+#include "gui/TestDriver.h"
+#include "gui/UIPanel.h"
+#include "home/HomeControl.h"
+#include "model/ReadEvents.h"
+#include "reader/chat/ChatReadControls.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
+#include "story/NovelMgr.h"
+#include "ui/UIMgr.h"
+
+namespace {
+
+constexpr const char* STAIRS = "Go and check the stairs.";
+
+class ChatReadTest : public e2e::AppTest {
+protected:
+    void TearDown() override {
+        engine::EventBus::Inst().UnregisterAll(this);
+        AppTest::TearDown();
+    }
+    static ChatReadDialogControl* Thread() {
+        gui::UIPanel* panel = UIMgr::HasInst() ? UIMgr::Inst().GetView("ChatReadView") : nullptr;
+        return panel ? panel->Owner().GetComponent<ChatReadDialogControl>() : nullptr;
+    }
+    static bool ChoiceShown() {
+        ChatReadDialogControl* thread = Thread();
+        return thread && thread->nowChat && !thread->chatList.empty() &&
+               thread->chatList.back().type == ChatReadItemType::OptionItem &&
+               thread->chatList.back().chat == thread->nowChat;
+    }
+    bool Fail(const char* why) {
+        failure = why;
+        return false;
+    }
+    std::string failure;
+    bool Over() const { return env->Log().Contains("game over."); }
+    // Taps the thread on, one chat at a time, until a choice shows.
+    bool ReadToChoice() {
+        for (int chats = 0; chats < 40; ++chats) {
+            if (!PumpUntil([&] { return Over() || ChoiceShown() || (Thread() && Thread()->canGoOn); }))
+                return Fail("no chat");
+            if (ChoiceShown() || Over()) return true;
+            const ChapterChatPtr shown = Thread()->nowChat;
+            if (!gui::TestDriver::Tap("ChatReadView/dialogList")) return Fail("tap missed");
+            // The walk may run within the tap: wait for another chat, not for a cleared one.
+            if (!PumpUntil(
+                    [&] { return Over() || (Thread() && Thread()->nowChat && Thread()->nowChat != shown); }))
+                return Fail("no walk");
+        }
+        return false;
+    }
+    static gui::GComponent* OptionCell(const std::string& text) {
+        gui::GList* list = Thread()->dialogList;
+        for (int i = 0; i < list->NumChildren(); ++i) {
+            auto* cell = dynamic_cast<gui::GComponent*>(list->GetChildAt(i));
+            auto* content = cell ? cell->GetChild<gui::GTextField>("contentTxt") : nullptr;
+            if (content && content->Text() == text) return cell;
+        }
+        return nullptr;
+    }
+    bool Shown(const std::string& content) const {
+        const auto& rows = Thread()->chatList;
+        return std::any_of(rows.begin(), rows.end(), [&](const ChatReadItem& row) {
+            return row.type != ChatReadItemType::OptionItem && row.chat->content == content;
+        });
+    }
+};
+
+TEST_F(ChatReadTest, TheSampleReadsToTheStairsChoiceAndTakingItClearsItAndStoresItsNextId) {
+    StartService();
+    LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    NovelPtr chat;
+    HomeControl::GetTextNovelList([&](std::shared_ptr<TextNovelLists> lists) {
+        for (const NovelPtr& novel : lists->chatNovel.list)
+            if (novel->id == 201) chat = novel;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return chat != nullptr; }));
+    std::vector<std::string> selected;
+    engine::EventBus::Inst().Register<ReadOptionSelectedEvent>(this, [&](const ReadOptionSelectedEvent& e) {
+        selected.push_back(e.option.content + (e.isFree ? " free" : " paid"));
+    });
+
+    NovelMgr::Inst().OpenNovelLoading(chat);
+    ASSERT_TRUE(PumpUntil([] { return Thread() != nullptr; })) << env->Log().Dump();
+    ASSERT_TRUE(ReadToChoice()) << failure << "\n" << env->Log().Dump();
+    ChatReadDialogControl* thread = Thread();
+    EXPECT_TRUE(env->Log().Contains("ShowToastIfNeed    Ivy is worried about you."));
+    const auto thought =
+        std::find_if(thread->chatList.begin(), thread->chatList.end(), [](const ChatReadItem& row) {
+            return row.type != ChatReadItemType::BlockItem && row.chat->mind == "1";
+        });
+    ASSERT_NE(thought, thread->chatList.end());
+    EXPECT_EQ(thought->type, ChatReadItemType::RightItem) << "the leading role's thought";
+    EXPECT_EQ((thought + 2)->type, ChatReadItemType::LeftItem) << "another role's thought, after its spacer";
+
+    const ChapterChatPtr question = thread->nowChat;
+    gui::GComponent* stairs = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        stairs = OptionCell(STAIRS);
+        return stairs && stairs->Touchable() && stairs->Alpha() == 1;
+    }));
+    ASSERT_TRUE(gui::TestDriver::Tap(stairs));
+    EXPECT_EQ(selected, std::vector<std::string>{std::string(STAIRS) + " free"});
+    const std::string key = LocalStorageKeys::GetChatReadSelectNextIdKey(201, question->id);
+    ASSERT_FALSE(LocalStorage::GetString(key).empty()) << "the chosen next id, keyed by the question";
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto& rows = Thread()->chatList;
+        return std::none_of(rows.begin(), rows.end(),
+                            [&](const ChatReadItem& row) { return row.chat == question; });
+    })) << "the question, its spacer and its options go";
+    ASSERT_TRUE(PumpUntil([&] { return Thread()->canGoOn && Shown("I'm taking my torch. Back in five."); }));
+    EXPECT_EQ(Thread()->nowChat->id, LocalStorage::GetString(key));
+    // The choice scored 2: only the brave line of the gated pair follows.
+    ASSERT_TRUE(gui::TestDriver::Tap("ChatReadView/dialogList"));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Thread()->canGoOn && Thread()->nowChat->id != LocalStorage::GetString(key); }));
+    EXPECT_EQ(Thread()->nowChat->content, "Brave as ever. Tell us what you find.");
+    ASSERT_TRUE(gui::TestDriver::Tap("ChatReadView/dialogList"));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Thread()->canGoOn && Shown("Brave as ever. Tell us what you find.") &&
+               Thread()->nowChat->content != "Brave as ever. Tell us what you find.";
+    }));
+    EXPECT_FALSE(Shown("Good. Stay safe in there."));
+
+    // Chapter 2 follows in the same thread, without a ticket; its "12" option is free.
+    ASSERT_TRUE(ReadToChoice()) << failure;
+    EXPECT_EQ(Thread()->nowChat->content, "Fine. I'll do something.");
+    EXPECT_TRUE(Shown("Your phone buzzes.")) << "chapter 1's rows stay above";
+    gui::GComponent* reply = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        reply = OptionCell("Reply to the message.");
+        return reply && reply->Touchable() && reply->Alpha() == 1;
+    }));
+    ASSERT_TRUE(gui::TestDriver::Tap(reply));
+    EXPECT_EQ(selected.back(), "Reply to the message. free");
+    ASSERT_TRUE(PumpUntil([&] { return Thread()->nowChat && Thread()->canGoOn; }));
+    ASSERT_TRUE(ReadToChoice()) << failure;
+    ASSERT_TRUE(Over()) << "the last chapter ends on the end page";
+    EXPECT_TRUE(env->Log().Contains("open_novel_over"));
+}
+
+}  // namespace
