@@ -35,6 +35,8 @@ engine::Routine ReadTicketControl::CheckIfNeedConsumeTicket() {
     const int ticketsCount = TicketStorySlots::needTickets(bookId, nextChapter) ? 1 : 0;
     auto result = std::make_shared<bool>(false);
     OpenTicketConsume(ticketsCount, bookId, nextChapter, [result] { *result = true; });
+    // No page shown: the chapter may be read at once, without waiting a frame.
+    if (*result) co_return;
     engine::WaitUntil wait{[result] { return *result; }};
     co_await std::move(wait);
 }
