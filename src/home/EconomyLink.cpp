@@ -1,43 +1,40 @@
 #include "home/EconomyLink.h"
 
-#include "engine/Log.h"
-#include "ui/UIMgr.h"
+#include "economy/NovelDayPassMgr.h"
+#include "economy/PurchaseMgr.h"
+#include "economy/RewardMgr.h"
+#include "economy/VipMgr.h"
+#include "model/PurchaseProduct.h"
 
-namespace {
-
-// The source of the last store opening (PurchaseCache::Sc's stand-in).
-std::string& LastSc() {
-    static std::string sc;
-    return sc;
+void EconomyLink::CheckVipFirstBuyReward() {
+    VipMgr::Inst().CheckVipFirstBuyReward();
+}
+void EconomyLink::CheckGetVipDailyReward() {
+    VipMgr::Inst().CheckGetVipDailyReward();
+}
+void EconomyLink::CheckSpcialChannelReward() {
+    RewardMgr::Inst().CheckSpcialChannelReward();
+}
+void EconomyLink::CheckPushReward() {
+    RewardMgr::Inst().CheckPushReward();
 }
 
-}  // namespace
-
-void EconomyLink::CheckVipFirstBuyReward() {}
-void EconomyLink::CheckGetVipDailyReward() {}
-void EconomyLink::CheckSpcialChannelReward() {}
-void EconomyLink::CheckPushReward() {}
-
 bool EconomyLink::IsCanOpenCrushIceGiftView() {
-    return false;
+    return PurchaseMgr::Inst().IsCanOpenCrushIceGiftView();
 }
 
 void EconomyLink::TryToOpenCrushIcePurchaseView() {
-    UIMgr::Inst().OpenView("CrushIcePurchaseView");
+    PurchaseMgr::Inst().TryToOpenCrushIcePurchaseView();
 }
 
-bool EconomyLink::OpenPurchaseView(const std::string& sc, bool /*isDiamonds*/) {
-    if (UIMgr::Inst().CheckViewOpen("PurchaseView")) return false;
-    if (!sc.empty()) LastSc() = sc;
-    if (UIMgr::Inst().OpenView("PurchaseView")) return true;
-    engine::LogInfo("EconomyLink: the store is not built yet");
-    return false;
+bool EconomyLink::OpenPurchaseView(const std::string& sc, bool isDiamonds) {
+    return PurchaseMgr::Inst().OpenPurchaseView(sc, isDiamonds);
 }
 
 std::string EconomyLink::PurchaseSc() {
-    return LastSc();
+    return PurchaseCache::Sc();
 }
 
-void EconomyLink::OpenNovelDayPassView(const NovelPtr& /*novel*/) {
-    engine::LogInfo("EconomyLink: the day pass offer is not built yet");
+void EconomyLink::OpenNovelDayPassView(const NovelPtr& novel) {
+    NovelDayPassMgr::Inst().OpenNovelDayPassView(novel);
 }

@@ -1,8 +1,6 @@
 #pragma once
 // What the home screens use of the economy (membership, rewards, the store,
 // the first-purchase gift, the day pass), in one place.
-// FIXME: least forms until the economy managers land: no rewards, no gift,
-// no day pass, and the store opened by its view name.
 #include <string>
 
 #include "model/Novel.h"
