@@ -37,7 +37,8 @@ int BuildTree() {
         auto row = std::make_shared<gui::GComponent>();
         row->SetXY(0, r * 90.0f);
         row->SetSize(750, 86);
-        auto bg = std::dynamic_pointer_cast<gui::GImage>(gui::UIPackage::CreateObjectFromURL("ui://Base/panel_bg"));
+        auto bg =
+            std::dynamic_pointer_cast<gui::GImage>(gui::UIPackage::CreateObjectFromURL("ui://Base/panel_bg"));
         bg->SetSize(730, 86);
         bg->SetXY(10, 0);
         row->AddChild(bg);
@@ -71,7 +72,8 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
     display.RenderFrame();  // decode pictures and render text once
     for (auto _ : state) display.RenderFrame();
     state.counters["objects"] = objects;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrameSoftware)->Unit(benchmark::kMillisecond);
 

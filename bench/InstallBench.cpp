@@ -58,7 +58,8 @@ void WritePackage(const Shape& shape, const std::string& path) {
         std::memcpy(copy, data.data(), data.size());
         zip_source_t* src = zip_source_buffer(za, copy, data.size(), 1);
         zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE);
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 6);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
+                                 compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 6);
     };
     for (int i = 0; i < shape.binaries; ++i) {
         std::string data(shape.binarySize, '\0');
@@ -71,7 +72,8 @@ void WritePackage(const Shape& shape, const std::string& path) {
                 (i % 2 ? ".png" : ".mp3"),
             data, false);
     }
-    const char* words[] = {"\"chatType\":2", "\"roleId\":\"1110001\"", "\"content\":\"She looked up.\"", "\"nextId\":"};
+    const char* words[] = {"\"chatType\":2", "\"roleId\":\"1110001\"", "\"content\":\"She looked up.\"",
+                           "\"nextId\":"};
     for (int c = 0; c < shape.scripts; ++c) {
         std::string script = "[";
         while (script.size() < shape.scriptSize) {

@@ -4,16 +4,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "model/GameData.h"
 #include "account/GameDataMgr.h"
-#include "platform/TimeLog.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "model/AppEvents.h"
+#include "model/GameData.h"
 #include "net/NetMgr.h"
 #include "platform/SensorsService.h"
+#include "platform/TimeLog.h"
 #include "ui/CommonWinMgr.h"
 
 namespace {

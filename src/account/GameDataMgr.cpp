@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/ProtectedStorage.h"
+#include "model/AppEvents.h"
 #include "model/JsonMap.h"
 #include "platform/SDKMgr.h"
 #include "storage/FileUtil.h"

@@ -1,10 +1,10 @@
 #include "account/GameDataUploader.h"
 
-#include "model/AccountEvents.h"
 #include "account/GameDataControl.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "gui/Timers.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
 
 void GameDataUploader::Awake() {
     if (registered) return;

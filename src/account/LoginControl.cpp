@@ -1,7 +1,5 @@
 #include "account/LoginControl.h"
 
-#include "model/AccountEvents.h"
-#include "model/GameData.h"
 #include <cctype>
 #include <string_view>
 
@@ -12,6 +10,8 @@
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/ProtectedStorage.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "model/JsonMap.h"
 #include "net/NetConfig.h"
 #include "net/NetMgr.h"
@@ -165,7 +165,8 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
 }
 
 void LoginControl::FillSlots() {
-    BridgeHooks::loginResult.Fill([](const std::optional<std::string>& data) { HandlerSDKLoginResult(data); });
+    BridgeHooks::loginResult.Fill(
+        [](const std::optional<std::string>& data) { HandlerSDKLoginResult(data); });
     // A switch of type first uploads the old account's pending changes, then clears them.
     BridgeHooks::desktopGuestLogin.Fill([](int accountType) { DesktopGuestLogin(accountType); });
 }

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/AccountEvents.h"
-#include "model/GameData.h"
 #include "account/LoginControl.h"
 #include "engine/EventBus.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "platform/DataPointMgr.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "model/BaseMgr.h"
 #include "engine/Singleton.h"
+#include "model/BaseMgr.h"
 #include "model/records/LoginData.h"
 
 struct SDKLoginStateEvent;

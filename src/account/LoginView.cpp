@@ -3,8 +3,6 @@
 #include <sstream>
 #include <vector>
 
-#include "model/AccountEvents.h"
-#include "model/GameData.h"
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "account/LoginMgr.h"
@@ -16,7 +14,9 @@
 #include "gui/GRichTextField.h"
 #include "gui/GRoot.h"
 #include "gui/ScrollPane.h"
+#include "model/AccountEvents.h"
 #include "model/AccountType.h"
+#include "model/GameData.h"
 #include "platform/BaseInfo.h"
 #include "platform/SDKMgr.h"
 #include "storage/Util.h"

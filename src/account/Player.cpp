@@ -1,11 +1,11 @@
 #include "account/Player.h"
 
+#include "engine/EventBus.h"
+#include "engine/Log.h"
 #include "model/AccountEvents.h"
 #include "model/AppEvents.h"
-#include "engine/EventBus.h"
 #include "model/EconomyEvents.h"
 #include "platform/BridgeHooks.h"
-#include "engine/Log.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -167,8 +167,8 @@ bool Player::ConsumeTicket(int32_t storyId, int32_t chapter, int32_t ticketCnt) 
     if (TicketCnt() < ticketCnt) return false;
     AppendRecord(consumeTicketKeys, LocalStorageKeys::TICKETS_CONSUMED,
                  LocalStorageKeys::GetConsumerChapter(storyId, chapter));
-    engine::EventBus::Inst().Send(
-        PlayerConsumeEvent{CurrencyType::Ticket, storyId, GetNovelTitle(), ticketCnt, std::to_string(chapter), ""});
+    engine::EventBus::Inst().Send(PlayerConsumeEvent{CurrencyType::Ticket, storyId, GetNovelTitle(),
+                                                     ticketCnt, std::to_string(chapter), ""});
     DecreaseTicket(ticketCnt);
     return true;
 }
@@ -265,7 +265,7 @@ std::string Player::GetChatIdByNovelId(int32_t id) {
 void Player::FillSlots() {
     BridgeHooks::playerState.Fill([] {
         Player& p = Inst();
-        return BridgeHooks::PlayerState{p.GetNovelId(),     p.GetNovelTitle(), p.GetNovelVersion(),
+        return BridgeHooks::PlayerState{p.GetNovelId(),      p.GetNovelTitle(), p.GetNovelVersion(),
                                         p.GetChapterIndex(), p.GetChatId(),     p.DiamondCnt()};
     });
 }

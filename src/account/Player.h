@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Singleton.h"
 #include "model/BaseMgr.h"
 #include "model/CurrencyType.h"
-#include "engine/Singleton.h"
 #include "model/Novel.h"
 
 class Player : public engine::Singleton<Player>, public BaseMgr {

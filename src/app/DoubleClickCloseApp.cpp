@@ -1,8 +1,8 @@
 #include "app/DoubleClickCloseApp.h"
 
-#include "platform/TimeLog.h"
 #include "engine/Loop.h"
 #include "platform/SDKMgr.h"
+#include "platform/TimeLog.h"
 #include "storage/Util.h"
 
 void DoubleClickCloseApp::Start() {

@@ -4,15 +4,15 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "model/GameData.h"
 #include "account/GameDataMgr.h"
 #include "account/LoginControl.h"
 #include "app/ModuleInit.h"
-#include "platform/TimeLog.h"
 #include "engine/Worker.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
+#include "model/GameData.h"
 #include "platform/SensorsService.h"
+#include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/NovelZipLoader.h"

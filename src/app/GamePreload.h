@@ -22,8 +22,8 @@
 
 #include "engine/Routine.h"
 #include "engine/Singleton.h"
-#include "model/records/NovelLists.h"
 #include "model/Novel.h"
+#include "model/records/NovelLists.h"
 
 class GamePreload : public engine::Singleton<GamePreload> {
 public:

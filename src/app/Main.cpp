@@ -7,10 +7,6 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
-#include "home/BaseTokenBar.h"
-#include "home/HomeView.h"
-#include "home/NovelDetailsView.h"
-#include "home/StoryView.h"
 #include "economy/DiamondRewardGetView.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/NovelDayPassView.h"
@@ -30,6 +26,10 @@
 #include "gui/UIConfig.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
+#include "home/BaseTokenBar.h"
+#include "home/HomeView.h"
+#include "home/NovelDetailsView.h"
+#include "home/StoryView.h"
 #include "model/AppEvents.h"
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
@@ -38,19 +38,19 @@
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/ReadDialogControl.h"
+#include "reader/ReadMainControl.h"
+#include "reader/ReadMaskControl.h"
+#include "reader/ReadStageControls.h"
+#include "reader/ReadVibrateControl.h"
 #include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
 #include "reader/text/TxtReadControls.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
-#include "reader/ReadDialogControl.h"
-#include "reader/ReadMainControl.h"
-#include "reader/ReadMaskControl.h"
-#include "reader/ReadStageControls.h"
-#include "reader/ReadVibrateControl.h"
-#include "ui/BigLoadingView.h"
 #include "story/NovelLoadingView.h"
+#include "ui/BigLoadingView.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
@@ -202,7 +202,8 @@ void Main::RegisterClasses() {
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
-    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>("ui://Base/LoadingProgressWithMoveTxtCom");
+    gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
+        "ui://Base/LoadingProgressWithMoveTxtCom");
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",

@@ -5,21 +5,21 @@
 #include "account/Player.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
-#include "home/HomeControl.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/RewardMgr.h"
-#include "economy/TopResFlyAnimMgr.h"
 #include "economy/TicketStorySlots.h"
+#include "economy/TopResFlyAnimMgr.h"
 #include "economy/VipMgr.h"
-#include "reader/text/TxtChapterViews.h"
-#include "story/ChapterMgr.h"
-#include "story/NovelMgr.h"
+#include "home/HomeControl.h"
 #include "home/HomeData.h"
 #include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
+#include "reader/text/TxtChapterViews.h"
 #include "storage/ResCacheMgrBase.h"
+#include "story/ChapterMgr.h"
+#include "story/NovelMgr.h"
 #include "story/StorySlots.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
@@ -70,7 +70,9 @@ void FillStorySlots() {
                                     StorySlots::DetailFailure failure) {
         HomeControl::GetNovelDetail(novelId, std::move(success), std::move(failure));
     };
-    StorySlots::getCachedNovel = [](const std::string& novelId) { return HomeData::Inst().GetNovelById(novelId); };
+    StorySlots::getCachedNovel = [](const std::string& novelId) {
+        return HomeData::Inst().GetNovelById(novelId);
+    };
     StorySlots::getRecommendNovel = [] { return HomeData::Inst().GetRecommendNovel(); };
     StorySlots::getHomeSectionNovels = [] {
         std::vector<NovelPtr> novels;
@@ -93,8 +95,9 @@ namespace {
 void FillEconomySlots() {
     TicketStorySlots::storyId.Fill([] { return NovelMgr::Inst().GetId(); });
     TicketStorySlots::chapterIndex.Fill([] { return ChapterMgr::Inst().chapterIndex; });
-    TicketStorySlots::needTickets.Fill(
-        [](int bookId, int chapter) { return NovelMgr::Inst().CheckNovelChapterNeedTickets(bookId, chapter); });
+    TicketStorySlots::needTickets.Fill([](int bookId, int chapter) {
+        return NovelMgr::Inst().CheckNovelChapterNeedTickets(bookId, chapter);
+    });
     TicketStorySlots::haveNextChapter.Fill([] { return ChapterMgr::Inst().CheckHaveNextChapter(); });
     TicketStorySlots::bgUrl.Fill([] { return NovelMgr::Inst().GetBgUrl(); });
     TicketStorySlots::chapters.Fill([] {

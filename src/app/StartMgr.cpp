@@ -2,18 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/AppEvents.h"
 #include "app/GamePreload.h"
-#include "platform/TimeLog.h"
 #include "engine/DelayedCall.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Settings.h"
 #include "gui/UIPanel.h"
+#include "model/AppEvents.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
+#include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"

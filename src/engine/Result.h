@@ -29,7 +29,11 @@ private:
 
 struct Unit {};
 using Status = Result<Unit>;
-inline Status Success() { return Status(Unit{}); }
-inline Status Failure(std::string message, int code = -1) { return Status(Error{code, std::move(message)}); }
+inline Status Success() {
+    return Status(Unit{});
+}
+inline Status Failure(std::string message, int code = -1) {
+    return Status(Error{code, std::move(message)});
+}
 
 }  // namespace engine

@@ -43,8 +43,8 @@ public:
         WaitKind wait = WaitKind::None;
         double resumeAt = 0;  // frame time, for Seconds
         std::function<bool()> condition;
-        Handle child;            // for Child
-        Handle parent;           // set on a child while its parent awaits it
+        Handle child;   // for Child
+        Handle parent;  // set on a child while its parent awaits it
         bool finished = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

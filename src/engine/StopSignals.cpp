@@ -53,6 +53,8 @@ void InstallStopSignals(double graceSeconds) {
     });
 }
 
-bool StopRequested() { return received.load() != 0; }
+bool StopRequested() {
+    return received.load() != 0;
+}
 
 }  // namespace engine

@@ -7,8 +7,12 @@
 
 namespace gui {
 
-void Controller::SetSelectedIndex(int index) { Change(index, true); }
-void Controller::SetSelectedIndexSilently(int index) { Change(index, false); }
+void Controller::SetSelectedIndex(int index) {
+    Change(index, true);
+}
+void Controller::SetSelectedIndexSilently(int index) {
+    Change(index, false);
+}
 
 void Controller::Change(int index, bool notify) {
     if (index < 0 || index >= PageCount() || index == selectedIndex_) return;
@@ -23,11 +27,21 @@ void Controller::Change(int index, bool notify) {
     }
 }
 
-std::string Controller::SelectedPage() const { return GetPageName(selectedIndex_); }
-void Controller::SetSelectedPage(const std::string& name) { SetSelectedIndex(GetPageIndexByName(name)); }
-std::string Controller::SelectedPageId() const { return GetPageId(selectedIndex_); }
-void Controller::SetSelectedPageId(const std::string& id) { SetSelectedIndex(GetPageIndexById(id)); }
-std::string Controller::PreviousPage() const { return GetPageName(previousIndex_); }
+std::string Controller::SelectedPage() const {
+    return GetPageName(selectedIndex_);
+}
+void Controller::SetSelectedPage(const std::string& name) {
+    SetSelectedIndex(GetPageIndexByName(name));
+}
+std::string Controller::SelectedPageId() const {
+    return GetPageId(selectedIndex_);
+}
+void Controller::SetSelectedPageId(const std::string& id) {
+    SetSelectedIndex(GetPageIndexById(id));
+}
+std::string Controller::PreviousPage() const {
+    return GetPageName(previousIndex_);
+}
 
 void Controller::AddPage(const std::string& name, const std::string& id) {
     pages_.push_back({id.empty() ? std::to_string(pages_.size()) : id, name});

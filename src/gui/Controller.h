@@ -1,10 +1,9 @@
 #pragma once
 // A controller of a component: a list of named pages, one selected. Changing
 // the page applies the gears of the component's children and notifies listeners.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "gui/EventListener.h"
 

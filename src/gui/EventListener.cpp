@@ -62,8 +62,12 @@ void EventListener::Clear() {
     entries_.clear();
 }
 
-bool EventListener::IsEmpty() const { return entries_.empty(); }
-size_t EventListener::Count() const { return entries_.size(); }
+bool EventListener::IsEmpty() const {
+    return entries_.empty();
+}
+size_t EventListener::Count() const {
+    return entries_.size();
+}
 
 void EventListener::Call(EventContext& context) const {
     if (entries_.empty()) return;

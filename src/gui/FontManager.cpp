@@ -18,7 +18,9 @@ bool FontManager::RegisterFont(const std::string& name, const std::string& file)
     return true;
 }
 
-bool FontManager::HasFont(const std::string& name) const { return fonts_.count(name) > 0; }
+bool FontManager::HasFont(const std::string& name) const {
+    return fonts_.count(name) > 0;
+}
 
 std::string FontManager::GetFontFile(const std::string& name) const {
     if (auto it = fonts_.find(name); it != fonts_.end()) return it->second;

@@ -8,14 +8,17 @@
 
 namespace gui {
 
-std::string GButton::Title() const { return title_; }
+std::string GButton::Title() const {
+    return title_;
+}
 
-GTextField* GButton::TitleField() const { return dynamic_cast<GTextField*>(titleObject_); }
+GTextField* GButton::TitleField() const {
+    return dynamic_cast<GTextField*>(titleObject_);
+}
 
 void GButton::SetTitle(const std::string& title) {
     title_ = title;
-    if (titleObject_)
-        titleObject_->SetText(selected_ && !selectedTitle_.empty() ? selectedTitle_ : title_);
+    if (titleObject_) titleObject_->SetText(selected_ && !selectedTitle_.empty() ? selectedTitle_ : title_);
 }
 
 void GButton::SetSelectedTitle(const std::string& title) {
@@ -28,13 +31,17 @@ void GButton::SetIcon(const std::string& url) {
     if (iconObject_) iconObject_->SetIcon(url);
 }
 
-Color GButton::TitleColor() const { return titleObject_ ? titleObject_->GetColor() : Color{}; }
+Color GButton::TitleColor() const {
+    return titleObject_ ? titleObject_->GetColor() : Color{};
+}
 
 void GButton::SetTitleColor(Color color) {
     if (titleObject_) titleObject_->SetColor(color);
 }
 
-int GButton::TitleFontSize() const { return TitleField() ? TitleField()->FontSize() : 0; }
+int GButton::TitleFontSize() const {
+    return TitleField() ? TitleField()->FontSize() : 0;
+}
 
 void GButton::SetTitleFontSize(int size) {
     if (auto* t = TitleField()) t->SetFontSize(size);
@@ -77,7 +84,8 @@ void GButton::SetState(const std::string& page) {
 void GButton::UpdateState() {
     if (!buttonController_) return;
     if (Grayed() && buttonController_->HasPage("disabled")) {
-        SetState(selected_ && buttonController_->HasPage("selectedDisabled") ? "selectedDisabled" : "disabled");
+        SetState(selected_ && buttonController_->HasPage("selectedDisabled") ? "selectedDisabled"
+                                                                             : "disabled");
         return;
     }
     SetState(selected_ || down_ ? "down" : "up");
@@ -161,7 +169,9 @@ void GButton::SetupAfterAdd(const nlohmann::json& desc) {
     if (const std::string color = DescReader::String(desc, "titleColor", ""); !color.empty())
         SetTitleColor(Color::FromHex(color, TitleColor()));
     if (const std::string mode = DescReader::String(desc, "mode", ""); !mode.empty())
-        SetMode(mode == "check" ? ButtonMode::Check : mode == "radio" ? ButtonMode::Radio : ButtonMode::Common);
+        SetMode(mode == "check"   ? ButtonMode::Check
+                : mode == "radio" ? ButtonMode::Radio
+                                  : ButtonMode::Common);
     if (desc.contains("selected")) SetSelected(DescReader::Bool(desc, "selected", Selected()));
     // A tab button: {"controller": "tabControl", "page": "1"} selects that page of the parent's controller.
     if (const std::string controller = DescReader::String(desc, "controller", "");

@@ -17,7 +17,9 @@ void GComboBox::SetItems(std::vector<std::string> items) {
     UpdateTitle();
 }
 
-void GComboBox::SetValues(std::vector<std::string> values) { values_ = std::move(values); }
+void GComboBox::SetValues(std::vector<std::string> values) {
+    values_ = std::move(values);
+}
 
 void GComboBox::SetSelectedIndex(int index) {
     if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
@@ -36,7 +38,8 @@ void GComboBox::SetValue(const std::string& value) {
 }
 
 std::string GComboBox::Text() const {
-    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(items_.size())) return titleObject_ ? titleObject_->Text() : "";
+    if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<int>(items_.size()))
+        return titleObject_ ? titleObject_->Text() : "";
     return items_[selectedIndex_];
 }
 
@@ -46,8 +49,9 @@ void GComboBox::SetText(const std::string& text) {
 
 void GComboBox::UpdateTitle() {
     if (!titleObject_) return;
-    titleObject_->SetText(selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size()) ? items_[selectedIndex_]
-                                                                                                   : std::string());
+    titleObject_->SetText(selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size())
+                              ? items_[selectedIndex_]
+                              : std::string());
 }
 
 GList* GComboBox::DropdownList() {
@@ -56,9 +60,10 @@ GList* GComboBox::DropdownList() {
         dropdown_ = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObjectFromURL(dropdownUrl_));
         if (!dropdown_) return nullptr;
         list_ = dropdown_->GetChild<GList>("list");
-        if (list_) list_->onClickItem.Add([this](EventContext& e) {
-            if (GObject* item = e.DataObject()) OnItemClicked(list_->GetChildIndex(item));
-        });
+        if (list_)
+            list_->onClickItem.Add([this](EventContext& e) {
+                if (GObject* item = e.DataObject()) OnItemClicked(list_->GetChildIndex(item));
+            });
     }
     return list_;
 }
@@ -89,7 +94,9 @@ void GComboBox::HideDropdown() {
     if (dropdown_ && dropdown_->Parent()) GRoot::Inst().HidePopup(dropdown_.get());
 }
 
-bool GComboBox::DropdownShown() const { return dropdown_ && dropdown_->Parent(); }
+bool GComboBox::DropdownShown() const {
+    return dropdown_ && dropdown_->Parent();
+}
 
 void GComboBox::OnItemClicked(int index) {
     HideDropdown();
@@ -108,12 +115,14 @@ void GComboBox::ConstructFromDesc(const nlohmann::json& desc) {
         visibleItemCount_ = DescReader::Int(*box, "visibleItemCount", visibleItemCount_);
     }
     // A tap on the box opens or closes the list.
-    onClick.Add([this] {
-        if (DropdownShown())
-            HideDropdown();
-        else
-            ShowDropdown();
-    }, this);
+    onClick.Add(
+        [this] {
+            if (DropdownShown())
+                HideDropdown();
+            else
+                ShowDropdown();
+        },
+        this);
 }
 
 void GComboBox::SetupAfterAdd(const nlohmann::json& desc) {

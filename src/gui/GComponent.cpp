@@ -116,7 +116,8 @@ GObject* GComponent::GetChildByPath(const std::string& path) const {
     size_t start = 0;
     while (true) {
         const size_t dot = path.find('.', start);
-        const std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string part =
+            path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!com) return nullptr;
         obj = com->GetChild(part);
         if (!obj) return nullptr;
@@ -210,7 +211,9 @@ void GComponent::ApplyController(Controller* controller) {
     for (auto& c : copy) c->HandleControllerChanged(controller);
 }
 
-void GComponent::HandleControllerChanged(Controller* controller) { GObject::HandleControllerChanged(controller); }
+void GComponent::HandleControllerChanged(Controller* controller) {
+    GObject::HandleControllerChanged(controller);
+}
 
 Transition* GComponent::GetTransition(const std::string& name) const {
     for (auto& t : transitions_)
@@ -237,8 +240,12 @@ void GComponent::SetupOverflow(OverflowType overflow, ScrollType scrollType) {
     }
 }
 
-float GComponent::ViewWidth() const { return std::max(0.0f, Width() - margin_.left - margin_.right); }
-float GComponent::ViewHeight() const { return std::max(0.0f, Height() - margin_.top - margin_.bottom); }
+float GComponent::ViewWidth() const {
+    return std::max(0.0f, Width() - margin_.left - margin_.right);
+}
+float GComponent::ViewHeight() const {
+    return std::max(0.0f, Height() - margin_.top - margin_.bottom);
+}
 
 Vec2 GComponent::ContentOffset() const {
     Vec2 off{margin_.left, margin_.top};
@@ -262,7 +269,9 @@ Rect GComponent::ContentBounds() {
     return bounds;
 }
 
-void GComponent::SetBoundsChangedFlag() { boundsChanged_ = true; }
+void GComponent::SetBoundsChangedFlag() {
+    boundsChanged_ = true;
+}
 
 void GComponent::EnsureBoundsCorrect() {
     if (!boundsChanged_ || !scrollPane_) return;
@@ -341,17 +350,21 @@ void GComponent::HandleStageChanged(bool onStage) {
     for (auto& t : transitions_) t->OnOwnerStage(onStage);
 }
 
-void GComponent::LogChildLookupError(const std::string& name, const GObject* found, const std::type_info& wanted) const {
+void GComponent::LogChildLookupError(const std::string& name, const GObject* found,
+                                     const std::type_info& wanted) const {
     std::string owner = ResourceURL();
     if (owner.empty()) owner = Name().empty() ? std::string(TypeName()) : Name();
     if (!found)
-        engine::LogError("UI: component '" + owner + "' has no child '" + name + "' (wanted " + Demangle(wanted) + ")");
+        engine::LogError("UI: component '" + owner + "' has no child '" + name + "' (wanted " +
+                         Demangle(wanted) + ")");
     else
         engine::LogError("UI: child '" + name + "' of component '" + owner + "' is a " + found->TypeName() +
                          ", not a " + Demangle(wanted));
 }
 
-void GComponent::SetupBeforeAdd(const nlohmann::json& desc) { GObject::SetupBeforeAdd(desc); }
+void GComponent::SetupBeforeAdd(const nlohmann::json& desc) {
+    GObject::SetupBeforeAdd(desc);
+}
 
 void GComponent::ConstructFromDesc(const nlohmann::json& desc) {
     if (!desc.is_object()) return;

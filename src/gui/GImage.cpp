@@ -21,7 +21,11 @@ void DrawTextureIn(Painter& painter, const NTexture& texture, const Rect& scale9
     Matrix m = toRoot;
     if (flipX || flipY) {
         // Mirror inside the destination rectangle.
-        Matrix flip{flipX ? -1.0f : 1.0f, 0, 0, flipY ? -1.0f : 1.0f, flipX ? 2 * dest.x + dest.width : 0,
+        Matrix flip{flipX ? -1.0f : 1.0f,
+                    0,
+                    0,
+                    flipY ? -1.0f : 1.0f,
+                    flipX ? 2 * dest.x + dest.width : 0,
                     flipY ? 2 * dest.y + dest.height : 0};
         m = toRoot * flip;
     }
@@ -51,8 +55,8 @@ void DrawTextureIn(Painter& painter, const NTexture& texture, const Rect& scale9
 void GImage::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
     const float alpha = parentAlpha * Alpha();
     if (!texture_ || alpha <= 0) return;
-    DrawTextureIn(painter, *texture_, scale9_, {0, 0, Width(), Height()}, parent * LocalMatrix(), color_, alpha,
-                  Grayed(), flipX_, flipY_);
+    DrawTextureIn(painter, *texture_, scale9_, {0, 0, Width(), Height()}, parent * LocalMatrix(), color_,
+                  alpha, Grayed(), flipX_, flipY_);
 }
 
 void GImage::SetupBeforeAdd(const nlohmann::json& desc) {

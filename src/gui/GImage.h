@@ -38,6 +38,7 @@ private:
 
 // Draws a texture into a rectangle, nine-sliced when the grid is set (shared by images and loaders).
 void DrawTextureIn(Painter& painter, const NTexture& texture, const Rect& scale9, const Rect& dest,
-                   const Matrix& toRoot, Color tint, float alpha, bool grayed, bool flipX = false, bool flipY = false);
+                   const Matrix& toRoot, Color tint, float alpha, bool grayed, bool flipX = false,
+                   bool flipY = false);
 
 }  // namespace gui

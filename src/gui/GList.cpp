@@ -12,7 +12,9 @@
 
 namespace gui {
 
-GList::GList() { opaque_ = true; }
+GList::GList() {
+    opaque_ = true;
+}
 
 GList::~GList() {
     for (auto& [url, objs] : pool_)
@@ -103,7 +105,9 @@ void GList::RemoveChildrenToPool(int begin, int end) {
     if (!virtual_) LayoutChildren();
 }
 
-int GList::NumItems() const { return virtual_ ? numItems_ : NumChildren(); }
+int GList::NumItems() const {
+    return virtual_ ? numItems_ : NumChildren();
+}
 
 void GList::SetNumItems(int count) {
     count = std::max(0, count);
@@ -122,7 +126,8 @@ void GList::SetNumItems(int count) {
             VirtualItem& item = items_[i];
             if (item.obj) continue;  // cells in view are measured when rendered below
             item.measured = false;
-            const Vec2 t = itemProvider ? TemplateSize(ItemUrl(loop_ ? i % std::max(1, numItems_) : i)) : itemSize_;
+            const Vec2 t =
+                itemProvider ? TemplateSize(ItemUrl(loop_ ? i % std::max(1, numItems_) : i)) : itemSize_;
             item.size = layout_ == ListLayoutType::FlowHorizontal ? itemSize_
                         : horizontal                              ? Vec2{t.x, itemSize_.y}
                                                                   : Vec2{itemSize_.x, t.y};
@@ -166,9 +171,11 @@ void GList::SetVirtual() {
         if (itemSize_.x <= 0 || itemSize_.y <= 0) itemSize_ = {100, 100};
     }
     scrollListenerId_ = scrollPane_->onScroll.Add([this] { HandleScroll(); }, this);
-    scrollPane_->onScrollEnd.Add([this] {
-        if (loop_) LoopRecenter();
-    }, this);
+    scrollPane_->onScrollEnd.Add(
+        [this] {
+            if (loop_) LoopRecenter();
+        },
+        this);
 }
 
 void GList::SetVirtualAndLoop() {
@@ -196,7 +203,9 @@ void GList::RefreshVirtualList() {
     if (virtual_) RefreshVirtual(true);
 }
 
-int GList::VirtualCount() const { return loop_ ? numItems_ * LOOP_COPIES : numItems_; }
+int GList::VirtualCount() const {
+    return loop_ ? numItems_ * LOOP_COPIES : numItems_;
+}
 
 int GList::ChildIndexToItemIndex(int childIndex) const {
     if (!virtual_) return childIndex;
@@ -252,7 +261,8 @@ void GList::LayoutChildren() {
             case ListLayoutType::SingleRow:
                 if (autoResizeItem_ && scrollPane_ && scrollPane_->Type() == ScrollType::Horizontal)
                     o->SetHeight(viewH);
-                o->SetXY(cursorX, verticalAlign_ == VertAlignType::Middle   ? std::floor((viewH - o->ActualHeight()) / 2)
+                o->SetXY(cursorX, verticalAlign_ == VertAlignType::Middle
+                                      ? std::floor((viewH - o->ActualHeight()) / 2)
                                   : verticalAlign_ == VertAlignType::Bottom ? viewH - o->ActualHeight()
                                                                             : 0);
                 cursorX += o->ActualWidth() + columnGap_;
@@ -336,7 +346,8 @@ void GList::HandleScroll() {
 }
 
 void GList::LoopRecenter() {
-    if (!loop_ || numItems_ == 0 || !scrollPane_ || scrollPane_->IsDragging() || scrollPane_->IsMoving()) return;
+    if (!loop_ || numItems_ == 0 || !scrollPane_ || scrollPane_->IsDragging() || scrollPane_->IsMoving())
+        return;
     ComputeStarts();
     const bool horizontal = Horizontal();
     float cycle = 0;
@@ -481,7 +492,8 @@ void GList::RefreshPass(bool forceRender) {
                 }
             }
             const Vec2 size{item.obj->ActualWidth(), item.obj->ActualHeight()};
-            if (layout_ != ListLayoutType::FlowHorizontal && (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
+            if (layout_ != ListLayoutType::FlowHorizontal &&
+                (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
                 sizeChanged = true;
             item.size = size;
             item.measured = true;
@@ -534,7 +546,8 @@ int GList::SelectedIndex() const {
     }
     for (int i = 0; i < NumChildren(); ++i)
         if (ItemSelected(children_[i].get())) return i;
-    return lastSelected_ >= 0 && lastSelected_ < NumChildren() && !dynamic_cast<GButton*>(children_[lastSelected_].get())
+    return lastSelected_ >= 0 && lastSelected_ < NumChildren() &&
+                   !dynamic_cast<GButton*>(children_[lastSelected_].get())
                ? lastSelected_
                : -1;
 }
@@ -551,7 +564,8 @@ std::vector<int> GList::GetSelection() const {
             if (items_[i].selected) out.push_back(i);
     } else {
         for (int i = 0; i < NumChildren(); ++i)
-            if (ItemSelected(children_[i].get()) || (i == lastSelected_ && !dynamic_cast<GButton*>(children_[i].get())))
+            if (ItemSelected(children_[i].get()) ||
+                (i == lastSelected_ && !dynamic_cast<GButton*>(children_[i].get())))
                 out.push_back(i);
     }
     return out;
@@ -664,7 +678,8 @@ void GList::ResizeToFit(int itemCount, float minSize) {
             for (int i = 0; i < count; ++i) {
                 GObject* c = children_[i].get();
                 if (!c->InternalVisible()) continue;
-                extent = std::max(extent, Horizontal() ? c->X() + c->ActualWidth() : c->Y() + c->ActualHeight());
+                extent =
+                    std::max(extent, Horizontal() ? c->X() + c->ActualWidth() : c->Y() + c->ActualHeight());
             }
         }
     }
@@ -691,7 +706,7 @@ void GList::ConstructFromDesc(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
     underConstruct_ = true;
     const std::string layout = DescReader::String(desc, "layout", "column");
-    layout_ = layout == "row"          ? ListLayoutType::SingleRow
+    layout_ = layout == "row"              ? ListLayoutType::SingleRow
               : layout == "flowHorizontal" ? ListLayoutType::FlowHorizontal
               : layout == "flowVertical"   ? ListLayoutType::FlowVertical
                                            : ListLayoutType::SingleColumn;

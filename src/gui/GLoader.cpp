@@ -42,7 +42,8 @@ FillType ParseFill(const std::string& text, FillType fallback) {
 std::string GLoader::ResolvePath(const std::string& url) {
     if (url.empty() || url.rfind("ui://", 0) == 0) return {};
     if (url.rfind(RESOURCES_PREFIX, 0) == 0)
-        return FirstExisting(engine::AssetsDir() + "/resources/" + url.substr(std::string(RESOURCES_PREFIX).size()));
+        return FirstExisting(engine::AssetsDir() + "/resources/" +
+                             url.substr(std::string(RESOURCES_PREFIX).size()));
     if (url.rfind(LOCAL_IMAGE_PREFIX, 0) == 0) {
         const std::string path = url.substr(std::string(LOCAL_IMAGE_PREFIX).size());
         if (fs::path(path).is_absolute()) return FirstExisting(path);
@@ -127,7 +128,9 @@ void GLoader::HandleSizeChanged() {
     if (!updating_) UpdateLayout();
 }
 
-void GLoader::HandleDispose() { Clear(); }
+void GLoader::HandleDispose() {
+    Clear();
+}
 
 void GLoader::UpdateLayout() {
     float cw = 0, ch = 0;
@@ -152,15 +155,24 @@ void GLoader::UpdateLayout() {
     float sx = 1, sy = 1;
     if (cw > 0 && ch > 0) {
         switch (fill_) {
-            case FillType::None: break;
-            case FillType::Scale: sx = sy = std::min(w / cw, h / ch); break;
-            case FillType::ScaleMatchHeight: sx = sy = h / ch; break;
-            case FillType::ScaleMatchWidth: sx = sy = w / cw; break;
+            case FillType::None:
+                break;
+            case FillType::Scale:
+                sx = sy = std::min(w / cw, h / ch);
+                break;
+            case FillType::ScaleMatchHeight:
+                sx = sy = h / ch;
+                break;
+            case FillType::ScaleMatchWidth:
+                sx = sy = w / cw;
+                break;
             case FillType::ScaleFree:
                 sx = w / cw;
                 sy = h / ch;
                 break;
-            case FillType::ScaleNoBorder: sx = sy = std::max(w / cw, h / ch); break;
+            case FillType::ScaleNoBorder:
+                sx = sy = std::max(w / cw, h / ch);
+                break;
         }
         if (shrinkOnly_) {
             sx = std::min(sx, 1.0f);
@@ -176,7 +188,9 @@ void GLoader::UpdateLayout() {
     contentRect_ = {x, y, dw, dh};
 }
 
-GObject* GLoader::HitTest(Vec2 local) { return GObject::HitTest(local); }
+GObject* GLoader::HitTest(Vec2 local) {
+    return GObject::HitTest(local);
+}
 
 void GLoader::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
     const float alpha = parentAlpha * Alpha();
@@ -185,8 +199,12 @@ void GLoader::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
     if (texture_) {
         DrawTextureIn(painter, *texture_, scale9_, contentRect_, m, color_, alpha, Grayed());
     } else if (component_ && component_->Width() > 0 && component_->Height() > 0) {
-        const Matrix place{contentRect_.width / component_->Width(), 0, 0, contentRect_.height / component_->Height(),
-                           contentRect_.x, contentRect_.y};
+        const Matrix place{contentRect_.width / component_->Width(),
+                           0,
+                           0,
+                           contentRect_.height / component_->Height(),
+                           contentRect_.x,
+                           contentRect_.y};
         component_->Draw(painter, m * place, alpha);
     }
 }

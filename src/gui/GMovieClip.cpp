@@ -89,8 +89,8 @@ void GMovieClip::Advance() {
 void GMovieClip::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {
     const float alpha = parentAlpha * Alpha();
     if (frames_.empty() || alpha <= 0 || !frames_[frame_].texture) return;
-    DrawTextureIn(painter, *frames_[frame_].texture, {}, {0, 0, Width(), Height()}, parent * LocalMatrix(), color_,
-                  alpha, Grayed());
+    DrawTextureIn(painter, *frames_[frame_].texture, {}, {0, 0, Width(), Height()}, parent * LocalMatrix(),
+                  color_, alpha, Grayed());
 }
 
 void GMovieClip::SetupBeforeAdd(const nlohmann::json& desc) {

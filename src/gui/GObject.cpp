@@ -83,9 +83,13 @@ void GObject::SetScale(float sx, float sy) {
     scaleY_ = sy;
 }
 
-void GObject::SetRotation(float degrees) { rotation_ = degrees; }
+void GObject::SetRotation(float degrees) {
+    rotation_ = degrees;
+}
 
-void GObject::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+void GObject::SetAlpha(float alpha) {
+    alpha_ = std::clamp(alpha, 0.0f, 1.0f);
+}
 
 void GObject::SetVisible(bool visible) {
     if (visible_ == visible) return;
@@ -126,7 +130,9 @@ void GObject::SetGroup(GGroup* group) {
     if (group_) group_->UpdateBounds();
 }
 
-bool GObject::OnStage() const { return onStage_; }
+bool GObject::OnStage() const {
+    return onStage_;
+}
 
 std::string GObject::NamePath() const {
     std::vector<const GObject*> chain;
@@ -165,11 +171,19 @@ Matrix GObject::GlobalMatrix() const {
     return parent_->GlobalMatrix() * Matrix{1, 0, 0, 1, off.x, off.y} * LocalMatrix();
 }
 
-Vec2 GObject::LocalToGlobal(Vec2 local) const { return GlobalMatrix().Apply(local); }
-Vec2 GObject::GlobalToLocal(Vec2 global) const { return GlobalMatrix().Inverse().Apply(global); }
-Rect GObject::LocalToGlobal(const Rect& local) const { return GlobalMatrix().Bounds(local); }
+Vec2 GObject::LocalToGlobal(Vec2 local) const {
+    return GlobalMatrix().Apply(local);
+}
+Vec2 GObject::GlobalToLocal(Vec2 global) const {
+    return GlobalMatrix().Inverse().Apply(global);
+}
+Rect GObject::LocalToGlobal(const Rect& local) const {
+    return GlobalMatrix().Bounds(local);
+}
 
-std::shared_ptr<GObject> GObject::SharedSelf() { return weak_from_this().lock(); }
+std::shared_ptr<GObject> GObject::SharedSelf() {
+    return weak_from_this().lock();
+}
 
 void GObject::RemoveFromParent() {
     if (parent_) parent_->RemoveChild(this);
@@ -210,7 +224,9 @@ void GObject::Center() {
     SetXY(std::floor((pw - width_) / 2), std::floor((ph - height_) / 2));
 }
 
-void GObject::MakeFullScreen() { SetSize(GRoot::Inst().Width(), GRoot::Inst().Height()); }
+void GObject::MakeFullScreen() {
+    SetSize(GRoot::Inst().Width(), GRoot::Inst().Height());
+}
 
 Relations& GObject::GetRelations() {
     if (!relations_) relations_ = std::make_unique<Relations>(this);
@@ -229,14 +245,29 @@ GearBase* GObject::GetGear(GearType type) {
     auto& slot = gears_[static_cast<int>(type)];
     if (!slot) {
         switch (type) {
-            case GearType::Display: slot = std::make_unique<GearDisplay>(this); break;
-            case GearType::XY: slot = std::make_unique<GearXY>(this); break;
-            case GearType::Size: slot = std::make_unique<GearSize>(this); break;
-            case GearType::Look: slot = std::make_unique<GearLook>(this); break;
-            case GearType::Color: slot = std::make_unique<GearColor>(this); break;
-            case GearType::Text: slot = std::make_unique<GearText>(this); break;
-            case GearType::Icon: slot = std::make_unique<GearIcon>(this); break;
-            case GearType::Count: return nullptr;
+            case GearType::Display:
+                slot = std::make_unique<GearDisplay>(this);
+                break;
+            case GearType::XY:
+                slot = std::make_unique<GearXY>(this);
+                break;
+            case GearType::Size:
+                slot = std::make_unique<GearSize>(this);
+                break;
+            case GearType::Look:
+                slot = std::make_unique<GearLook>(this);
+                break;
+            case GearType::Color:
+                slot = std::make_unique<GearColor>(this);
+                break;
+            case GearType::Text:
+                slot = std::make_unique<GearText>(this);
+                break;
+            case GearType::Icon:
+                slot = std::make_unique<GearIcon>(this);
+                break;
+            case GearType::Count:
+                return nullptr;
         }
     }
     return slot.get();
@@ -247,7 +278,9 @@ void GObject::HandleControllerChanged(Controller* controller) {
         if (g && g->GetController() == controller) g->Apply();
 }
 
-std::string GObject::ResourceURL() const { return packageItem_ ? packageItem_->URL() : std::string(); }
+std::string GObject::ResourceURL() const {
+    return packageItem_ ? packageItem_->URL() : std::string();
+}
 
 GTweener* GObject::TweenMove(Vec2 end, float duration) {
     return GTween::To(Position(), end, duration)->SetTarget(this, TweenPropType::Position);
@@ -293,7 +326,9 @@ void GObject::HandleStageChanged(bool onStage) {
         onRemovedFromStage.Call(this);
 }
 
-void GObject::SetParentInternal(GComponent* parent) { parent_ = parent; }
+void GObject::SetParentInternal(GComponent* parent) {
+    parent_ = parent;
+}
 
 void GObject::SetupBeforeAdd(const nlohmann::json& desc) {
     if (!desc.is_object()) return;
@@ -326,7 +361,8 @@ void GObject::SetupAfterAdd(const nlohmann::json& desc) {
                 continue;
             }
             const std::string targetName = DescReader::String(r, "target", "");
-            GObject* target = targetName.empty() ? static_cast<GObject*>(parent_) : parent_->GetChild(targetName);
+            GObject* target =
+                targetName.empty() ? static_cast<GObject*>(parent_) : parent_->GetChild(targetName);
             if (!target) continue;
             const std::string types = DescReader::String(r, "types", "");
             const bool percent = DescReader::Bool(r, "percent", false);

@@ -10,10 +10,9 @@
 #include <any>
 #include <array>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "gui/EventListener.h"
 #include "gui/GTweener.h"

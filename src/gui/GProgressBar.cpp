@@ -51,13 +51,19 @@ void GProgressBar::Update(double value) {
     if (title_) {
         std::string text;
         switch (titleType_) {
-            case ProgressTitleType::Percent: text = std::to_string(static_cast<long long>(std::floor(percent * 100))) + "%"; break;
+            case ProgressTitleType::Percent:
+                text = std::to_string(static_cast<long long>(std::floor(percent * 100))) + "%";
+                break;
             case ProgressTitleType::ValueAndMax:
                 text = std::to_string(static_cast<long long>(std::round(value))) + "/" +
                        std::to_string(static_cast<long long>(std::round(max_)));
                 break;
-            case ProgressTitleType::Value: text = std::to_string(static_cast<long long>(std::round(value))); break;
-            case ProgressTitleType::Max: text = std::to_string(static_cast<long long>(std::round(max_))); break;
+            case ProgressTitleType::Value:
+                text = std::to_string(static_cast<long long>(std::round(value)));
+                break;
+            case ProgressTitleType::Max:
+                text = std::to_string(static_cast<long long>(std::round(max_)));
+                break;
         }
         title_->SetText(text);
     }

@@ -4,7 +4,9 @@
 
 namespace gui {
 
-GRichTextField::GRichTextField() { SetTouchable(true); }
+GRichTextField::GRichTextField() {
+    SetTouchable(true);
+}
 
 std::vector<TextSpan> GRichTextField::ParseMarkup(const std::string& markup, const TextStyle& base) {
     struct Open {
@@ -105,7 +107,9 @@ std::vector<TextSpan> GRichTextField::ParseMarkup(const std::string& markup, con
     return spans;
 }
 
-std::vector<TextSpan> GRichTextField::BuildSpans() const { return ParseMarkup(text_, style_); }
+std::vector<TextSpan> GRichTextField::BuildSpans() const {
+    return ParseMarkup(text_, style_);
+}
 
 std::string GRichTextField::PlainText() const {
     std::string out;
@@ -125,6 +129,8 @@ std::string GRichTextField::LinkAt(Vec2 local) {
     return {};
 }
 
-GObject* GRichTextField::HitTest(Vec2 local) { return GObject::HitTest(local); }
+GObject* GRichTextField::HitTest(Vec2 local) {
+    return GObject::HitTest(local);
+}
 
 }  // namespace gui

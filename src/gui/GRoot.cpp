@@ -71,8 +71,9 @@ void GRoot::ClosePopupsOutside(GObject* hit) {
     if (popups_.empty()) return;
     auto copy = popups_;
     for (auto& p : copy) {
-        const bool inside = hit && (hit == p.obj.get() || (dynamic_cast<GComponent*>(p.obj.get()) &&
-                                                            static_cast<GComponent*>(p.obj.get())->IsAncestorOf(hit)));
+        const bool inside =
+            hit && (hit == p.obj.get() || (dynamic_cast<GComponent*>(p.obj.get()) &&
+                                           static_cast<GComponent*>(p.obj.get())->IsAncestorOf(hit)));
         // A press on the popup's own opener is left to the opener (it toggles the popup).
         GObject* target = p.target.expired() ? nullptr : p.targetRaw;
         const bool onTarget = hit && target &&
@@ -194,7 +195,8 @@ void GRoot::OnPointerDown(Vec2 point, int touchId) {
     press_.start = point;
     for (GObject* o = hit; o && o != this; o = o->Parent()) {
         press_.chain.push_back(o->weak_from_this());
-        if (auto* com = dynamic_cast<GComponent*>(o); com && com->GetScrollPane()) press_.panes.push_back(com->GetScrollPane());
+        if (auto* com = dynamic_cast<GComponent*>(o); com && com->GetScrollPane())
+            press_.panes.push_back(com->GetScrollPane());
     }
     press_.target = press_.chain.empty() ? std::weak_ptr<GObject>() : press_.chain.front();
     for (ScrollPane* pane : press_.panes) pane->OnPointerDown(point);

@@ -86,7 +86,7 @@ private:
         std::weak_ptr<GObject> target;
         std::vector<std::weak_ptr<GObject>> chain;  // target and its ancestors
         Vec2 start;
-        ScrollPane* pane = nullptr;  // the pane that took the drag
+        ScrollPane* pane = nullptr;      // the pane that took the drag
         std::vector<ScrollPane*> panes;  // panes under the press, innermost first
         bool dragged = false;
     } press_;

@@ -10,7 +10,9 @@
 
 namespace gui {
 
-GTextField::GTextField() { SetTouchable(false); }
+GTextField::GTextField() {
+    SetTouchable(false);
+}
 
 void GTextField::SetText(const std::string& text) {
     if (text == text_) return;
@@ -43,8 +45,12 @@ void GTextField::SetBold(bool bold) {
     MarkDirty();
 }
 
-void GTextField::SetAlign(AlignType align) { align_ = align; }
-void GTextField::SetVerticalAlign(VertAlignType align) { verticalAlign_ = align; }
+void GTextField::SetAlign(AlignType align) {
+    align_ = align;
+}
+void GTextField::SetVerticalAlign(VertAlignType align) {
+    verticalAlign_ = align;
+}
 
 void GTextField::SetAutoSize(AutoSizeType autoSize) {
     autoSize_ = autoSize;
@@ -71,9 +77,13 @@ void GTextField::SetStroke(int size, Color color) {
     strokeColor_ = color;
 }
 
-void GTextField::SetVisibleGlyphs(int count) { visibleGlyphs_ = count < 0 ? -1 : count; }
+void GTextField::SetVisibleGlyphs(int count) {
+    visibleGlyphs_ = count < 0 ? -1 : count;
+}
 
-int GTextField::GlyphCount() { return Layout().glyphCount; }
+int GTextField::GlyphCount() {
+    return Layout().glyphCount;
+}
 
 Vec2 GTextField::TextSize() {
     const auto& l = Layout();
@@ -118,7 +128,8 @@ void GTextField::UpdateLayout() {
     } else if (autoSize_ == AutoSizeType::Shrink) {
         float scale = 1;
         if (layout_.width > Width() && layout_.width > 0) scale = std::min(scale, Width() / layout_.width);
-        if (layout_.height > Height() && layout_.height > 0) scale = std::min(scale, Height() / layout_.height);
+        if (layout_.height > Height() && layout_.height > 0)
+            scale = std::min(scale, Height() / layout_.height);
         shrinkScale_ = scale;
     }
     updatingSize_ = false;
@@ -165,7 +176,8 @@ void GTextField::Draw(Painter& painter, const Matrix& parent, float parentAlpha)
             if (text.empty()) continue;
             TextStyle style = run.style;
             if (Grayed()) {
-                const uint8_t g = static_cast<uint8_t>((style.color.r * 30 + style.color.g * 59 + style.color.b * 11) / 100);
+                const uint8_t g = static_cast<uint8_t>(
+                    (style.color.r * 30 + style.color.g * 59 + style.color.b * 11) / 100);
                 style.color = {g, g, g, style.color.a};
             }
             painter.DrawText(text, style, {origin.x + run.x, origin.y}, m, alpha);

@@ -13,9 +13,13 @@ GTextInput::GTextInput() {
     autoSize_ = AutoSizeType::None;
 }
 
-bool GTextInput::Focused() const { return GRoot::HasInst() && GRoot::Inst().FocusedInput() == this; }
+bool GTextInput::Focused() const {
+    return GRoot::HasInst() && GRoot::Inst().FocusedInput() == this;
+}
 
-void GTextInput::RequestFocus() { GRoot::Inst().SetFocus(this); }
+void GTextInput::RequestFocus() {
+    GRoot::Inst().SetFocus(this);
+}
 
 void GTextInput::InsertText(const std::string& utf8) {
     if (!editable_ || utf8.empty()) return;

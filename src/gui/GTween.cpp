@@ -46,7 +46,9 @@ GTweener* GTween::ToDouble(double start, double end, float duration) {
     return t;
 }
 
-GTweener* GTween::DelayedCall(float delay) { return To(0.0f, 0.0f, 0.0f)->SetDelay(delay); }
+GTweener* GTween::DelayedCall(float delay) {
+    return To(0.0f, 0.0f, 0.0f)->SetDelay(delay);
+}
 
 bool GTween::IsTweening(const void* target, TweenPropType prop) {
     return TweenManager::HasInst() && TweenManager::Inst().IsTweening(target, prop);
@@ -64,6 +66,8 @@ void GTween::Kill(const void* target, TweenPropType prop, bool complete) {
     if (TweenManager::HasInst()) TweenManager::Inst().Kill(target, prop, complete);
 }
 
-size_t GTween::RunningCount() { return TweenManager::HasInst() ? TweenManager::Inst().RunningCount() : 0; }
+size_t GTween::RunningCount() {
+    return TweenManager::HasInst() ? TweenManager::Inst().RunningCount() : 0;
+}
 
 }  // namespace gui

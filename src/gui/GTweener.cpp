@@ -15,7 +15,8 @@ Color TweenValue::ToColor() const {
 }
 
 TweenValue TweenValue::FromColor(Color c) {
-    return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a), 0};
+    return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
+            static_cast<float>(c.a), 0};
 }
 
 GTweener* GTweener::SetDelay(float seconds) {
@@ -113,22 +114,47 @@ void GTweener::WriteTarget() {
     if (!object_ || object_->IsDisposed()) return;
     GObject* o = object_;
     switch (prop_) {
-        case TweenPropType::None: break;
-        case TweenPropType::X: o->SetX(value_.x); break;
-        case TweenPropType::Y: o->SetY(value_.x); break;
-        case TweenPropType::Position: o->SetXY(value_.x, value_.y); break;
-        case TweenPropType::Width: o->SetWidth(value_.x); break;
-        case TweenPropType::Height: o->SetHeight(value_.x); break;
-        case TweenPropType::Size: o->SetSize(value_.x, value_.y); break;
-        case TweenPropType::ScaleX: o->SetScaleX(value_.x); break;
-        case TweenPropType::ScaleY: o->SetScaleY(value_.x); break;
-        case TweenPropType::Scale: o->SetScale(value_.x, value_.y); break;
-        case TweenPropType::Rotation: o->SetRotation(value_.x); break;
-        case TweenPropType::Alpha: o->SetAlpha(value_.x); break;
+        case TweenPropType::None:
+            break;
+        case TweenPropType::X:
+            o->SetX(value_.x);
+            break;
+        case TweenPropType::Y:
+            o->SetY(value_.x);
+            break;
+        case TweenPropType::Position:
+            o->SetXY(value_.x, value_.y);
+            break;
+        case TweenPropType::Width:
+            o->SetWidth(value_.x);
+            break;
+        case TweenPropType::Height:
+            o->SetHeight(value_.x);
+            break;
+        case TweenPropType::Size:
+            o->SetSize(value_.x, value_.y);
+            break;
+        case TweenPropType::ScaleX:
+            o->SetScaleX(value_.x);
+            break;
+        case TweenPropType::ScaleY:
+            o->SetScaleY(value_.x);
+            break;
+        case TweenPropType::Scale:
+            o->SetScale(value_.x, value_.y);
+            break;
+        case TweenPropType::Rotation:
+            o->SetRotation(value_.x);
+            break;
+        case TweenPropType::Alpha:
+            o->SetAlpha(value_.x);
+            break;
         case TweenPropType::Progress:
             if (auto* bar = dynamic_cast<GProgressBar*>(o)) bar->Update(isDouble_ ? value_.d : value_.x);
             break;
-        case TweenPropType::Color: o->SetColor(value_.ToColor()); break;
+        case TweenPropType::Color:
+            o->SetColor(value_.ToColor());
+            break;
     }
 }
 

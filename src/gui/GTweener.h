@@ -25,7 +25,22 @@ struct TweenValue {
 };
 
 // The object property a tween writes each step.
-enum class TweenPropType { None, X, Y, Position, Width, Height, Size, ScaleX, ScaleY, Scale, Rotation, Alpha, Progress, Color };
+enum class TweenPropType {
+    None,
+    X,
+    Y,
+    Position,
+    Width,
+    Height,
+    Size,
+    ScaleX,
+    ScaleY,
+    Scale,
+    Rotation,
+    Alpha,
+    Progress,
+    Color
+};
 
 class GTweener {
 public:

@@ -31,9 +31,13 @@ void ReadTexts(const nlohmann::json& desc, std::map<std::string, std::string>& v
 }
 }  // namespace
 
-void GearBase::SetController(Controller* c) { controller_ = c; }
+void GearBase::SetController(Controller* c) {
+    controller_ = c;
+}
 
-std::string GearBase::CurrentPageId() const { return controller_ ? controller_->SelectedPageId() : std::string(); }
+std::string GearBase::CurrentPageId() const {
+    return controller_ ? controller_->SelectedPageId() : std::string();
+}
 
 void GearBase::ReadCommon(const nlohmann::json& desc) {
     tween = DescReader::Bool(desc, "tween", false);

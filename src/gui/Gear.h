@@ -4,10 +4,9 @@
 // touchable), colour, text and icon. Values are authored per page id; a page
 // without a value uses the gear's default (the object's value when the gear was set up).
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "gui/EaseType.h"
 #include "gui/GObject.h"

@@ -55,7 +55,9 @@ Color Color::FromHex(const std::string& text, Color fallback) {
     return Parse(text, c) ? c : fallback;
 }
 
-Color Color::FromHex(const std::string& text) { return FromHex(text, Color{255, 255, 255, 255}); }
+Color Color::FromHex(const std::string& text) {
+    return FromHex(text, Color{255, 255, 255, 255});
+}
 
 std::string Color::ToHex() const {
     char buf[16];
@@ -91,8 +93,8 @@ Matrix Matrix::Inverse() const {
 }
 
 Rect Matrix::Bounds(const Rect& local) const {
-    const Vec2 p[4] = {Apply({local.x, local.y}), Apply({local.Right(), local.y}), Apply({local.x, local.Bottom()}),
-                       Apply({local.Right(), local.Bottom()})};
+    const Vec2 p[4] = {Apply({local.x, local.y}), Apply({local.Right(), local.y}),
+                       Apply({local.x, local.Bottom()}), Apply({local.Right(), local.Bottom()})};
     float l = p[0].x, t = p[0].y, r = p[0].x, btm = p[0].y;
     for (auto& q : p) {
         l = std::min(l, q.x);

@@ -14,7 +14,8 @@ enum class TextureWrapMode { Repeat, Clamp };
 
 class NTexture {
 public:
-    NTexture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
+    NTexture(std::string path, int width, int height)
+        : path_(std::move(path)), width_(width), height_(height) {}
     // nullptr (and a warning) when the file is missing or is no PNG or JPEG.
     static std::shared_ptr<NTexture> FromFile(const std::string& path);
     // Reads the pixel size of a PNG or JPEG file; false when unreadable.

@@ -26,10 +26,11 @@ class Painter {
 public:
     virtual ~Painter() = default;
     virtual void FillRect(const Rect& local, const Matrix& toRoot, Color color, float alpha) = 0;
-    virtual void StrokeRect(const Rect& local, const Matrix& toRoot, float lineSize, Color color, float alpha) = 0;
+    virtual void StrokeRect(const Rect& local, const Matrix& toRoot, float lineSize, Color color,
+                            float alpha) = 0;
     // Draws `source` (pixels of the texture) into `dest` (local coordinates).
-    virtual void DrawTexture(const NTexture& texture, const Rect& source, const Rect& dest, const Matrix& toRoot,
-                             Color tint, float alpha, bool grayed) = 0;
+    virtual void DrawTexture(const NTexture& texture, const Rect& source, const Rect& dest,
+                             const Matrix& toRoot, Color tint, float alpha, bool grayed) = 0;
     // One run of text in one style; `origin` is the run's top-left in local coordinates.
     virtual void DrawText(const std::string& utf8, const TextStyle& style, Vec2 origin, const Matrix& toRoot,
                           float alpha) = 0;

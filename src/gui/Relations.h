@@ -10,16 +10,32 @@ namespace gui {
 class GObject;
 
 enum class RelationType {
-    Left_Left, Left_Center, Left_Right,
+    Left_Left,
+    Left_Center,
+    Left_Right,
     Center_Center,
-    Right_Left, Right_Center, Right_Right,
-    Top_Top, Top_Middle, Top_Bottom,
+    Right_Left,
+    Right_Center,
+    Right_Right,
+    Top_Top,
+    Top_Middle,
+    Top_Bottom,
     Middle_Middle,
-    Bottom_Top, Bottom_Middle, Bottom_Bottom,
-    Width, Height, Size,
+    Bottom_Top,
+    Bottom_Middle,
+    Bottom_Bottom,
+    Width,
+    Height,
+    Size,
     // Stretch: the owner's edge follows the target's edge, the opposite edge stays.
-    LeftExt_Left, LeftExt_Right, RightExt_Left, RightExt_Right,
-    TopExt_Top, TopExt_Bottom, BottomExt_Top, BottomExt_Bottom,
+    LeftExt_Left,
+    LeftExt_Right,
+    RightExt_Left,
+    RightExt_Right,
+    TopExt_Top,
+    TopExt_Bottom,
+    BottomExt_Top,
+    BottomExt_Bottom,
 };
 
 class Relations {

@@ -35,10 +35,16 @@ ScrollPane::~ScrollPane() {
     tween_ = nullptr;
 }
 
-void ScrollPane::Refresh() const { owner_->EnsureBoundsCorrect(); }
+void ScrollPane::Refresh() const {
+    owner_->EnsureBoundsCorrect();
+}
 
-float ScrollPane::ViewWidth() const { return owner_->ViewWidth(); }
-float ScrollPane::ViewHeight() const { return owner_->ViewHeight(); }
+float ScrollPane::ViewWidth() const {
+    return owner_->ViewWidth();
+}
+float ScrollPane::ViewHeight() const {
+    return owner_->ViewHeight();
+}
 float ScrollPane::OverlapWidth() const {
     Refresh();
     return std::max(0.0f, contentWidth_ - ViewWidth());
@@ -47,11 +53,19 @@ float ScrollPane::OverlapHeight() const {
     Refresh();
     return std::max(0.0f, contentHeight_ - ViewHeight());
 }
-bool ScrollPane::IsBottomMost() const { return posY_ >= OverlapHeight() - 0.5f; }
-bool ScrollPane::IsRightMost() const { return posX_ >= OverlapWidth() - 0.5f; }
+bool ScrollPane::IsBottomMost() const {
+    return posY_ >= OverlapHeight() - 0.5f;
+}
+bool ScrollPane::IsRightMost() const {
+    return posX_ >= OverlapWidth() - 0.5f;
+}
 
-float ScrollPane::ClampX(float x) const { return std::clamp(x, 0.0f, OverlapWidth()); }
-float ScrollPane::ClampY(float y) const { return std::clamp(y, 0.0f, OverlapHeight()); }
+float ScrollPane::ClampX(float x) const {
+    return std::clamp(x, 0.0f, OverlapWidth());
+}
+float ScrollPane::ClampY(float y) const {
+    return std::clamp(y, 0.0f, OverlapHeight());
+}
 
 float ScrollPane::PercX() const {
     const float o = OverlapWidth();
@@ -61,8 +75,12 @@ float ScrollPane::PercY() const {
     const float o = OverlapHeight();
     return o > 0 ? posY_ / o : 0;
 }
-void ScrollPane::SetPercX(float p, bool animated) { SetPosX(OverlapWidth() * std::clamp(p, 0.0f, 1.0f), animated); }
-void ScrollPane::SetPercY(float p, bool animated) { SetPosY(OverlapHeight() * std::clamp(p, 0.0f, 1.0f), animated); }
+void ScrollPane::SetPercX(float p, bool animated) {
+    SetPosX(OverlapWidth() * std::clamp(p, 0.0f, 1.0f), animated);
+}
+void ScrollPane::SetPercY(float p, bool animated) {
+    SetPosY(OverlapHeight() * std::clamp(p, 0.0f, 1.0f), animated);
+}
 
 void ScrollPane::SetContentSize(float w, float h) {
     contentWidth_ = w;
@@ -78,7 +96,9 @@ void ScrollPane::SetContentSize(float w, float h) {
     }
 }
 
-void ScrollPane::OnOwnerSizeChanged() { owner_->SetBoundsChangedFlag(); }
+void ScrollPane::OnOwnerSizeChanged() {
+    owner_->SetBoundsChangedFlag();
+}
 
 void ScrollPane::ApplyPos(bool fireScroll) {
     if (fireScroll) onScroll.Call(owner_);
@@ -106,7 +126,9 @@ void ScrollPane::SetPos(float x, float y, bool animated) {
     ApplyPos();
 }
 
-Vec2 ScrollPane::TargetPos() const { return tween_ ? tweenTarget_ : Vec2{posX_, posY_}; }
+Vec2 ScrollPane::TargetPos() const {
+    return tween_ ? tweenTarget_ : Vec2{posX_, posY_};
+}
 
 Vec2 ScrollPane::StepOf(float ratio) const {
     if (!pageMode_) return {scrollStep_ * ratio, scrollStep_ * ratio};
@@ -114,16 +136,32 @@ Vec2 ScrollPane::StepOf(float ratio) const {
     return {page.x * ratio, page.y * ratio};
 }
 
-void ScrollPane::SetPosX(float x, bool animated) { SetPos(x, TargetPos().y, animated); }
-void ScrollPane::SetPosY(float y, bool animated) { SetPos(TargetPos().x, y, animated); }
+void ScrollPane::SetPosX(float x, bool animated) {
+    SetPos(x, TargetPos().y, animated);
+}
+void ScrollPane::SetPosY(float y, bool animated) {
+    SetPos(TargetPos().x, y, animated);
+}
 
-void ScrollPane::ScrollTop(bool animated) { SetPosY(0, animated); }
-void ScrollPane::ScrollBottom(bool animated) { SetPosY(OverlapHeight(), animated); }
+void ScrollPane::ScrollTop(bool animated) {
+    SetPosY(0, animated);
+}
+void ScrollPane::ScrollBottom(bool animated) {
+    SetPosY(OverlapHeight(), animated);
+}
 
-void ScrollPane::ScrollLeft(float ratio, bool animated) { SetPosX(TargetPos().x - StepOf(ratio).x, animated); }
-void ScrollPane::ScrollRight(float ratio, bool animated) { SetPosX(TargetPos().x + StepOf(ratio).x, animated); }
-void ScrollPane::ScrollUp(float ratio, bool animated) { SetPosY(TargetPos().y - StepOf(ratio).y, animated); }
-void ScrollPane::ScrollDown(float ratio, bool animated) { SetPosY(TargetPos().y + StepOf(ratio).y, animated); }
+void ScrollPane::ScrollLeft(float ratio, bool animated) {
+    SetPosX(TargetPos().x - StepOf(ratio).x, animated);
+}
+void ScrollPane::ScrollRight(float ratio, bool animated) {
+    SetPosX(TargetPos().x + StepOf(ratio).x, animated);
+}
+void ScrollPane::ScrollUp(float ratio, bool animated) {
+    SetPosY(TargetPos().y - StepOf(ratio).y, animated);
+}
+void ScrollPane::ScrollDown(float ratio, bool animated) {
+    SetPosY(TargetPos().y + StepOf(ratio).y, animated);
+}
 
 void ScrollPane::ScrollToView(const Rect& rect, bool animated, bool setFirst) {
     Refresh();
@@ -165,8 +203,12 @@ void ScrollPane::SetPageSnapThreshold(bool enabled, float threshold) {
     snapThreshold_ = std::clamp(threshold, 0.0f, 1.0f);
 }
 
-float ScrollPane::ForwardThreshold() const { return snapEnabled_ ? snapThreshold_ : 0.3f; }
-float ScrollPane::BackwardThreshold() const { return snapEnabled_ ? 1 - snapThreshold_ : 0.7f; }
+float ScrollPane::ForwardThreshold() const {
+    return snapEnabled_ ? snapThreshold_ : 0.3f;
+}
+float ScrollPane::BackwardThreshold() const {
+    return snapEnabled_ ? 1 - snapThreshold_ : 0.7f;
+}
 
 void ScrollPane::SetPullSensitivity(bool enabled, float pixels) {
     pullSensitivity_ = enabled;
@@ -181,8 +223,12 @@ int ScrollPane::CurrentPageY() const {
     const float h = PageSize().y;
     return h > 0 ? static_cast<int>(std::floor(posY_ / h + 0.5f)) : 0;
 }
-void ScrollPane::SetCurrentPageX(int page, bool animated) { SetPosX(page * PageSize().x, animated); }
-void ScrollPane::SetCurrentPageY(int page, bool animated) { SetPosY(page * PageSize().y, animated); }
+void ScrollPane::SetCurrentPageX(int page, bool animated) {
+    SetPosX(page * PageSize().x, animated);
+}
+void ScrollPane::SetCurrentPageY(int page, bool animated) {
+    SetPosY(page * PageSize().y, animated);
+}
 
 void ScrollPane::CancelDragging() {
     KillTween();
@@ -238,15 +284,20 @@ void ScrollPane::TweenTo(float x, float y, float duration, int reason) {
                  });
 }
 
-void ScrollPane::FireScrollEnd() { onScrollEnd.Call(owner_); }
+void ScrollPane::FireScrollEnd() {
+    onScrollEnd.Call(owner_);
+}
 
 bool ScrollPane::WantsDrag(float dx, float dy) const {
     if (!touchEffect_) return false;
     const float ax = std::fabs(dx), ay = std::fabs(dy);
     switch (type_) {
-        case ScrollType::Vertical: return ay >= DRAG_START_THRESHOLD && ay >= ax;
-        case ScrollType::Horizontal: return ax >= DRAG_START_THRESHOLD && ax >= ay;
-        case ScrollType::Both: return std::max(ax, ay) >= DRAG_START_THRESHOLD;
+        case ScrollType::Vertical:
+            return ay >= DRAG_START_THRESHOLD && ay >= ax;
+        case ScrollType::Horizontal:
+            return ax >= DRAG_START_THRESHOLD && ax >= ay;
+        case ScrollType::Both:
+            return std::max(ax, ay) >= DRAG_START_THRESHOLD;
     }
     return false;
 }
@@ -316,8 +367,10 @@ void ScrollPane::OnPointerUp(Vec2 point) {
     const bool pulledDown = -raw > threshold && raw < 0;
     const bool pulledUp = raw - overlap > threshold && raw > overlap;
 
-    const float x = type_ == ScrollType::Vertical ? posX_ : SettleTarget(posX_, velocity_.x, pressPos_.x, true);
-    const float y = type_ == ScrollType::Horizontal ? posY_ : SettleTarget(posY_, velocity_.y, pressPos_.y, false);
+    const float x =
+        type_ == ScrollType::Vertical ? posX_ : SettleTarget(posX_, velocity_.x, pressPos_.x, true);
+    const float y =
+        type_ == ScrollType::Horizontal ? posY_ : SettleTarget(posY_, velocity_.y, pressPos_.y, false);
     const float distance = std::hypot(x - posX_, y - posY_);
     const float speed = std::hypot(velocity_.x, velocity_.y);
     float duration = SETTLE_MIN_DURATION;

@@ -23,14 +23,17 @@ GObject* FindBelow(GComponent* from, const std::string& name) {
     return nullptr;
 }
 
-Vec2 CenterOf(GObject* obj) { return obj->LocalToGlobal(Vec2{obj->Width() / 2, obj->Height() / 2}); }
+Vec2 CenterOf(GObject* obj) {
+    return obj->LocalToGlobal(Vec2{obj->Width() / 2, obj->Height() / 2});
+}
 
 bool Reaches(GObject* obj, Vec2 point) {
     GObject* hit = GRoot::Inst().HitTestAt(point);
     auto* com = dynamic_cast<GComponent*>(obj);
     if (hit == obj || (com && com->IsAncestorOf(hit))) return true;
-    engine::LogWarning("TestDriver: '" + obj->NamePath() + "' is covered by " +
-                       (hit ? std::string(hit->TypeName()) + " '" + hit->NamePath() + "'" : std::string("nothing")));
+    engine::LogWarning(
+        "TestDriver: '" + obj->NamePath() + "' is covered by " +
+        (hit ? std::string(hit->TypeName()) + " '" + hit->NamePath() + "'" : std::string("nothing")));
     return false;
 }
 

@@ -123,7 +123,8 @@ TextLayoutResult TextLayout::Build(const std::vector<TextSpan>& spans, float max
         const TextSpan& span = spans[spanIndex];
         const float w = measure(text, span.style);
         const int count = GlyphCount(text);
-        if (!line.runs.empty() && line.runs.back().style == span.style && line.runs.back().link == span.link) {
+        if (!line.runs.empty() && line.runs.back().style == span.style &&
+            line.runs.back().link == span.link) {
             line.runs.back().text += text;
             line.runs.back().width += w;
             line.runs.back().glyphCount += count;

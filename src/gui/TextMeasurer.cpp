@@ -17,7 +17,9 @@ TextMeasurer& TextMeasurer::Get() {
     return Estimate();
 }
 
-void TextMeasurer::Install(std::shared_ptr<TextMeasurer> measurer) { Installed() = std::move(measurer); }
+void TextMeasurer::Install(std::shared_ptr<TextMeasurer> measurer) {
+    Installed() = std::move(measurer);
+}
 
 float EstimateTextMeasurer::Width(const std::string& utf8, const TextStyle& style) {
     const float em = static_cast<float>(style.size);
@@ -43,6 +45,8 @@ float EstimateTextMeasurer::Width(const std::string& utf8, const TextStyle& styl
     return width;
 }
 
-float EstimateTextMeasurer::LineHeight(const TextStyle& style) { return static_cast<float>(style.size) * 1.25f; }
+float EstimateTextMeasurer::LineHeight(const TextStyle& style) {
+    return static_cast<float>(style.size) * 1.25f;
+}
 
 }  // namespace gui

@@ -40,9 +40,15 @@ void Timers::Add(float interval, int repeat, TimerCallback callback, float delay
     e->removed = false;
 }
 
-void Timers::CallLater(TimerCallback callback) { Add(0.001f, 1, std::move(callback)); }
-void Timers::CallLater(float delay, TimerCallback callback) { Add(delay, 1, std::move(callback)); }
-void Timers::AddUpdate(TimerCallback callback) { Add(0, 0, std::move(callback)); }
+void Timers::CallLater(TimerCallback callback) {
+    Add(0.001f, 1, std::move(callback));
+}
+void Timers::CallLater(float delay, TimerCallback callback) {
+    Add(delay, 1, std::move(callback));
+}
+void Timers::AddUpdate(TimerCallback callback) {
+    Add(0, 0, std::move(callback));
+}
 
 bool Timers::Exists(const TimerCallback& callback) const {
     return std::any_of(entries_.begin(), entries_.end(),

@@ -16,7 +16,9 @@ namespace gui {
 namespace {
 constexpr float NOT_SET = std::numeric_limits<float>::quiet_NaN();
 
-float Pick(float authored, float current) { return std::isnan(authored) ? current : authored; }
+float Pick(float authored, float current) {
+    return std::isnan(authored) ? current : authored;
+}
 
 TransitionActionType ParseType(const std::string& name, bool& ok) {
     ok = true;
@@ -68,7 +70,8 @@ float Transition::TotalDuration() const {
 
 void Transition::AddItem(const Item& item) {
     items_.push_back(item);
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.time < b.time; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return a.time < b.time; });
 }
 
 void Transition::Play(std::function<void()> onComplete, int times, float delay) {
@@ -166,38 +169,65 @@ GObject* Transition::Target(const Item& item) const {
 
 TweenValue Transition::CurrentValue(GObject* t, TransitionActionType type) const {
     switch (type) {
-        case TransitionActionType::XY: return TweenValue::FromVec(t->Position());
-        case TransitionActionType::Size: return TweenValue::FromVec(t->Size());
-        case TransitionActionType::Scale: return TweenValue::FromVec({t->ScaleX(), t->ScaleY()});
-        case TransitionActionType::Pivot: return TweenValue::FromVec({t->PivotX(), t->PivotY()});
-        case TransitionActionType::Alpha: return {t->Alpha(), 0, 0, 0, 0};
-        case TransitionActionType::Rotation: return {t->Rotation(), 0, 0, 0, 0};
-        case TransitionActionType::Color: return TweenValue::FromColor(t->GetColor());
-        default: return {};
+        case TransitionActionType::XY:
+            return TweenValue::FromVec(t->Position());
+        case TransitionActionType::Size:
+            return TweenValue::FromVec(t->Size());
+        case TransitionActionType::Scale:
+            return TweenValue::FromVec({t->ScaleX(), t->ScaleY()});
+        case TransitionActionType::Pivot:
+            return TweenValue::FromVec({t->PivotX(), t->PivotY()});
+        case TransitionActionType::Alpha:
+            return {t->Alpha(), 0, 0, 0, 0};
+        case TransitionActionType::Rotation:
+            return {t->Rotation(), 0, 0, 0, 0};
+        case TransitionActionType::Color:
+            return TweenValue::FromColor(t->GetColor());
+        default:
+            return {};
     }
 }
 
 void Transition::ApplyValue(GObject* t, const Item& item, const TweenValue& v) {
     const TweenValue cur = CurrentValue(t, item.type);
     switch (item.type) {
-        case TransitionActionType::XY: t->SetXY(Pick(v.x, cur.x), Pick(v.y, cur.y)); break;
-        case TransitionActionType::Size: t->SetSize(Pick(v.x, cur.x), Pick(v.y, cur.y)); break;
-        case TransitionActionType::Scale: t->SetScale(Pick(v.x, cur.x), Pick(v.y, cur.y)); break;
-        case TransitionActionType::Pivot: t->SetPivot(Pick(v.x, cur.x), Pick(v.y, cur.y), t->PivotAsAnchor()); break;
-        case TransitionActionType::Alpha: t->SetAlpha(Pick(v.x, cur.x)); break;
-        case TransitionActionType::Rotation: t->SetRotation(Pick(v.x, cur.x)); break;
-        case TransitionActionType::Color:
-            t->SetColor(TweenValue{Pick(v.x, cur.x), Pick(v.y, cur.y), Pick(v.z, cur.z), Pick(v.w, cur.w), 0}.ToColor());
+        case TransitionActionType::XY:
+            t->SetXY(Pick(v.x, cur.x), Pick(v.y, cur.y));
             break;
-        case TransitionActionType::Visible: t->SetVisible(item.visible); break;
+        case TransitionActionType::Size:
+            t->SetSize(Pick(v.x, cur.x), Pick(v.y, cur.y));
+            break;
+        case TransitionActionType::Scale:
+            t->SetScale(Pick(v.x, cur.x), Pick(v.y, cur.y));
+            break;
+        case TransitionActionType::Pivot:
+            t->SetPivot(Pick(v.x, cur.x), Pick(v.y, cur.y), t->PivotAsAnchor());
+            break;
+        case TransitionActionType::Alpha:
+            t->SetAlpha(Pick(v.x, cur.x));
+            break;
+        case TransitionActionType::Rotation:
+            t->SetRotation(Pick(v.x, cur.x));
+            break;
+        case TransitionActionType::Color:
+            t->SetColor(TweenValue{Pick(v.x, cur.x), Pick(v.y, cur.y), Pick(v.z, cur.z), Pick(v.w, cur.w), 0}
+                            .ToColor());
+            break;
+        case TransitionActionType::Visible:
+            t->SetVisible(item.visible);
+            break;
         case TransitionActionType::Animation:
             if (auto* mc = dynamic_cast<GMovieClip*>(t)) {
                 if (!std::isnan(v.x)) mc->SetCurrentFrame(static_cast<int>(v.x));
                 mc->SetPlaying(item.visible);
             }
             break;
-        case TransitionActionType::Text: t->SetText(item.text); break;
-        case TransitionActionType::Icon: t->SetIcon(item.text); break;
+        case TransitionActionType::Text:
+            t->SetText(item.text);
+            break;
+        case TransitionActionType::Icon:
+            t->SetIcon(item.text);
+            break;
     }
 }
 
@@ -209,7 +239,8 @@ void Transition::ApplyAt(double runTime) {
     auto begin = [&](const Item& it) {
         return reversed_ ? total - it.time - (it.tween ? it.duration : 0) : static_cast<double>(it.time);
     };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return begin(items_[a]) < begin(items_[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return begin(items_[a]) < begin(items_[b]); });
     for (size_t idx : order) {
         Item& item = items_[idx];
         const double start = begin(item);
@@ -235,7 +266,8 @@ void Transition::ApplyAt(double runTime) {
             if (std::isnan(*f[k]) && !std::isnan(*e[k])) *f[k] = c[k];
             if (std::isnan(*e[k]) && !std::isnan(*f[k])) *e[k] = c[k];
         }
-        const double local = item.duration > 0 ? std::clamp((runTime - start) / item.duration, 0.0, 1.0) : 1.0;
+        const double local =
+            item.duration > 0 ? std::clamp((runTime - start) / item.duration, 0.0, 1.0) : 1.0;
         const float eased = Ease(item.ease, static_cast<float>(local));
         TweenValue v;
         v.x = from.x + (to.x - from.x) * eased;

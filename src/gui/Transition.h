@@ -7,10 +7,9 @@
 // when the last run ends (not when stopped without completing).
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "gui/EaseType.h"
 #include "gui/GTweener.h"
@@ -21,7 +20,19 @@ namespace gui {
 class GComponent;
 class GObject;
 
-enum class TransitionActionType { XY, Size, Scale, Pivot, Alpha, Rotation, Color, Visible, Animation, Text, Icon };
+enum class TransitionActionType {
+    XY,
+    Size,
+    Scale,
+    Pivot,
+    Alpha,
+    Rotation,
+    Color,
+    Visible,
+    Animation,
+    Text,
+    Icon
+};
 
 class Transition {
 public:

@@ -34,12 +34,15 @@ void TweenManager::Step(double delta) {
     std::erase_if(tweens_, [](const std::unique_ptr<GTweener>& t) { return t->killed_; });
 }
 
-bool TweenManager::IsTweening(const void* target, TweenPropType prop) const { return Find(target, prop) != nullptr; }
+bool TweenManager::IsTweening(const void* target, TweenPropType prop) const {
+    return Find(target, prop) != nullptr;
+}
 
 GTweener* TweenManager::Find(const void* target, TweenPropType prop) const {
     if (!target) return nullptr;
     for (auto& t : tweens_)
-        if (!t->killed_ && t->target_ == target && (prop == TweenPropType::None || t->prop_ == prop)) return t.get();
+        if (!t->killed_ && t->target_ == target && (prop == TweenPropType::None || t->prop_ == prop))
+            return t.get();
     return nullptr;
 }
 
@@ -48,7 +51,8 @@ void TweenManager::Kill(const void* target, TweenPropType prop, bool complete) {
     // Index loop: a complete callback may start new tweens.
     for (size_t i = 0; i < tweens_.size(); ++i) {
         GTweener* t = tweens_[i].get();
-        if (!t->killed_ && t->target_ == target && (prop == TweenPropType::None || t->prop_ == prop)) t->Kill(complete);
+        if (!t->killed_ && t->target_ == target && (prop == TweenPropType::None || t->prop_ == prop))
+            t->Kill(complete);
     }
 }
 

@@ -6,7 +6,9 @@
 
 namespace gui {
 namespace {
-bool IsSpace(const std::string& glyph) { return glyph == " " || glyph == "\n" || glyph == "\t"; }
+bool IsSpace(const std::string& glyph) {
+    return glyph == " " || glyph == "\n" || glyph == "\t";
+}
 
 std::vector<std::string> Glyphs(const std::string& text) {
     std::vector<std::string> out;
@@ -41,7 +43,8 @@ bool TypingEffect::Print() {
     const std::vector<std::string> glyphs = Glyphs(field_->LaidOutText());
     // Blanks appear together with the glyph after them, so every step shows something.
     shown_ += 1;
-    while (shown_ < total_ && shown_ - 1 < static_cast<int>(glyphs.size()) && IsSpace(glyphs[shown_ - 1])) shown_ += 1;
+    while (shown_ < total_ && shown_ - 1 < static_cast<int>(glyphs.size()) && IsSpace(glyphs[shown_ - 1]))
+        shown_ += 1;
     if (shown_ >= total_) {
         shown_ = total_;
         running_ = false;

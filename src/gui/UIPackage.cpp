@@ -58,7 +58,9 @@ std::shared_ptr<NTexture> PackageItem::Texture() const {
     return texture_;
 }
 
-void UIPackage::SetRoot(const std::string& dir) { PackageRegistry::Inst().root = dir; }
+void UIPackage::SetRoot(const std::string& dir) {
+    PackageRegistry::Inst().root = dir;
+}
 
 std::string UIPackage::Root() {
     const std::string& root = PackageRegistry::Inst().root;
@@ -126,7 +128,9 @@ std::shared_ptr<const PackageItem> UIPackage::GetItemPtr(const std::string& url)
     return it == pkg->items_.end() ? nullptr : it->second;
 }
 
-const PackageItem* UIPackage::GetItemByURL(const std::string& url) { return GetItemPtr(url).get(); }
+const PackageItem* UIPackage::GetItemByURL(const std::string& url) {
+    return GetItemPtr(url).get();
+}
 
 const PackageItem* UIPackage::GetItem(const std::string& name) const {
     auto it = items_.find(name);
@@ -143,7 +147,8 @@ bool UIPackage::Load(const std::string& dir) {
     nlohmann::json manifest;
     std::string error;
     if (!ReadJsonFile(dir + "/package.json", manifest, error) || !manifest.is_object()) {
-        engine::LogError("UI: cannot load package '" + dir + "': package.json " + (error.empty() ? "is no object" : error));
+        engine::LogError("UI: cannot load package '" + dir + "': package.json " +
+                         (error.empty() ? "is no object" : error));
         return false;
     }
     dir_ = dir;
@@ -179,7 +184,8 @@ bool UIPackage::Load(const std::string& dir) {
             PackageItem& item = addItem(itemName, PackageItemType::Image);
             item.file = dir + "/" + file;
             if (!NTexture::ReadImageSize(item.file, item.width, item.height))
-                engine::LogWarning("UI: package '" + name_ + "' image '" + itemName + "' has no readable file");
+                engine::LogWarning("UI: package '" + name_ + "' image '" + itemName +
+                                   "' has no readable file");
             DescReader::Numbers(itemDesc, "scale9", item.scale9, 4);
         }
     }
@@ -199,8 +205,8 @@ bool UIPackage::Load(const std::string& dir) {
         nlohmann::json desc;
         std::string err;
         if (!ReadJsonFile(p.string(), desc, err) || !desc.is_object()) {
-            engine::LogError("UI: package '" + name_ + "' item '" + p.filename().string() + "' cannot be read: " +
-                             (err.empty() ? "no object" : err));
+            engine::LogError("UI: package '" + name_ + "' item '" + p.filename().string() +
+                             "' cannot be read: " + (err.empty() ? "no object" : err));
             continue;
         }
         PackageItem& item = addItem(p.stem().string(), PackageItemType::Component);
@@ -224,7 +230,8 @@ std::shared_ptr<GObject> UIPackage::CreateObject(const std::string& itemName) co
     return CreateFromItemPtr(it->second);
 }
 
-std::shared_ptr<GObject> UIPackage::CreateObject(const std::string& packageName, const std::string& itemName) {
+std::shared_ptr<GObject> UIPackage::CreateObject(const std::string& packageName,
+                                                 const std::string& itemName) {
     UIPackage* pkg = GetByName(packageName);
     if (!pkg) {
         engine::LogError("UI: package '" + packageName + "' is not loaded (item '" + itemName + "')");
@@ -284,8 +291,9 @@ std::shared_ptr<GObject> UIPackage::BuildFromItem(const std::shared_ptr<const Pa
             auto clip = std::make_shared<GMovieClip>();
             clip->packageItem_ = item;
             std::vector<GMovieClip::Frame> frames;
-            const std::string dir = item->file.empty() ? (GetByName(item->packageName) ? GetByName(item->packageName)->Dir() : "")
-                                                       : fs::path(item->file).parent_path().string();
+            const std::string dir =
+                item->file.empty() ? (GetByName(item->packageName) ? GetByName(item->packageName)->Dir() : "")
+                                   : fs::path(item->file).parent_path().string();
             if (const nlohmann::json* all = DescReader::Array(item->desc, "frames")) {
                 for (auto& f : *all) {
                     if (!f.is_string() && !f.is_object()) {
@@ -319,11 +327,13 @@ std::shared_ptr<GObject> UIPackage::BuildFromItem(const std::shared_ptr<const Pa
             com->OnConstruct();
             return obj;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
-std::shared_ptr<GObject> UIPackage::CreateChild(const nlohmann::json& desc, const std::string& contextPackage) {
+std::shared_ptr<GObject> UIPackage::CreateChild(const nlohmann::json& desc,
+                                                const std::string& contextPackage) {
     if (!desc.is_object()) {
         DescReader::Report("children", "holds an entry that is no object, left out");
         return nullptr;

@@ -7,10 +7,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace gui {
 
@@ -24,7 +23,7 @@ struct PackageItem {
     std::string name;
     PackageItemType type = PackageItemType::Misc;
     std::string packageName;
-    std::string file;      // absolute path of the item's file
+    std::string file;  // absolute path of the item's file
     int width = 0, height = 0;
     // Images: nine-slice grid in pixels (width 0: none).
     float scale9[4] = {0, 0, 0, 0};
@@ -71,7 +70,8 @@ public:
     // Builds an object from an item (used for nested components too).
     static std::shared_ptr<GObject> CreateFromItem(const PackageItem& item);
     // Builds a child object from its description inside a component.
-    static std::shared_ptr<GObject> CreateChild(const nlohmann::json& desc, const std::string& contextPackage);
+    static std::shared_ptr<GObject> CreateChild(const nlohmann::json& desc,
+                                                const std::string& contextPackage);
 
 private:
     bool Load(const std::string& dir);

@@ -10,7 +10,9 @@ namespace gui {
 UIPanel::UIPanel(std::string package, std::string component, int sortingOrder)
     : packageName(std::move(package)), componentName(std::move(component)), sortingOrder_(sortingOrder) {}
 
-UIPanel::~UIPanel() { DisposeUI(); }
+UIPanel::~UIPanel() {
+    DisposeUI();
+}
 
 void UIPanel::CreateUI() {
     if (container_) return;
@@ -26,7 +28,8 @@ void UIPanel::CreateUI() {
         ui_ = obj.get();
         container_->AddChild(std::move(obj));
     } else {
-        engine::LogError("UI: panel cannot make component '" + componentName + "' of package '" + packageName + "'");
+        engine::LogError("UI: panel cannot make component '" + componentName + "' of package '" +
+                         packageName + "'");
     }
     GRoot::Inst().AddChild(container_);
 }
@@ -49,6 +52,8 @@ void UIPanel::Awake() {
     if (container_) container_->SetName(Owner().Name());
 }
 
-void UIPanel::OnDestroy() { DisposeUI(); }
+void UIPanel::OnDestroy() {
+    DisposeUI();
+}
 
 }  // namespace gui

@@ -72,19 +72,21 @@ void BaseTokenBar::AddEvent() {
         drawerBtn->onClick.Add([this] { OnClickDrawerBtn(); }, this);
     }
     auto& bus = engine::EventBus::Inst();
-    bus.Register<PlayerTicketChangedEvent>(this, [this](const PlayerTicketChangedEvent&) { PlayerTicketChanged(); });
-    bus.Register<PlayerDiamondChangedEvent>(this,
-                                           [this](const PlayerDiamondChangedEvent&) { PlayerDiamondChanged(); });
+    bus.Register<PlayerTicketChangedEvent>(
+        this, [this](const PlayerTicketChangedEvent&) { PlayerTicketChanged(); });
+    bus.Register<PlayerDiamondChangedEvent>(
+        this, [this](const PlayerDiamondChangedEvent&) { PlayerDiamondChanged(); });
     PlayerTicketChanged();
     PlayerDiamondChanged();
     bus.Register<ShowTicketFlyAnim_Get_Node_Event>(this, [this](const ShowTicketFlyAnim_Get_Node_Event&) {
         if (IsInScreen())
-            engine::EventBus::Inst().Send(ShowTicketFlyAnim_Response_Node_Event{Shared(ticketIcon), Shared(tickTxt), tokenLocation});
+            engine::EventBus::Inst().Send(
+                ShowTicketFlyAnim_Response_Node_Event{Shared(ticketIcon), Shared(tickTxt), tokenLocation});
     });
     bus.Register<ShowDiamondFlyAnim_Get_Node_Event>(this, [this](const ShowDiamondFlyAnim_Get_Node_Event&) {
         if (IsInScreen())
-            engine::EventBus::Inst().Send(
-                ShowDiamondFlyAnim_Response_Node_Event{Shared(diamondIcon), Shared(diamondTxt), tokenLocation});
+            engine::EventBus::Inst().Send(ShowDiamondFlyAnim_Response_Node_Event{
+                Shared(diamondIcon), Shared(diamondTxt), tokenLocation});
     });
 }
 
@@ -126,7 +128,8 @@ void BaseTokenBar::OnClickDiamondNode() {
 
 void BaseTokenBar::OnClickDrawerBtn() {
     // FIXME: the drawer's own view class lands with the drawer; its template opens by name.
-    if (!UIMgr::Inst().OpenView("HomeDrawerView")) engine::LogInfo("BaseTokenBar: the drawer is not built yet");
+    if (!UIMgr::Inst().OpenView("HomeDrawerView"))
+        engine::LogInfo("BaseTokenBar: the drawer is not built yet");
 }
 
 bool BaseTokenBar::IsInScreen() const {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gui/GuiTypes.h"
+#include "model/Novel.h"
 #include "model/records/BannerList.h"
 #include "model/records/NovelLists.h"
 #include "model/records/TextNovelLists.h"
-#include "model/Novel.h"
 
 class HomeControl {
 public:

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/AppEvents.h"
 #include "economy/AchievementMgr.h"
 #include "engine/Clock.h"
 #include "engine/EventBus.h"
 #include "gui/Timers.h"
+#include "model/AppEvents.h"
 #include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

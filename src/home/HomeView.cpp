@@ -5,8 +5,8 @@
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "gui/Controller.h"
-#include "gui/Gear.h"
 #include "gui/GTween.h"
+#include "gui/Gear.h"
 #include "gui/UIObjectFactory.h"
 #include "home/EconomyLink.h"
 #include "home/HomeData.h"
@@ -104,8 +104,8 @@ void HomeView::AddEvent() {
     BaseView::AddEvent();
     auto& bus = engine::EventBus::Inst();
     bus.Register<OnAppResumeEvent>(this, [this](const OnAppResumeEvent&) { OnAppResume(); });
-    bus.Register<OnDetailsViewClosedEvent>(this,
-                                           [this](const OnDetailsViewClosedEvent& e) { OnDetailsViewClosed(e); });
+    bus.Register<OnDetailsViewClosedEvent>(
+        this, [this](const OnDetailsViewClosedEvent& e) { OnDetailsViewClosed(e); });
     bus.Register<OnViewOpenedEvent>(this, [this](const OnViewOpenedEvent& e) { OnViewOpened(e); });
     bus.Register<OnViewClosedEvent>(this, [this](const OnViewClosedEvent& e) { OnViewClosed(e); });
     SensorsService::Track("home_page_show");
@@ -200,20 +200,21 @@ void HomeView::ShowRecommendNovel() {
 void HomeView::ShowDailyCheckInMissions() {
     SetTimer(STEP_DELAY, "ShowDailyCheckInMissions", [this] {
         std::weak_ptr<bool> life = alive;
-        CheckInMgr::Inst().FetchDailyCheckinMissions([this, life](std::shared_ptr<std::vector<CheckinMission>> list) {
-            if (life.expired()) return;
-            if (!list || list->size() != CHECK_IN_DAYS) return;
-            bool active = false;
-            for (const CheckinMission& m : *list) active = active || m.x_isActive;
-            if (!active) {
-                ShowCrushIceGift();
-                return;
-            }
-            // FIXME: the check-in view takes the list as its missionList once it is built.
-            if (!UIMgr::Inst().OpenView("DailyCheckInView"))
-                engine::LogInfo("HomeView: the check-in view is not built yet");
-            SensorsService::Track("mission_checkin_dialog_shown");
-        });
+        CheckInMgr::Inst().FetchDailyCheckinMissions(
+            [this, life](std::shared_ptr<std::vector<CheckinMission>> list) {
+                if (life.expired()) return;
+                if (!list || list->size() != CHECK_IN_DAYS) return;
+                bool active = false;
+                for (const CheckinMission& m : *list) active = active || m.x_isActive;
+                if (!active) {
+                    ShowCrushIceGift();
+                    return;
+                }
+                // FIXME: the check-in view takes the list as its missionList once it is built.
+                if (!UIMgr::Inst().OpenView("DailyCheckInView"))
+                    engine::LogInfo("HomeView: the check-in view is not built yet");
+                SensorsService::Track("mission_checkin_dialog_shown");
+            });
     });
 }
 

@@ -35,27 +35,28 @@ void MyNovelsItem::Init() {
     if (HomeData::Inst().GetLastReadNovelIdList().empty() || !parentCmp) return;
     const int mine = ++createCnt;
     std::weak_ptr<bool> life = alive;
-    gui::UIPackage::CreateObjectAsync("Home", "MyNovelsItem", [this, life, mine](std::shared_ptr<gui::GObject> obj) {
-        if (life.expired() || mine != createCnt || !obj) return;
-        auto com = std::dynamic_pointer_cast<gui::GComponent>(obj);
-        if (!com) return;
-        DropEntity();
-        entity = com;
-        parentCmp->AddChildAt(com, std::min(order, parentCmp->NumChildren()));
-        parentCmp->UpdateLayout();
-        if (gui::GObject* tag = com->GetChild("tag")) tag->SetText(TITLE);
-        if (gui::GObject* more = com->GetChild("more")) more->SetVisible(false);
-        if (gui::GObject* retryBtn = com->GetChild("retryBtn")) retryBtn->onClick.Set([this] { Load(); });
-        if (HomeData::Inst().isMyNovelListLoadEnd)
-            Fill();
-        else
-            Load();
-    });
+    gui::UIPackage::CreateObjectAsync(
+        "Home", "MyNovelsItem", [this, life, mine](std::shared_ptr<gui::GObject> obj) {
+            if (life.expired() || mine != createCnt || !obj) return;
+            auto com = std::dynamic_pointer_cast<gui::GComponent>(obj);
+            if (!com) return;
+            DropEntity();
+            entity = com;
+            parentCmp->AddChildAt(com, std::min(order, parentCmp->NumChildren()));
+            parentCmp->UpdateLayout();
+            if (gui::GObject* tag = com->GetChild("tag")) tag->SetText(TITLE);
+            if (gui::GObject* more = com->GetChild("more")) more->SetVisible(false);
+            if (gui::GObject* retryBtn = com->GetChild("retryBtn")) retryBtn->onClick.Set([this] { Load(); });
+            if (HomeData::Inst().isMyNovelListLoadEnd)
+                Fill();
+            else
+                Load();
+        });
 }
 
 void MyNovelsItem::AddEvent() {
-    engine::EventBus::Inst().Register<MyNovelsListChangeEvent>(this,
-                                                              [this](const MyNovelsListChangeEvent&) { OnMyNovelsListChange(); });
+    engine::EventBus::Inst().Register<MyNovelsListChangeEvent>(
+        this, [this](const MyNovelsListChangeEvent&) { OnMyNovelsListChange(); });
 }
 
 void MyNovelsItem::RemoveEvent() {
@@ -98,7 +99,8 @@ void MyNovelsItem::Fill() {
     list->SetNumItems(static_cast<int>(HomeData::Inst().GetLastReadNovelList().size()));
 }
 
-void MyNovelsItem::RenderMyNovelListItem(gui::GObject* cell, const NovelPtr& novel, const std::string& category) {
+void MyNovelsItem::RenderMyNovelListItem(gui::GObject* cell, const NovelPtr& novel,
+                                         const std::string& category) {
     if (auto* item = dynamic_cast<NovelItem*>(cell)) item->InitView(novel, resLoader, category, std::nullopt);
 }
 

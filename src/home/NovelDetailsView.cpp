@@ -16,11 +16,11 @@
 #include "model/AppEvents.h"
 #include "model/HomeEvents.h"
 #include "model/ReadEvents.h"
+#include "net/NetMgr.h"
 #include "platform/DataPointMgr.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsAttrs.h"
 #include "platform/SensorsService.h"
-#include "net/NetMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
@@ -71,7 +71,8 @@ void NovelDetailsView::Init() {
         tagBgs[i] = tags[i] ? tags[i]->GetChild("tagBg") : nullptr;
     }
     // The picture sits in a clipping frame, so a cover-scaled picture stays inside it.
-    if (auto* mask = Child<gui::GComponent>("pictureMask")) novelIcon = mask->GetChild<gui::GLoader>("novelIcon");
+    if (auto* mask = Child<gui::GComponent>("pictureMask"))
+        novelIcon = mask->GetChild<gui::GLoader>("novelIcon");
     if (novelIcon) novelIconSize = {novelIcon->Width(), novelIcon->Height()};
     title = Child<gui::GObject>("title");
     introduce = Child<gui::GObject>("introduce");
@@ -264,7 +265,8 @@ void NovelDetailsView::OnShareBtnClick() {
     SDKMgr::Inst().Share(SDKMgr::Inst().GetShareText(), "");
     isSharing = true;
     const int tap = ++shareTap;
-    CallLater(SHARE_WINDOW_SECONDS, gui::TimerCallback(this, "ShareWindow" + std::to_string(tap), [this, tap] {
+    CallLater(SHARE_WINDOW_SECONDS,
+              gui::TimerCallback(this, "ShareWindow" + std::to_string(tap), [this, tap] {
                   if (tap == shareTap) isSharing = false;
               }));
     SensorsService::Track("home_bookdetail_tap_share", ProgressProps());

@@ -41,7 +41,8 @@ public:
     static inline const gui::Color likeBtnNormalColor{255, 255, 255, 255};
     static inline const std::string REPLAY_TITLE = "Do you want to replay the game?";
     static inline const std::string REPLAY_TEXT =
-        "You will be back to the beginning of the story.Plots you have played will be deleted. Purchased items "
+        "You will be back to the beginning of the story.Plots you have played will be deleted. Purchased "
+        "items "
         "will be saved.Let's play again to make new choices!";
 
     // The open dialog, or null.

@@ -110,8 +110,8 @@ void NovelItem::HandleDispose() {
     Unlisten();
 }
 
-void NovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoader>& resLoader, const std::string& cat,
-                         const std::optional<std::string>& d) {
+void NovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoader>& resLoader,
+                         const std::string& cat, const std::optional<std::string>& d) {
     if (!n) return;
     novel = n;
     category = cat;
@@ -124,8 +124,8 @@ void NovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoader>& re
     if (readPb) {
         UpdatReadProgresse();
         bus.Unregister<ReadProgressUpdateEvent>(this);
-        bus.Register<ReadProgressUpdateEvent>(this,
-                                              [this](const ReadProgressUpdateEvent& e) { OnReadProgressUpdate(e); });
+        bus.Register<ReadProgressUpdateEvent>(
+            this, [this](const ReadProgressUpdateEvent& e) { OnReadProgressUpdate(e); });
     }
 
     NovelUtils::UpdateNovelShowTag(novel);
@@ -134,7 +134,8 @@ void NovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoader>& re
     if (title) title->SetText(novel->title);
     if (tag) {
         const auto words = SplitCategoryTags(novel->category);
-        const auto first = std::find_if(words.begin(), words.end(), [](const auto& w) { return w.has_value(); });
+        const auto first =
+            std::find_if(words.begin(), words.end(), [](const auto& w) { return w.has_value(); });
         // The first non-blank word, in the category's first colour.
         if (first == words.end()) {
             Show(tag, false);
@@ -263,7 +264,8 @@ void TopRankNovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoad
 // ---- FreeNovelItem
 
 void FreeNovelItem::OnConstruct() {
-    if (auto* mask = GetChild<gui::GComponent>("novelIconMask")) novelIcon = mask->GetChild<gui::GLoader>("novelIcon");
+    if (auto* mask = GetChild<gui::GComponent>("novelIconMask"))
+        novelIcon = mask->GetChild<gui::GLoader>("novelIcon");
     if (novelIcon) bookIconSize = {novelIcon->Width(), novelIcon->Height()};
 }
 
@@ -291,7 +293,8 @@ void FreeNovelItem::OnClick() {
     if (!novel) return;
     const NovelPtr shown = novel;
     if (shown->showTag == ShowTagType::NewBook) {
-        const std::string key = LocalStorageKeys::GetNovelMd5TimeKey(shown->id, static_cast<int64_t>(shown->id));
+        const std::string key =
+            LocalStorageKeys::GetNovelMd5TimeKey(shown->id, static_cast<int64_t>(shown->id));
         if (LocalStorage::GetLongInt(key, 0) <= 0) {
             LocalStorage::SetLongInt(key, Util::LocalTicks());
             LocalStorage::SetString(LocalStorageKeys::GetNovelMd5Key(shown->id), shown->md5);

@@ -34,8 +34,8 @@ public:
     void OnConstruct() override;
 
     // day: null for every home list, a weekday in the weekly view, empty in the "more" list.
-    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader, const std::string& category,
-                  const std::optional<std::string>& day);
+    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader,
+                  const std::string& category, const std::optional<std::string>& day);
     void UpdateNewTag();
     void UpdatReadProgresse();
     void ResetBookIcon();
@@ -94,7 +94,8 @@ public:
 class TopRankNovelItem : public NovelItem {
 public:
     // novel may be null: the cell hides itself. Given a story it shows itself again.
-    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader, const std::string& category);
+    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader,
+                  const std::string& category);
 };
 
 class FreeNovelItem : public gui::GComponent {
@@ -102,7 +103,8 @@ public:
     static inline const std::string DEFAULT_BANNER = "ui://Home/default_banner";
 
     void OnConstruct() override;
-    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader, const std::string& category);
+    void InitView(const NovelPtr& novel, const std::shared_ptr<ResLoader>& resLoader,
+                  const std::string& category);
     void ResetBookIcon();
     void OnClick();
 

@@ -16,11 +16,11 @@
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
 #include "home/MyNovelsItem.h"
+#include "home/NovelDetailsView.h"
 #include "home/NovelItem.h"
 #include "model/HomeEvents.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
-#include "home/NovelDetailsView.h"
 #include "ui/CommonLoadUtil.h"
 #include "ui/UIMgr.h"
 
@@ -82,7 +82,8 @@ void BannerView::InitBannerList(gui::GList* parentList, BannerPathType type) {
     bannerListData = type == BannerPathType::Story ? HomeData::Inst().GetStoryBannerList()
                                                    : HomeData::Inst().GetNovelBannerList();
     if (!bannerListData || bannerListData->list.empty() || !parentList) return;
-    auto com = std::dynamic_pointer_cast<gui::GComponent>(gui::UIPackage::CreateObject(PACKAGE, "BannerComponent"));
+    auto com =
+        std::dynamic_pointer_cast<gui::GComponent>(gui::UIPackage::CreateObject(PACKAGE, "BannerComponent"));
     if (!com) return;
     parentList->AddChild(com);
     parentList->UpdateLayout();
@@ -302,18 +303,20 @@ void StoryView::InitSingleList(const NovelList& data, bool isAsync) {
         }
     };
     if (isAsync)
-        gui::UIPackage::CreateObjectAsync(PACKAGE, LayoutOf(data.showType), [build, life = std::weak_ptr<bool>(alive)](
-                                                                              std::shared_ptr<gui::GObject> obj) {
-            if (!life.expired()) build(obj);
-        });
+        gui::UIPackage::CreateObjectAsync(
+            PACKAGE, LayoutOf(data.showType),
+            [build, life = std::weak_ptr<bool>(alive)](std::shared_ptr<gui::GObject> obj) {
+                if (!life.expired()) build(obj);
+            });
     else
         build(gui::UIPackage::CreateObject(PACKAGE, LayoutOf(data.showType)));
 }
 
-
 void StoryView::HandlerCommmonNovelsItem(gui::GList* list, const NovelList& data) {
     list->SetVirtual();
-    list->itemRenderer = [this, name = data.name](int i, gui::GObject* cell) { RenderNovelListItem(i, cell, name); };
+    list->itemRenderer = [this, name = data.name](int i, gui::GObject* cell) {
+        RenderNovelListItem(i, cell, name);
+    };
     list->SetNumItems(CountOf(data.name));
 }
 
@@ -337,8 +340,10 @@ void StoryView::HandlerFreeNovelsItem(gui::GList* list, const NovelList& data) {
 
 void StoryView::HandlerRankNovelsItem(gui::GComponent* novelsItem, gui::GList* list, const NovelList& data) {
     for (int k = 0; k < 3; ++k) {
-        topRankNovelItems[k] = dynamic_cast<TopRankNovelItem*>(novelsItem->GetChild("rankItem" + std::to_string(k + 1)));
-        if (topRankNovelItems[k]) topRankNovelItems[k]->InitView(StoryAt(data.name, k), mResLoader, data.name);
+        topRankNovelItems[k] =
+            dynamic_cast<TopRankNovelItem*>(novelsItem->GetChild("rankItem" + std::to_string(k + 1)));
+        if (topRankNovelItems[k])
+            topRankNovelItems[k]->InitView(StoryAt(data.name, k), mResLoader, data.name);
     }
     list->itemRenderer = [this, name = data.name](int i, gui::GObject* cell) {
         RenderRankNovelListItem(i, cell, name);
@@ -371,10 +376,12 @@ void StoryView::RenderFreeNovelListItem(int i, gui::GObject* cell, const std::st
 
 void StoryView::InitCategorysList() {
     const int index = HomeData::Inst().GetLastReadNovelIdList().empty() ? 4 : 5;
-    if (!HomeData::Inst().GetCategoryList().list.empty()) categoryList = HomeData::Inst().GetCategoryList().list;
+    if (!HomeData::Inst().GetCategoryList().list.empty())
+        categoryList = HomeData::Inst().GetCategoryList().list;
     if (categoryList.empty() || !allList) return;
     gui::UIPackage::CreateObjectAsync(
-        PACKAGE, "CategorysItem", [this, index, life = std::weak_ptr<bool>(alive)](std::shared_ptr<gui::GObject> obj) {
+        PACKAGE, "CategorysItem",
+        [this, index, life = std::weak_ptr<bool>(alive)](std::shared_ptr<gui::GObject> obj) {
             auto com = std::dynamic_pointer_cast<gui::GComponent>(obj);
             if (life.expired() || !com || !allList || allList->IsDisposed()) return;
             allList->AddChildAt(com, std::min(index, allList->NumChildren()));
@@ -405,7 +412,8 @@ void StoryView::OnNovelsItemUpdate(const NovelsItemUpdateEvent& e) {
             break;
         case CategoryShowType::Rank:
             for (int k = 0; k < 3; ++k)
-                if (topRankNovelItems[k]) topRankNovelItems[k]->InitView(StoryAt(e.category, k), mResLoader, e.category);
+                if (topRankNovelItems[k])
+                    topRankNovelItems[k]->InitView(StoryAt(e.category, k), mResLoader, e.category);
             if (CountOf(e.category) > 3) list->SetNumItems(shown - 3);
             list->ResizeToFit();
             FitSection(list);

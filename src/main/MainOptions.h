@@ -7,8 +7,8 @@
 
 struct MainOptions {
     bool headless = false;
-    long frames = -1;     // --frames N: run N frames on a virtual clock, then exit
-    double seconds = -1;  // --seconds S: run S seconds of virtual time, then exit
+    long frames = -1;         // --frames N: run N frames on a virtual clock, then exit
+    double seconds = -1;      // --seconds S: run S seconds of virtual time, then exit
     double wallSeconds = -1;  // --wall-seconds S: run at the real pace for S seconds, then exit
     std::string dataDir;
     std::string logFile;

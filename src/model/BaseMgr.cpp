@@ -1,7 +1,7 @@
 #include "model/BaseMgr.h"
 
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
+#include "model/AppEvents.h"
 
 BaseMgr::~BaseMgr() {
     // Only tests destroy managers (singleton reset); the bus may already be gone.

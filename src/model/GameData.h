@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "model/AccountData.h"
 #include "engine/Singleton.h"
+#include "model/AccountData.h"
 
 class GameData : public engine::Singleton<GameData> {
 public:

@@ -7,12 +7,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 struct JsonMapError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -41,27 +40,32 @@ public:
     }
 
     static void Value(const Json& v, bool& out) {
-        if (v.is_boolean()) { out = v.get<bool>(); return; }
+        if (v.is_boolean()) {
+            out = v.get<bool>();
+            return;
+        }
         // Services often send flags as 0/1.
-        if (v.is_number_integer()) { out = v.get<int64_t>() != 0; return; }
+        if (v.is_number_integer()) {
+            out = v.get<int64_t>() != 0;
+            return;
+        }
         throw JsonMapError("expected a flag, got " + std::string(v.type_name()));
     }
 
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    static void Value(const Json& v, T& out) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) static void Value(const Json& v, T& out) {
         out = static_cast<T>(Integer(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     }
 
     template <typename T>
-        requires std::is_floating_point_v<T>
+    requires std::is_floating_point_v<T>
     static void Value(const Json& v, T& out) {
         if (!v.is_number()) throw JsonMapError("expected a number, got " + std::string(v.type_name()));
         out = v.get<T>();
     }
 
     template <typename T>
-        requires std::is_enum_v<T>
+    requires std::is_enum_v<T>
     static void Value(const Json& v, T& out) {
         using U = std::underlying_type_t<T>;
         U raw{};
@@ -105,7 +109,7 @@ public:
 
     // Records: anything with a member FromJson(const Json&).
     template <typename T>
-        requires requires(T& t, const Json& j) { t.FromJson(j); }
+    requires requires(T& t, const Json& j) { t.FromJson(j); }
     static void Value(const Json& v, T& out) {
         if (!v.is_object()) throw JsonMapError("expected an object, got " + std::string(v.type_name()));
         out.FromJson(v);
@@ -138,7 +142,8 @@ private:
         }
         if (v.is_number_float()) {
             double d = v.get<double>();
-            if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+            if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(lo) ||
+                d > static_cast<double>(hi))
                 throw JsonMapError("expected a whole number");
             return static_cast<int64_t>(d);
         }

@@ -4,10 +4,9 @@
 // (NovelPtr), so a change made by one of them is seen by all.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "model/records/CategoryShowType.h"
 #include "storage/FileUtil.h"
@@ -30,9 +29,9 @@ enum class ShowTagType : int32_t {
 struct ChapterResItem {
     std::string chapterNum;  // decimal chapter number, or "config"
     std::string url;
-    std::string md5;  // lower-case hexadecimal
+    std::string md5;      // lower-case hexadecimal
     std::string content;  // shown when the chapter must be unlocked
-    int32_t isLock = 0;  // 1: reading it needs a ticket
+    int32_t isLock = 0;   // 1: reading it needs a ticket
 
     void FromJson(const nlohmann::json& j);
 };

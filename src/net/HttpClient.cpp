@@ -24,7 +24,9 @@ constexpr size_t ERROR_BODY_LIMIT = 1024 * 1024;
 // on any command or socket activity).
 constexpr long MAX_POLL_MS = 1000;
 
-bool IsSuccess(long code) { return (code >= 200 && code < 300) || code == 304; }
+bool IsSuccess(long code) {
+    return (code >= 200 && code < 300) || code == 304;
+}
 
 int64_t ContentLength(CURL* easy) {
     curl_off_t length = -1;
@@ -77,9 +79,9 @@ struct HttpRequest::Transfer {
     int64_t lastExpected = -1;
     // Status of the answer whose headers are coming in.
     long headerStatus = 0;
-    std::string origin;          // of the request's URL, when its redirects are checked
-    bool tooLarge = false;       // the answer passed maxAnswerBytes
-    std::string refusedOrigin;   // a redirect pointed there
+    std::string origin;         // of the request's URL, when its redirects are checked
+    bool tooLarge = false;      // the answer passed maxAnswerBytes
+    std::string refusedOrigin;  // a redirect pointed there
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -141,7 +143,9 @@ struct HttpClientCallbacks {
             request.statusMessage.clear();
             auto first = line.find(' ');
             auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-            t.headerStatus = first == std::string_view::npos ? 0 : std::atol(std::string(line.substr(first + 1, 3)).c_str());
+            t.headerStatus = first == std::string_view::npos
+                                 ? 0
+                                 : std::atol(std::string(line.substr(first + 1, 3)).c_str());
             if (second != std::string_view::npos) {
                 auto message = line.substr(second + 1);
                 while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
@@ -153,7 +157,8 @@ struct HttpClientCallbacks {
             // Decided before the redirect is followed: a refused one ends the transfer here.
             std::string target(line.substr(9));
             target.erase(0, target.find_first_not_of(" \t"));
-            while (!target.empty() && std::isspace(static_cast<unsigned char>(target.back()))) target.pop_back();
+            while (!target.empty() && std::isspace(static_cast<unsigned char>(target.back())))
+                target.pop_back();
             char* current = nullptr;
             curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
             std::string origin = OriginOf(current ? current : request.url, target);
@@ -181,7 +186,8 @@ struct HttpClientCallbacks {
         }
         if (!t.streamToCaller) {
             size_t keep = length;
-            if (request.streamed) keep = std::min(length, ERROR_BODY_LIMIT - std::min(ERROR_BODY_LIMIT, request.answer.size()));
+            if (request.streamed)
+                keep = std::min(length, ERROR_BODY_LIMIT - std::min(ERROR_BODY_LIMIT, request.answer.size()));
             if (!request.streamed && request.maxAnswerBytes > 0 &&
                 static_cast<int64_t>(request.answer.size() + length) > request.maxAnswerBytes) {
                 // Decoded bytes: a small gzip bomb stops here.
@@ -328,14 +334,16 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->connectTimeoutSeconds * 1000));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(request->connectTimeoutSeconds * 1000));
     // gzip and deflate answers are decoded before anyone sees them.
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 
     bool hasAcceptEncoding = false;
     for (const auto& [name, value] : request->headers) {
         std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (lower == "accept-encoding") hasAcceptEncoding = true;
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         t->headerList = curl_slist_append(t->headerList, line.c_str());
@@ -351,7 +359,8 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     if (request->hasBody) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.empty() ? "" : reinterpret_cast<const char*>(request->body.data()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                         request->body.empty() ? "" : reinterpret_cast<const char*>(request->body.data()));
     }
 
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpClientCallbacks::Header);
@@ -361,7 +370,8 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &HttpClientCallbacks::Prereq);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, user);
     const bool bounded = !request->streamed && request->maxAnswerBytes > 0;
-    if (bounded) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxAnswerBytes));
+    if (bounded)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxAnswerBytes));
     if (request->reportProgress || bounded) {
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClientCallbacks::Progress);
@@ -409,7 +419,9 @@ void HttpClient::Cancel(const std::shared_ptr<HttpRequest>& request) {
     curl_multi_wakeup(impl_->multi);
 }
 
-void HttpClient::Wake() { curl_multi_wakeup(impl_->multi); }
+void HttpClient::Wake() {
+    curl_multi_wakeup(impl_->multi);
+}
 
 void HttpClient::Remove(const std::shared_ptr<HttpRequest>& request) {
     auto& t = request->transfer_;
@@ -433,7 +445,8 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
         request->state = State::ConnectionTimedOut;
     } else if (t.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
         request->state = State::Error;
-        request->errorMessage = "the answer is larger than " + std::to_string(request->maxAnswerBytes) + " bytes";
+        request->errorMessage =
+            "the answer is larger than " + std::to_string(request->maxAnswerBytes) + " bytes";
         request->answer.clear();
         request->answer.shrink_to_fit();
     } else if (!t.refusedOrigin.empty()) {
@@ -441,7 +454,8 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
         request->errorMessage = "redirect to another origin refused: " + t.refusedOrigin;
     } else {
         request->state = State::Error;
-        std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        std::string detail =
+            t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         request->errorMessage = detail + "\n" + "libcurl error " + std::to_string(curlCode) + ": " +
                                 curl_easy_strerror(static_cast<CURLcode>(curlCode));
     }
@@ -553,7 +567,8 @@ void HttpClient::Run() {
             if (*deadline <= now) {
                 expired.push_back(request);
             } else {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count() + 1;
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count() + 1;
                 pollMs = std::min<long>(pollMs, static_cast<long>(left));
             }
         }

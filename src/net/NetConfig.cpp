@@ -7,11 +7,21 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
-std::string NetConfig::devUrl() { return engine::Settings::Inst().GetString("server.url.development"); }
-std::string NetConfig::debugUrl() { return engine::Settings::Inst().GetString("server.url.test"); }
-std::string NetConfig::releaseUrl() { return engine::Settings::Inst().GetString("server.url.production"); }
-std::string NetConfig::reportPushTokenUrl() { return releaseUrl(); }
-std::string NetConfig::debugReportPushTokenUrl() { return engine::Settings::Inst().GetString("push.url"); }
+std::string NetConfig::devUrl() {
+    return engine::Settings::Inst().GetString("server.url.development");
+}
+std::string NetConfig::debugUrl() {
+    return engine::Settings::Inst().GetString("server.url.test");
+}
+std::string NetConfig::releaseUrl() {
+    return engine::Settings::Inst().GetString("server.url.production");
+}
+std::string NetConfig::reportPushTokenUrl() {
+    return releaseUrl();
+}
+std::string NetConfig::debugReportPushTokenUrl() {
+    return engine::Settings::Inst().GetString("push.url");
+}
 
 int NetConfig::StoredUrlTag() {
     if (!engine::Preferences::Inst().HasKey(LocalStorageKeys::GM_CONNECT_URL_TAG)) return -1;

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "model/GameData.h"
 #include "engine/Hash.h"
 #include "engine/Log.h"
+#include "model/GameData.h"
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
 #include "platform/BridgeHooks.h"
@@ -17,7 +17,8 @@ namespace {
 
 // Values that never appear in a "Start request:" line: personal fields of the
 // sign-in request and tokens.
-constexpr std::array<std::string_view, 6> MASKED_KEYS = {"thirdId", "name", "email", "portrait", "device_id", "token"};
+constexpr std::array<std::string_view, 6> MASKED_KEYS = {"thirdId",  "name",      "email",
+                                                         "portrait", "device_id", "token"};
 constexpr const char* MASK = "***";
 
 bool IsMasked(const std::string& key) {
@@ -58,8 +59,8 @@ std::string NetMgr::Escape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += static_cast<char>(c);
         } else {
@@ -71,9 +72,13 @@ std::string NetMgr::Escape(const std::string& text) {
     return out;
 }
 
-std::string NetMgr::BuildQuery(const Params& parameters) { return QueryWith(JoinPairs(parameters, false)); }
+std::string NetMgr::BuildQuery(const Params& parameters) {
+    return QueryWith(JoinPairs(parameters, false));
+}
 
-std::string NetMgr::UnreadableText(const std::string& why) { return "Unreadable service answer: " + why; }
+std::string NetMgr::UnreadableText(const std::string& why) {
+    return "Unreadable service answer: " + why;
+}
 
 std::string NetMgr::ServiceUrl(const std::string& path) {
     const std::string& base = NetConfig::baseUrl.empty() ? NetConfig::releaseUrl() : NetConfig::baseUrl;
@@ -116,7 +121,9 @@ void NetMgr::Post(const std::string& path, const Params& parameters, TextSuccess
             body[key] = nullptr;
         }
     }
-    RequestWithUrl(ServiceUrl(path), {}, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), std::move(success), std::move(failure));
+    RequestWithUrl(ServiceUrl(path), {},
+                   body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                   std::move(success), std::move(failure));
 }
 
 void NetMgr::ReadUntyped(const std::string& text, const JsonSuccess& success, const Failure& failure) {
@@ -146,13 +153,15 @@ void NetMgr::ReadUntyped(const std::string& text, const JsonSuccess& success, co
 
 void NetMgr::GetUntyped(const char* path, const Params& parameters, JsonSuccess success, Failure failure) {
     Get(
-        path, parameters, [success, failure](const std::string& text) { ReadUntyped(text, success, failure); },
-        failure);
+        path, parameters,
+        [success, failure](const std::string& text) { ReadUntyped(text, success, failure); }, failure);
 }
 
-void NetMgr::GetNovelList(const std::string& category, int newUser, Success<NovelLists> success, Failure failure) {
-    GetTyped<NovelLists>(NetConfig::novelHomepage, {{"category", category}, {"newUser", std::to_string(newUser)}},
-                         std::move(success), std::move(failure));
+void NetMgr::GetNovelList(const std::string& category, int newUser, Success<NovelLists> success,
+                          Failure failure) {
+    GetTyped<NovelLists>(NetConfig::novelHomepage,
+                         {{"category", category}, {"newUser", std::to_string(newUser)}}, std::move(success),
+                         std::move(failure));
 }
 
 void NetMgr::GetTextNovelList(Success<TextNovelLists> success, Failure failure) {
@@ -160,11 +169,12 @@ void NetMgr::GetTextNovelList(Success<TextNovelLists> success, Failure failure) 
 }
 
 void NetMgr::GetBannerList(int bannerType, Success<BannerList> success, Failure failure) {
-    GetTyped<BannerList>(NetConfig::bannerList, {{"bannerType", std::to_string(bannerType)}}, std::move(success),
-                         std::move(failure));
+    GetTyped<BannerList>(NetConfig::bannerList, {{"bannerType", std::to_string(bannerType)}},
+                         std::move(success), std::move(failure));
 }
 
-void NetMgr::GetLastReadNovelList(const std::string& ids, int newUser, Success<NovelList> success, Failure failure) {
+void NetMgr::GetLastReadNovelList(const std::string& ids, int newUser, Success<NovelList> success,
+                                  Failure failure) {
     GetTyped<NovelList>(NetConfig::lastReadNovelList, {{"ids", ids}, {"newUser", std::to_string(newUser)}},
                         std::move(success), std::move(failure));
 }
@@ -185,22 +195,25 @@ void NetMgr::GetCategoryNovelList(int categoryType, int showType, const std::str
                         std::move(success), std::move(failure));
 }
 
-void NetMgr::GetTextNovelChapterList(int novelId, int curPage, int pageNum, Success<TextNovelChapterList> success,
-                                     Failure failure) {
-    GetTyped<TextNovelChapterList>(
-        NetConfig::textNovelChapterList,
-        {{"perPage", std::to_string(pageNum)}, {"page", std::to_string(curPage)}, {"id", std::to_string(novelId)}},
-        std::move(success), std::move(failure));
+void NetMgr::GetTextNovelChapterList(int novelId, int curPage, int pageNum,
+                                     Success<TextNovelChapterList> success, Failure failure) {
+    GetTyped<TextNovelChapterList>(NetConfig::textNovelChapterList,
+                                   {{"perPage", std::to_string(pageNum)},
+                                    {"page", std::to_string(curPage)},
+                                    {"id", std::to_string(novelId)}},
+                                   std::move(success), std::move(failure));
 }
 
-void NetMgr::GetTextNovelContent(int novelId, int chapterId, const std::string& contentUrl, TextSuccess success,
-                                 Failure failure) {
+void NetMgr::GetTextNovelContent(int novelId, int chapterId, const std::string& contentUrl,
+                                 TextSuccess success, Failure failure) {
     Success<std::string> typed;
-    if (success) typed = [success](std::shared_ptr<std::string> text) { success(text ? *text : std::string()); };
-    GetTyped<std::string>(
-        NetConfig::textNovelContent,
-        {{"chapterId", std::to_string(chapterId)}, {"id", std::to_string(novelId)}, {"contentUrl", contentUrl}},
-        std::move(typed), std::move(failure));
+    if (success)
+        typed = [success](std::shared_ptr<std::string> text) { success(text ? *text : std::string()); };
+    GetTyped<std::string>(NetConfig::textNovelContent,
+                          {{"chapterId", std::to_string(chapterId)},
+                           {"id", std::to_string(novelId)},
+                           {"contentUrl", contentUrl}},
+                          std::move(typed), std::move(failure));
 }
 
 void NetMgr::GetMissionDailyCheckinList(Success<CheckInData> success, Failure failure) {
@@ -213,8 +226,8 @@ void NetMgr::ShareNovel(int novelId, JsonSuccess success, Failure failure) {
 }
 
 void NetMgr::ShareChatNovel(int novelId, JsonSuccess success, Failure failure) {
-    GetUntyped(NetConfig::shareChatNovel, {{"id", std::to_string(novelId)}, {"share", "1"}}, std::move(success),
-               std::move(failure));
+    GetUntyped(NetConfig::shareChatNovel, {{"id", std::to_string(novelId)}, {"share", "1"}},
+               std::move(success), std::move(failure));
 }
 
 void NetMgr::LikeNovel(int novelId, bool voteState, JsonSuccess success, Failure failure) {
@@ -228,7 +241,8 @@ void NetMgr::LikeChatNovel(int novelId, bool voteState, JsonSuccess success, Fai
 }
 
 void NetMgr::GetNovelDetail(int novelId, int newUser, Success<Novel> success, Failure failure) {
-    GetTyped<Novel>(NetConfig::novelDetail, {{"id", std::to_string(novelId)}, {"newUser", std::to_string(newUser)}},
+    GetTyped<Novel>(NetConfig::novelDetail,
+                    {{"id", std::to_string(novelId)}, {"newUser", std::to_string(newUser)}},
                     std::move(success), std::move(failure));
 }
 
@@ -253,8 +267,8 @@ void NetMgr::Login(const GameData& gameData, Success<LoginData> success, Failure
          {"name", account.name},
          {"portrait", engine::Base64Encode(account.avatar)},
          {"email", account.email}},
-        "", [success, failure](const std::string& text) { ReadTyped<LoginData>(text, success, failure); }, failure,
-        proof);
+        "", [success, failure](const std::string& text) { ReadTyped<LoginData>(text, success, failure); },
+        failure, proof);
 }
 
 void NetMgr::UploadData(const GameData& gameData, const std::string& userData, Success<::UploadData> success,
@@ -266,15 +280,17 @@ void NetMgr::UploadData(const GameData& gameData, const std::string& userData, S
     body["token"] = gameData.token;
     body["data"] = userData;
     RequestWithUrl(
-        ServiceUrl(NetConfig::uploadData), {}, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-        [success, failure](const std::string& text) { ReadTyped<::UploadData>(text, success, failure); }, failure);
+        ServiceUrl(NetConfig::uploadData), {},
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+        [success, failure](const std::string& text) { ReadTyped<::UploadData>(text, success, failure); },
+        failure);
 }
 
 void NetMgr::ReportPushDeviceToken(const std::string& token) {
     std::string deviceType = Util::GetPlatform() == "ANDROID" ? "1" : "2";
     RequestWithUrl(NetConfig::GetPushTokenUrl() + NetConfig::reportPushToken,
-                   {{"product", NetConfig::PRODUCT}, {"device_id", token}, {"device_type", deviceType}}, "", nullptr,
-                   nullptr);
+                   {{"product", NetConfig::PRODUCT}, {"device_id", token}, {"device_type", deviceType}}, "",
+                   nullptr, nullptr);
 }
 
 void NetMgr::FillSlots() {

@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "model/records/ServiceRsp.h"
 
@@ -37,30 +36,36 @@ public:
     static void GetNovelList(const std::string& category, int newUser, Success<NovelLists> success = nullptr,
                              Failure failure = nullptr);
     static void GetTextNovelList(Success<TextNovelLists> success = nullptr, Failure failure = nullptr);
-    static void GetBannerList(int bannerType, Success<BannerList> success = nullptr, Failure failure = nullptr);
-    static void GetLastReadNovelList(const std::string& ids, int newUser, Success<NovelList> success = nullptr,
-                                     Failure failure = nullptr);
+    static void GetBannerList(int bannerType, Success<BannerList> success = nullptr,
+                              Failure failure = nullptr);
+    static void GetLastReadNovelList(const std::string& ids, int newUser,
+                                     Success<NovelList> success = nullptr, Failure failure = nullptr);
     static void GetCategoryList(Success<NovelCategoryList> success = nullptr, Failure failure = nullptr);
     static void GetCategoryNovelList(int categoryType, int showType, const std::string& category, int curPage,
                                      int pageNum, int newUser, Success<NovelList> success = nullptr,
                                      Failure failure = nullptr);
     static void GetTextNovelChapterList(int novelId, int curPage, int pageNum,
-                                        Success<TextNovelChapterList> success = nullptr, Failure failure = nullptr);
+                                        Success<TextNovelChapterList> success = nullptr,
+                                        Failure failure = nullptr);
     // The chapter's text; empty when the answer carried none.
     static void GetTextNovelContent(int novelId, int chapterId, const std::string& contentUrl,
                                     TextSuccess success = nullptr, Failure failure = nullptr);
     static void GetMissionDailyCheckinList(Success<CheckInData> success = nullptr, Failure failure = nullptr);
     static void ShareNovel(int novelId, JsonSuccess success = nullptr, Failure failure = nullptr);
     static void ShareChatNovel(int novelId, JsonSuccess success = nullptr, Failure failure = nullptr);
-    static void LikeNovel(int novelId, bool voteState, JsonSuccess success = nullptr, Failure failure = nullptr);
-    static void LikeChatNovel(int novelId, bool voteState, JsonSuccess success = nullptr, Failure failure = nullptr);
-    static void GetNovelDetail(int novelId, int newUser, Success<Novel> success = nullptr, Failure failure = nullptr);
+    static void LikeNovel(int novelId, bool voteState, JsonSuccess success = nullptr,
+                          Failure failure = nullptr);
+    static void LikeChatNovel(int novelId, bool voteState, JsonSuccess success = nullptr,
+                              Failure failure = nullptr);
+    static void GetNovelDetail(int novelId, int newUser, Success<Novel> success = nullptr,
+                               Failure failure = nullptr);
     static void FetchAchievementList(Success<AchievementList> success = nullptr, Failure failure = nullptr);
     // The caller reads the number "forceUpdate" of the data (1: update forced).
     static void FetchAppForceUpdate(JsonSuccess success = nullptr, Failure failure = nullptr);
-    // accountProof ("<scheme> <credential>") goes in the header "X-Account-Proof", never in the URL or the log.
-    static void Login(const GameData& gameData, Success<LoginData> success = nullptr, Failure failure = nullptr,
-                      const std::string& accountProof = "");
+    // accountProof ("<scheme> <credential>") goes in the header "X-Account-Proof", never in the URL or the
+    // log.
+    static void Login(const GameData& gameData, Success<LoginData> success = nullptr,
+                      Failure failure = nullptr, const std::string& accountProof = "");
     static void UploadData(const GameData& gameData, const std::string& userData,
                            Success<::UploadData> success = nullptr, Failure failure = nullptr);
     // Fire and forget: the answer is ignored.

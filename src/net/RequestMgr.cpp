@@ -11,9 +11,9 @@
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // Sets a header, replacing one of the same name.
@@ -41,15 +41,19 @@ float RequestMgr::ConnectTimeoutSeconds() {
     return 60.0f;
 }
 
-void RequestMgr::SetMaxConnectionsPerServer(int count) { HttpClient::Inst().SetMaxConnectionsPerServer(count); }
+void RequestMgr::SetMaxConnectionsPerServer(int count) {
+    HttpClient::Inst().SetMaxConnectionsPerServer(count);
+}
 
-std::shared_ptr<RequestTask> RequestMgr::Get(const std::string& url, RequestTask::FinishedCallback finishedCallback,
+std::shared_ptr<RequestTask> RequestMgr::Get(const std::string& url,
+                                             RequestTask::FinishedCallback finishedCallback,
                                              const Headers* headers) {
     return Get(url, "", std::move(finishedCallback), headers);
 }
 
 std::shared_ptr<RequestTask> RequestMgr::Get(const std::string& url, const std::string& host,
-                                             RequestTask::FinishedCallback finishedCallback, const Headers* headers) {
+                                             RequestTask::FinishedCallback finishedCallback,
+                                             const Headers* headers) {
     Headers all = headers ? *headers : Headers{};
     if (!host.empty()) SetHeader(all, "Host", host);
     return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(all), std::nullopt, nullptr, nullptr,
@@ -57,20 +61,24 @@ std::shared_ptr<RequestTask> RequestMgr::Get(const std::string& url, const std::
 }
 
 std::shared_ptr<RequestTask> RequestMgr::Post(const std::string& url, RequestTask::Bytes body,
-                                              RequestTask::FinishedCallback finishedCallback, const Headers* headers) {
+                                              RequestTask::FinishedCallback finishedCallback,
+                                              const Headers* headers) {
     return Post(url, std::move(body), "", std::move(finishedCallback), headers);
 }
 
-std::shared_ptr<RequestTask> RequestMgr::Post(const std::string& url, RequestTask::Bytes body, const std::string& host,
-                                              RequestTask::FinishedCallback finishedCallback, const Headers* headers) {
+std::shared_ptr<RequestTask> RequestMgr::Post(const std::string& url, RequestTask::Bytes body,
+                                              const std::string& host,
+                                              RequestTask::FinishedCallback finishedCallback,
+                                              const Headers* headers) {
     Headers all = headers ? *headers : Headers{};
     if (!host.empty()) SetHeader(all, "Host", host);
     SetHeader(all, "Content-Type", "application/json;charset=utf-8");
-    return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(all), std::move(body), nullptr, nullptr,
-                               std::move(finishedCallback), -1);
+    return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(all), std::move(body), nullptr,
+                               nullptr, std::move(finishedCallback), -1);
 }
 
-std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url, RequestTask::ProgressCallback progressCallback,
+std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url,
+                                                  RequestTask::ProgressCallback progressCallback,
                                                   RequestTask::StreamCallback streamCallback,
                                                   RequestTask::FinishedCallback finishedCallback,
                                                   int64_t resumeOffset) {
@@ -78,13 +86,14 @@ std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url, Reques
                     resumeOffset, "");
 }
 
-std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url, RequestTask::ProgressCallback progressCallback,
+std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url,
+                                                  RequestTask::ProgressCallback progressCallback,
                                                   RequestTask::StreamCallback streamCallback,
-                                                  RequestTask::FinishedCallback finishedCallback, int64_t resumeOffset,
-                                                  const std::string& host) {
+                                                  RequestTask::FinishedCallback finishedCallback,
+                                                  int64_t resumeOffset, const std::string& host) {
     Headers fresh;
     if (!host.empty()) fresh.emplace_back("Host", host);
     return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(fresh), std::nullopt,
-                               std::move(progressCallback), std::move(streamCallback), std::move(finishedCallback),
-                               resumeOffset);
+                               std::move(progressCallback), std::move(streamCallback),
+                               std::move(finishedCallback), resumeOffset);
 }

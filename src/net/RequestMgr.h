@@ -12,26 +12,33 @@ public:
     RequestMgr() = delete;
     using Headers = RequestTask::Headers;
 
-    static std::shared_ptr<RequestTask> Get(const std::string& url, RequestTask::FinishedCallback finishedCallback,
+    static std::shared_ptr<RequestTask> Get(const std::string& url,
+                                            RequestTask::FinishedCallback finishedCallback,
                                             const Headers* headers = nullptr);
     static std::shared_ptr<RequestTask> Get(const std::string& url, const std::string& host,
-                                            RequestTask::FinishedCallback finishedCallback, const Headers* headers);
+                                            RequestTask::FinishedCallback finishedCallback,
+                                            const Headers* headers);
 
     // POST of the raw body as JSON ("application/json;charset=utf-8").
     static std::shared_ptr<RequestTask> Post(const std::string& url, RequestTask::Bytes body,
                                              RequestTask::FinishedCallback finishedCallback,
                                              const Headers* headers = nullptr);
-    static std::shared_ptr<RequestTask> Post(const std::string& url, RequestTask::Bytes body, const std::string& host,
-                                             RequestTask::FinishedCallback finishedCallback, const Headers* headers);
+    static std::shared_ptr<RequestTask> Post(const std::string& url, RequestTask::Bytes body,
+                                             const std::string& host,
+                                             RequestTask::FinishedCallback finishedCallback,
+                                             const Headers* headers);
 
     // Streamed download in fragments, resumed from `resumeOffset` when above 0.
-    static std::shared_ptr<RequestTask> Download(const std::string& url, RequestTask::ProgressCallback progressCallback,
+    static std::shared_ptr<RequestTask> Download(const std::string& url,
+                                                 RequestTask::ProgressCallback progressCallback,
                                                  RequestTask::StreamCallback streamCallback,
-                                                 RequestTask::FinishedCallback finishedCallback, int64_t resumeOffset);
-    static std::shared_ptr<RequestTask> Download(const std::string& url, RequestTask::ProgressCallback progressCallback,
+                                                 RequestTask::FinishedCallback finishedCallback,
+                                                 int64_t resumeOffset);
+    static std::shared_ptr<RequestTask> Download(const std::string& url,
+                                                 RequestTask::ProgressCallback progressCallback,
                                                  RequestTask::StreamCallback streamCallback,
-                                                 RequestTask::FinishedCallback finishedCallback, int64_t resumeOffset,
-                                                 const std::string& host);
+                                                 RequestTask::FinishedCallback finishedCallback,
+                                                 int64_t resumeOffset, const std::string& host);
 
     // Connections kept open per server (the start-up sequence allows 64).
     static void SetMaxConnectionsPerServer(int count);

@@ -58,14 +58,19 @@ int64_t RequestTask::MaxAnswerBytes() {
     return limit > 0 ? limit : DEFAULT_MAX_ANSWER_BYTES;
 }
 
-double RequestTask::RequestTimeoutSeconds() { return SecondsSetting("net.timeout.request", 60); }
+double RequestTask::RequestTimeoutSeconds() {
+    return SecondsSetting("net.timeout.request", 60);
+}
 
-double RequestTask::StallTimeoutSeconds() { return SecondsSetting("net.timeout.stall", 60); }
+double RequestTask::StallTimeoutSeconds() {
+    return SecondsSetting("net.timeout.stall", 60);
+}
 
-std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float connectTimeoutSeconds, Headers headers,
-                                                 std::optional<Bytes> body, ProgressCallback progressCallback,
-                                                 StreamCallback streamCallback, FinishedCallback finishedCallback,
-                                                 int64_t resumeOffset) {
+std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float connectTimeoutSeconds,
+                                                 Headers headers, std::optional<Bytes> body,
+                                                 ProgressCallback progressCallback,
+                                                 StreamCallback streamCallback,
+                                                 FinishedCallback finishedCallback, int64_t resumeOffset) {
     std::shared_ptr<RequestTask> task(new RequestTask());
     task->_progressCallback = std::move(progressCallback);
     task->_streamCallback = std::move(streamCallback);
@@ -75,7 +80,8 @@ std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float c
     return task;
 }
 
-void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset, float connectTimeoutSeconds) {
+void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset,
+                        float connectTimeoutSeconds) {
     resumeOffset = offset;
     auto req = std::make_shared<HttpRequest>();
     req->url = uri;
@@ -100,7 +106,9 @@ void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offs
 
     // The request's callbacks hold the task until its end handling lets go of them.
     auto self = shared_from_this();
-    req->onProgress = [self](int64_t received, int64_t expected) { self->OnDownloadProgress(received, expected); };
+    req->onProgress = [self](int64_t received, int64_t expected) {
+        self->OnDownloadProgress(received, expected);
+    };
     req->onFragments = [self, raw = req.get()](HttpRequest::Fragments&& fragments, int64_t length) {
         self->DeliverFragments(fragments, length, raw->DeliveryHold());
     };
@@ -128,7 +136,8 @@ void RequestTask::OnDownloadProgress(int64_t received, int64_t expected) {
         _downloaded += resumeOffset;
         _downloadLength += resumeOffset;
     }
-    _progress = _downloadLength > 0 ? static_cast<float>(_downloaded) / static_cast<float>(_downloadLength) : 0.0f;
+    _progress =
+        _downloadLength > 0 ? static_cast<float>(_downloaded) / static_cast<float>(_downloadLength) : 0.0f;
     _progressCallback(_progress, _downloaded, _downloadLength);
 }
 
@@ -171,14 +180,16 @@ void RequestTask::OnRequestFinished(HttpRequest::State state, Fragments remainin
                 engine::LogInfo("Streaming finished in " + GroupedNumber(elapsedMs) + "ms");
             } else {
                 long code = request ? request->statusCode : 0;
-                engine::LogError("Request finished Successfully, but the server sent an error. Status Code: " +
-                                 std::to_string(code) + "-" + (request ? request->statusMessage : "") +
-                                 " Message: " + text().value_or(""));
+                engine::LogError(
+                    "Request finished Successfully, but the server sent an error. Status Code: " +
+                    std::to_string(code) + "-" + (request ? request->statusMessage : "") +
+                    " Message: " + text().value_or(""));
                 _error = STATUS_PREFIX + std::to_string(code);
             }
             break;
         case State::Error: {
-            std::string detail = request && !request->errorMessage.empty() ? request->errorMessage : "No Exception";
+            std::string detail =
+                request && !request->errorMessage.empty() ? request->errorMessage : "No Exception";
             std::string message = "Request Finished with Error! " + detail;
             engine::LogError(message);
             _error = ERROR_PREFIX + message;

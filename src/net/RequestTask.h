@@ -47,10 +47,11 @@ public:
 
     // Starts a request. A body makes it a POST, none a GET. A stream callback
     // makes it a streamed download (resumed from `resumeOffset` when above 0).
-    static std::shared_ptr<RequestTask> Create(const std::string& url, float connectTimeoutSeconds, Headers headers,
-                                               std::optional<Bytes> body, ProgressCallback progressCallback,
-                                               StreamCallback streamCallback, FinishedCallback finishedCallback,
-                                               int64_t resumeOffset);
+    static std::shared_ptr<RequestTask> Create(const std::string& url, float connectTimeoutSeconds,
+                                               Headers headers, std::optional<Bytes> body,
+                                               ProgressCallback progressCallback,
+                                               StreamCallback streamCallback,
+                                               FinishedCallback finishedCallback, int64_t resumeOffset);
 
     ~RequestTask();
     RequestTask(const RequestTask&) = delete;

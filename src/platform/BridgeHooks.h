@@ -26,7 +26,8 @@ public:
     };
 
     // Filled by CommonWinMgr.
-    static inline engine::CallSlot<void(const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha)>
+    static inline engine::CallSlot<void(const std::string& tipTxt, bool showIcon, int timeout,
+                                        float maskAlpha)>
         openLoadingWait{"BridgeHooks::openLoadingWait"};
     static inline engine::CallSlot<void()> closeLoadingWait{"BridgeHooks::closeLoadingWait"};
     static inline engine::CallSlot<void(const std::string& msg, float seconds)> textToast{

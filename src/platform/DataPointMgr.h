@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "model/BaseMgr.h"
 #include "engine/Singleton.h"
+#include "model/BaseMgr.h"
 
 class DataPointMgr : public engine::Singleton<DataPointMgr>, public BaseMgr {
 public:

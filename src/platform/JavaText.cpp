@@ -2,7 +2,6 @@
 
 #include "storage/Utf8.h"
 
-
 std::u16string JavaText::FromUtf8(std::string_view in) {
     std::u16string out;
     out.reserve(in.size());

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "model/AccountType.h"
-#include "platform/AdData.h"
 #include "model/CommonParams.h"
+#include "platform/AdData.h"
 
 class SDKInterface {
 public:

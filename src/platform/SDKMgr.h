@@ -16,10 +16,10 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "model/AccountType.h"
 #include "gui/TimerCallback.h"
-#include "platform/AdData.h"
+#include "model/AccountType.h"
 #include "model/CommonParams.h"
+#include "platform/AdData.h"
 #include "platform/SDKInterface.h"
 
 class SDKMgr : public engine::Component {

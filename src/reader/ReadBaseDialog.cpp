@@ -31,21 +31,23 @@ engine::Routine ReadBaseDialog::CreateDialog() {
         creating = true;
         gui::GComponent* root = panel ? panel->ui() : nullptr;
         parent = root ? root->GetChild<gui::GComponent>(dialogName + "Node") : nullptr;
-        if (!parent) engine::LogError("ReadBaseDialog: the reading screen has no node " + dialogName + "Node");
+        if (!parent)
+            engine::LogError("ReadBaseDialog: the reading screen has no node " + dialogName + "Node");
         std::weak_ptr<int> weak = alive;
-        gui::UIPackage::CreateObjectAsync("Read", dialogName, [this, weak](std::shared_ptr<gui::GObject> made) {
-            if (weak.expired()) return;
-            auto* component = dynamic_cast<gui::GComponent*>(made.get());
-            if (component && parent) {
-                component->SetName(dialogName);
-                parent->AddChild(made);
-                component->SetVisible(false);
-                dialogUI = component;
-            } else {
-                engine::LogError("ReadBaseDialog: the box " + dialogName + " could not be made");
-            }
-            creating = false;
-        });
+        gui::UIPackage::CreateObjectAsync(
+            "Read", dialogName, [this, weak](std::shared_ptr<gui::GObject> made) {
+                if (weak.expired()) return;
+                auto* component = dynamic_cast<gui::GComponent*>(made.get());
+                if (component && parent) {
+                    component->SetName(dialogName);
+                    parent->AddChild(made);
+                    component->SetVisible(false);
+                    dialogUI = component;
+                } else {
+                    engine::LogError("ReadBaseDialog: the box " + dialogName + " could not be made");
+                }
+                creating = false;
+            });
     }
     // A box that could not be made is left uncreated: the next chat tries again.
     engine::WaitUntil made{[this] { return !creating; }};

@@ -27,7 +27,7 @@ void ReadDialogControl::Init() {
 }
 
 void ReadDialogControl::OnDestroy() {
-    ReadBaseDialog* boxes[] = {centerDialog.get(), introDialog.get(), leftDialog.get(), rightDialog.get(),
+    ReadBaseDialog* boxes[] = {centerDialog.get(), introDialog.get(), leftDialog.get(),    rightDialog.get(),
                                selectDialog.get(), inputDialog.get(), messageDialog.get(), phoneDialog.get()};
     for (ReadBaseDialog* box : boxes)
         if (box) box->Destory();
@@ -48,23 +48,37 @@ bool ReadDialogControl::IsCurrentDialogFinish() {
 engine::Routine ReadDialogControl::LoadDialog(ChapterChatPtr chat) {
     if (!chat) co_return;
     const int type = chat->chatType;
-    if ((type == C::CHAT_TYPE_INTRO || type == C::CHAT_TYPE_ASIDE || type == C::CHAT_TYPE_DIALOG) && chat->content.empty())
+    if ((type == C::CHAT_TYPE_INTRO || type == C::CHAT_TYPE_ASIDE || type == C::CHAT_TYPE_DIALOG) &&
+        chat->content.empty())
         co_return;
     ReadBaseDialog* box = nullptr;
     switch (type) {
-        case C::CHAT_TYPE_INTRO: box = introDialog.get(); break;
-        case C::CHAT_TYPE_ASIDE: box = centerDialog.get(); break;
+        case C::CHAT_TYPE_INTRO:
+            box = introDialog.get();
+            break;
+        case C::CHAT_TYPE_ASIDE:
+            box = centerDialog.get();
+            break;
         case C::CHAT_TYPE_DIALOG:
             if (SameSpeaker(*chat))
                 box = nowDialog;
             else
                 box = RoleMgr::IsLeftRole(chat->roleId) ? leftDialog.get() : rightDialog.get();
             break;
-        case C::CHAT_TYPE_ROLE: box = selectDialog.get(); break;
-        case C::CHAT_TYPE_NAME: box = inputDialog.get(); break;
-        case C::CHAT_TYPE_PHONE: box = phoneDialog.get(); break;
-        case C::CHAT_TYPE_MESSAGE: box = messageDialog.get(); break;
-        default: break;
+        case C::CHAT_TYPE_ROLE:
+            box = selectDialog.get();
+            break;
+        case C::CHAT_TYPE_NAME:
+            box = inputDialog.get();
+            break;
+        case C::CHAT_TYPE_PHONE:
+            box = phoneDialog.get();
+            break;
+        case C::CHAT_TYPE_MESSAGE:
+            box = messageDialog.get();
+            break;
+        default:
+            break;
     }
     if (!box) {
         engine::LogError("无法获取类型为 " + std::to_string(type) + " 的相关界面");
@@ -83,11 +97,10 @@ engine::Routine ReadDialogControl::ClearDialog(ChapterChatPtr chat) {
     if (!nowDialog || !chat) co_return;
     const int type = chat->chatType;
     auto* speech = dynamic_cast<ReadRoleDialog*>(nowDialog);
-    const bool keep =
-        (type == C::CHAT_TYPE_INTRO && nowDialog == introDialog.get()) ||
-        (type == C::CHAT_TYPE_DIALOG && speech && !chat->roleId.empty() && speech->chat &&
-         chat->roleId == speech->chat->roleId && chat->sceneBgAround != 1) ||
-        (type == C::CHAT_TYPE_MESSAGE && nowDialog == messageDialog.get());
+    const bool keep = (type == C::CHAT_TYPE_INTRO && nowDialog == introDialog.get()) ||
+                      (type == C::CHAT_TYPE_DIALOG && speech && !chat->roleId.empty() && speech->chat &&
+                       chat->roleId == speech->chat->roleId && chat->sceneBgAround != 1) ||
+                      (type == C::CHAT_TYPE_MESSAGE && nowDialog == messageDialog.get());
     if (keep) {
         co_await engine::WaitSeconds{0};
         co_return;

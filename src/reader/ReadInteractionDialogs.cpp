@@ -15,7 +15,8 @@ engine::Routine ReadRoleSelectDialog::Init() {
 void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option) {
     alreadySelectOption = true;
     if (chat && !option.goodsType.empty())
-        LocalStorage::SetString(RoleMgr::Inst().GetRoleResKey(chat->roleId, option.goodsType), option.goodsId);
+        LocalStorage::SetString(RoleMgr::Inst().GetRoleResKey(chat->roleId, option.goodsType),
+                                option.goodsId);
     engine::EventBus::Inst().Send(ReadRoleSelectEvent{option});
 }
 
@@ -35,7 +36,8 @@ void ReadNameInputDialog::InitDialogeNode() {
 void ReadNameInputDialog::Confirm() {
     if (!chat || alreadySelectOption) return;
     alreadySelectOption = true;
-    LocalStorage::SetString(RoleMgr::Inst().GetRoleNameKey(chat->roleId), RoleMgr::Inst().GetRoleName(chat->roleId));
+    LocalStorage::SetString(RoleMgr::Inst().GetRoleNameKey(chat->roleId),
+                            RoleMgr::Inst().GetRoleName(chat->roleId));
     engine::EventBus::Inst().Send(ReadNameInputFinishEvent{});
 }
 

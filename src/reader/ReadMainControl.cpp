@@ -129,13 +129,15 @@ void ReadMainControl::Init() {
 
 void ReadMainControl::AddEvent() {
     auto& bus = engine::EventBus::Inst();
-    bus.Register<ReadOptionSelectedEvent>(this, [this](const ReadOptionSelectedEvent& e) { OnOptionSelected(e); });
+    bus.Register<ReadOptionSelectedEvent>(this,
+                                          [this](const ReadOptionSelectedEvent& e) { OnOptionSelected(e); });
     bus.Register<ReadNameInputFinishEvent>(this, [this](const ReadNameInputFinishEvent&) { OnNameInput(); });
     bus.Register<ReadRoleSelectEvent>(this, [this](const ReadRoleSelectEvent& e) { OnRoleSelected(e); });
-    bus.Register<ReadTurnToNextChatEvent>(this, [this](const ReadTurnToNextChatEvent&) { OnTurnToNextChat(); });
+    bus.Register<ReadTurnToNextChatEvent>(this,
+                                          [this](const ReadTurnToNextChatEvent&) { OnTurnToNextChat(); });
     bus.Register<ReadReplayGameEvent>(this, [this](const ReadReplayGameEvent& e) { ReplayGame(e); });
-    bus.Register<LoginViewAutoCloseEvent>(this,
-                                          [this](const LoginViewAutoCloseEvent&) { OnLoginViewAutoCloseEvent(); });
+    bus.Register<LoginViewAutoCloseEvent>(
+        this, [this](const LoginViewAutoCloseEvent&) { OnLoginViewAutoCloseEvent(); });
     if (globalTouch) globalTouch->onTouchEnd.Add([this] { OnTouchEnd(); }, this);
     if (returnBtn) returnBtn->onClick.Add([this] { OnClickReturnBtn(); }, this);
     if (settingBtn) settingBtn->onClick.Add([this] { OnClickSettingBtn(); }, this);
@@ -332,7 +334,8 @@ engine::Routine ReadMainControl::ClearEffect(ChapterChatPtr chat) {
 void ReadMainControl::StartChapterRoad() {
     // Every running road is parked at its ticket check (one past it holds walks back).
     if (roadRoutine && engine::Routines::IsRunning(roadRoutine)) engine::Routines::Stop(roadRoutine);
-    roadRoutine = engine::Routines::Start(this, DoBeforeNextChapterLoaded([this] { LoadAndDoNextChapter(); }));
+    roadRoutine =
+        engine::Routines::Start(this, DoBeforeNextChapterLoaded([this] { LoadAndDoNextChapter(); }));
 }
 
 engine::Routine ReadMainControl::DoBeforeNextChapterLoaded(std::function<void()> continuation) {
@@ -367,7 +370,8 @@ void ReadMainControl::LoadChapterRes(std::function<void(bool)> callback) {
     std::weak_ptr<int> weak = alive;
     auto success = [this, weak, nextChapterExist, startTime, callback] {
         if (!nextChapterExist)
-            SensorsService::Track("novel_wait_load_next_chapter_success", WithDuration(GetNovelBaseInfo(), startTime));
+            SensorsService::Track("novel_wait_load_next_chapter_success",
+                                  WithDuration(GetNovelBaseInfo(), startTime));
         if (weak.expired() || isDestroyed) return;
         waitInstall = 0;
         LoadChapterResSuccess();
@@ -396,8 +400,8 @@ void ReadMainControl::LoadChapterRes(std::function<void(bool)> callback) {
     const std::vector<ChapterResItem>* chapters = NovelMgr->GetChapters();
     waitInstall = NovelZipLoader::LoadNovel(
         NovelMgr->GetId(), NovelMgr->GetTitle(), NovelMgr->GetBookVersion(),
-        chapters ? *chapters : std::vector<ChapterResItem>{}, ChapterMgr->chapterIndex + 1, NovelMgr->GetMd5(),
-        NovelMgr->GetDataUrl(), NovelMgr->GetDataMd5(), nullptr, nullptr,
+        chapters ? *chapters : std::vector<ChapterResItem>{}, ChapterMgr->chapterIndex + 1,
+        NovelMgr->GetMd5(), NovelMgr->GetDataUrl(), NovelMgr->GetDataMd5(), nullptr, nullptr,
         [success](int, const std::string&) { success(); }, [fail](int) { fail(); });
 }
 
@@ -487,10 +491,11 @@ void ReadMainControl::PreloadNextChapterRes() {
     const std::vector<ChapterResItem>* chapters = NovelMgr->GetChapters();
     preloadInstall = NovelZipLoader::LoadNovel(
         novelId, NovelMgr->GetTitle(), NovelMgr->GetBookVersion(),
-        chapters ? *chapters : std::vector<ChapterResItem>{}, ChapterMgr->chapterIndex + 1, NovelMgr->GetMd5(),
-        NovelMgr->GetDataUrl(), NovelMgr->GetDataMd5(), nullptr, nullptr,
+        chapters ? *chapters : std::vector<ChapterResItem>{}, ChapterMgr->chapterIndex + 1,
+        NovelMgr->GetMd5(), NovelMgr->GetDataUrl(), NovelMgr->GetDataMd5(), nullptr, nullptr,
         [this, finish, novelId, startTime](int, const std::string&) {
-            SensorsService::Track("novel_preload_next_chapter_success", WithDuration(GetNovelBaseInfo(), startTime));
+            SensorsService::Track("novel_preload_next_chapter_success",
+                                  WithDuration(GetNovelBaseInfo(), startTime));
             NovelUtils::RemoveNovelIdInPreloadingList(novelId);
             finish(true);
         },

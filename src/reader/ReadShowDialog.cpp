@@ -100,7 +100,8 @@ void ReadShowDialog::InitOptions() {
     if (!chat || chat->selectId == 0) return;
     optionCfgList = ChapterMgr::Inst().GetOptionsBySelectId(std::to_string(chat->selectId));
     if (!optionCfgList || optionCfgList->empty()) {
-        engine::LogWarning("ReadShowDialog: chat " + chat->id + " names choice " + std::to_string(chat->selectId) +
+        engine::LogWarning("ReadShowDialog: chat " + chat->id + " names choice " +
+                           std::to_string(chat->selectId) +
                            ", which has no options; it goes on like a chat without a choice");
         return;
     }

@@ -19,7 +19,8 @@ void ReadVibrateControl::DoVibrate(const ChapterChatPtr& chat) {
             engine::LogInfo("短震动");
             milliseconds = 700;
             break;
-        default: return;
+        default:
+            return;
     }
     SDKMgr::Inst().Vibrate(milliseconds);
 }

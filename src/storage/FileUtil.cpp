@@ -156,11 +156,12 @@ void DeleteFilesWhere(const std::string& dirPath, bool recursion, Pick pick) {
         if (entry.is_regular_file(ec) && pick(entry.path())) doomed.push_back(entry.path());
     };
     if (recursion) {
-        for (auto it = fs::recursive_directory_iterator(dirPath, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(dirPath, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
             visit(*it);
     } else {
-        for (auto it = fs::directory_iterator(dirPath, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        for (auto it = fs::directory_iterator(dirPath, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
             visit(*it);
     }
     for (auto& path : doomed) fs::remove(path, ec);
@@ -178,7 +179,8 @@ bool AppendLimited(const std::string& path, const std::vector<Fragment>& fragmen
     for (const auto& fragment : fragments) {
         if (remainder <= 0) break;
         auto take = std::min<int64_t>(remainder, static_cast<int64_t>(fragment.size()));
-        if (take > 0 && std::fwrite(fragment.data(), 1, static_cast<size_t>(take), file.get()) != static_cast<size_t>(take)) {
+        if (take > 0 && std::fwrite(fragment.data(), 1, static_cast<size_t>(take), file.get()) !=
+                            static_cast<size_t>(take)) {
             engine::LogError("FileUtil: append failed " + path);
             return false;
         }
@@ -295,7 +297,8 @@ void FileUtil::DeleteFilesEndsWith(const std::string& dirPath, const std::string
 }
 
 void FileUtil::DeleteSomeKindFiles(const std::string& dirPath, const std::string& pattern, bool recursion) {
-    DeleteFilesWhere(dirPath, recursion, [&](const fs::path& p) { return MatchPattern(p.filename().string(), pattern); });
+    DeleteFilesWhere(dirPath, recursion,
+                     [&](const fs::path& p) { return MatchPattern(p.filename().string(), pattern); });
 }
 
 int64_t FileUtil::GetFilesSizeEndsWith(const std::string& dirPath, const std::string& endStr) {
@@ -305,7 +308,8 @@ int64_t FileUtil::GetFilesSizeEndsWith(const std::string& dirPath, const std::st
         return 0;
     }
     int64_t total = 0;
-    for (auto it = fs::directory_iterator(dirPath, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(dirPath, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         if (it->is_regular_file(ec) && EndsWith(it->path().string(), endStr))
             total += static_cast<int64_t>(it->file_size(ec));
     }
@@ -335,14 +339,17 @@ bool FileUtil::WriteAllLines(const std::string& path, const std::vector<std::str
 }
 
 bool FileUtil::WriteFileStream(const std::string& path, const Bytes& stream) {
-    return AppendLimited(path, std::vector<Bytes>{stream}, FileLength(path) + static_cast<int64_t>(stream.size()));
+    return AppendLimited(path, std::vector<Bytes>{stream},
+                         FileLength(path) + static_cast<int64_t>(stream.size()));
 }
 
-bool FileUtil::WriteFileStreams(const std::string& path, const std::vector<Bytes>& fragments, int64_t lenght) {
+bool FileUtil::WriteFileStreams(const std::string& path, const std::vector<Bytes>& fragments,
+                                int64_t lenght) {
     return AppendLimited(path, fragments, lenght);
 }
 
-bool FileUtil::WriteFileStreams(const std::string& path, const std::vector<std::string>& fragments, int64_t lenght) {
+bool FileUtil::WriteFileStreams(const std::string& path, const std::vector<std::string>& fragments,
+                                int64_t lenght) {
     return AppendLimited(path, fragments, lenght);
 }
 
@@ -376,12 +383,15 @@ engine::Result<LocalNovelDir> FileUtil::ScanLocalNovelDir(const std::string& dir
     return result;
 }
 
-void FileUtil::GetLocalNovelDir(const std::string& dirPath, std::function<void(engine::Result<LocalNovelDir>)> done) {
+void FileUtil::GetLocalNovelDir(const std::string& dirPath,
+                                std::function<void(engine::Result<LocalNovelDir>)> done) {
     engine::Worker::Run<engine::Result<LocalNovelDir>>([dirPath] { return ScanLocalNovelDir(dirPath); },
                                                        std::move(done));
 }
 
-std::string FileUtil::GetFormatSizeString(float size) { return GetFormatSizeString(size, 1024); }
+std::string FileUtil::GetFormatSizeString(float size) {
+    return GetFormatSizeString(size, 1024);
+}
 
 std::string FileUtil::GetFormatSizeString(float size, float p) {
     static const char* const UNITS[] = {"", "K", "M", "G", "T", "P", "E", "Z", "Y"};

@@ -45,9 +45,11 @@ public:
     // (whose directory must exist), then waits for the end of the frame.
     static engine::Routine CopyFileOnNative(std::string sourceFileName, std::string destFileName);
     // Deletes the files directly in dirPath (and below with recursion) whose full path ends with endStr.
-    static void DeleteFilesEndsWith(const std::string& dirPath, const std::string& endStr, bool recursion = false);
+    static void DeleteFilesEndsWith(const std::string& dirPath, const std::string& endStr,
+                                    bool recursion = false);
     // The same for file names matching a pattern with "*" and "?".
-    static void DeleteSomeKindFiles(const std::string& dirPath, const std::string& pattern, bool recursion = false);
+    static void DeleteSomeKindFiles(const std::string& dirPath, const std::string& pattern,
+                                    bool recursion = false);
     static int64_t GetFilesSizeEndsWith(const std::string& dirPath, const std::string& endStr);
     static bool WriteBytes(const std::string& path, const Bytes& content);
     // nullopt when the file does not exist.
@@ -57,8 +59,10 @@ public:
     // Appends (creating the file and its parent when missing).
     static bool WriteFileStream(const std::string& path, const Bytes& stream);
     // Appends fragments of a download so that the file never grows past `lenght` bytes.
-    static bool WriteFileStreams(const std::string& path, const std::vector<Bytes>& fragments, int64_t lenght);
-    static bool WriteFileStreams(const std::string& path, const std::vector<std::string>& fragments, int64_t lenght);
+    static bool WriteFileStreams(const std::string& path, const std::vector<Bytes>& fragments,
+                                 int64_t lenght);
+    static bool WriteFileStreams(const std::string& path, const std::vector<std::string>& fragments,
+                                 int64_t lenght);
     // Length in bytes; 0 when missing.
     static int64_t FileLength(const std::string& path);
 

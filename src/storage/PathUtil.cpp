@@ -11,12 +11,20 @@ std::string WithSlash(std::string path) {
 
 }  // namespace
 
-std::string PathUtil::AssetPath() { return WithSlash(engine::AssetsDir()); }
+std::string PathUtil::AssetPath() {
+    return WithSlash(engine::AssetsDir());
+}
 
 // Read through the engine on every call rather than cached: the engine fixes the
 // directory once per run, and tests point it at a fresh temporary directory.
-std::string PathUtil::DataPath() { return AppPath(); }
+std::string PathUtil::DataPath() {
+    return AppPath();
+}
 
-std::string PathUtil::AppPath() { return WithSlash(engine::DataDir()); }
+std::string PathUtil::AppPath() {
+    return WithSlash(engine::DataDir());
+}
 
-std::string PathUtil::WWWPath() { return "file:///" + AssetPath(); }
+std::string PathUtil::WWWPath() {
+    return "file:///" + AssetPath();
+}

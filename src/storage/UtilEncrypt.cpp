@@ -2,7 +2,9 @@
 #include "storage/Util.h"
 #include "storage/XXTeaFile.h"
 
-std::string Util::LoadFileByXXTea(const std::string& path) { return XXTeaFile::LoadFileByXXTea(path); }
+std::string Util::LoadFileByXXTea(const std::string& path) {
+    return XXTeaFile::LoadFileByXXTea(path);
+}
 
 bool Util::SaveFileByXXTea(const std::string& path, const std::string& content) {
     return XXTeaFile::SaveFileByXXTea(path, content);

@@ -22,7 +22,9 @@ uint32_t GetWord(const std::vector<uint8_t>& in, size_t at) {
 
 }  // namespace
 
-std::string XXTeaFile::s_strKey() { return engine::Settings::Inst().GetString("encrypt.key"); }
+std::string XXTeaFile::s_strKey() {
+    return engine::Settings::Inst().GetString("encrypt.key");
+}
 
 std::vector<uint8_t> XXTeaFile::Encode(const std::string& text, const std::string& key) {
     std::vector<uint8_t> file(s_nFileHeadLen, 0);

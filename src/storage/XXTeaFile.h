@@ -20,8 +20,8 @@ public:
     static bool SaveFileByXXTea(const std::string& strName, const std::string& pData);
     // Empty text when the file is missing, unreadable or does not decipher.
     static std::string LoadFileByXXTea(const std::string& strName);
-    static void ByteCopy(const std::vector<uint8_t>& Sdata, int32_t Sindex, std::vector<uint8_t>& Tdata, int32_t Tindex,
-                         int32_t length);
+    static void ByteCopy(const std::vector<uint8_t>& Sdata, int32_t Sindex, std::vector<uint8_t>& Tdata,
+                         int32_t Tindex, int32_t length);
 
     // The file's bytes for a text under a key (header and body), and the reverse.
     static std::vector<uint8_t> Encode(const std::string& text, const std::string& key);

@@ -318,7 +318,8 @@ engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder, co
             size_t last = entry.relative.size() - (slash == std::string::npos ? 0 : slash + 1);
             if (last + std::strlen(TEMP_SUFFIX) > NAME_LIMIT) entry.refusal = "name too long";
         }
-        if (entry.refusal.empty() && target.size() + 1 + entry.relative.size() + std::strlen(TEMP_SUFFIX) >= PATH_LIMIT)
+        if (entry.refusal.empty() &&
+            target.size() + 1 + entry.relative.size() + std::strlen(TEMP_SUFFIX) >= PATH_LIMIT)
             entry.refusal = "path too long";
         entries.push_back(std::move(entry));
     }
@@ -334,12 +335,16 @@ fs::path ExistingAncestor(fs::path path) {
     return path.empty() ? fs::path(".") : path;
 }
 
-uint64_t SaturatedAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+uint64_t SaturatedAdd(uint64_t a, uint64_t b) {
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
 
 // The size of the regular file an entry would replace (0 when there is none).
 uint64_t ReplacedSize(const fs::path& target, const Entry& entry) {
     struct stat st;
-    if (!entry.refusal.empty() || ::lstat((target / entry.relative).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (!entry.refusal.empty() || ::lstat((target / entry.relative).c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return 0;
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -379,16 +384,17 @@ engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExp
     uint64_t total = 0, compressed = 0;
     for (auto& entry : entries) {
         if (entry.isDirectory) continue;
-        if (entry.size > ENTRY_RATIO_FLOOR && entry.size / std::max<uint64_t>(1, entry.compressedSize) > MAX_RATIO)
+        if (entry.size > ENTRY_RATIO_FLOOR &&
+            entry.size / std::max<uint64_t>(1, entry.compressedSize) > MAX_RATIO)
             return engine::Failure("entry \"" + entry.name + "\" refused (it expands from " +
-                                   std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
-                                   " bytes)");
+                                   std::to_string(entry.compressedSize) + " to " +
+                                   std::to_string(entry.size) + " bytes)");
         total = SaturatedAdd(total, entry.size);
         compressed = SaturatedAdd(compressed, entry.compressedSize);
     }
     if (total > maxExpanded)
-        return engine::Failure("the archive expands to " + std::to_string(total) + " bytes, over the limit of " +
-                               std::to_string(maxExpanded));
+        return engine::Failure("the archive expands to " + std::to_string(total) +
+                               " bytes, over the limit of " + std::to_string(maxExpanded));
     if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, compressed) > MAX_RATIO)
         return engine::Failure("the archive refused (it expands from " + std::to_string(compressed) + " to " +
                                std::to_string(total) + " bytes)");
@@ -451,7 +457,8 @@ public:
         fs::create_directories(target_, ec);
         root_ = Fd(::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!root_)
-            return engine::Failure("cannot create " + target_.string() + ": " + (ec ? ec.message() : ErrnoText(errno)));
+            return engine::Failure("cannot create " + target_.string() + ": " +
+                                   (ec ? ec.message() : ErrnoText(errno)));
         return engine::Success();
     }
 
@@ -467,7 +474,8 @@ public:
         if (!entry.refusal.empty()) return Refused(entry);
         auto slash = entry.relative.rfind('/');
         const std::string parent = slash == std::string::npos ? "" : entry.relative.substr(0, slash);
-        const std::string name = slash == std::string::npos ? entry.relative : entry.relative.substr(slash + 1);
+        const std::string name =
+            slash == std::string::npos ? entry.relative : entry.relative.substr(slash + 1);
         auto dir = OpenDirectory(entry, parent);
         if (!dir) return dir.Err();
         const int dirFd = dir.Value();
@@ -528,8 +536,8 @@ private:
                 else if (errno == EEXIST)
                     fresh = false, fd = ::openat(at, part.c_str(), flags);
                 else
-                    return engine::Error{errno, "cannot create directory " + Shown(relative.substr(0, end)) + ": " +
-                                                    ErrnoText(errno)};
+                    return engine::Error{errno, "cannot create directory " + Shown(relative.substr(0, end)) +
+                                                    ": " + ErrnoText(errno)};
             } else {
                 fd = ::openat(at, part.c_str(), flags);
                 if (fd < 0 && errno == ENOENT) {
@@ -546,9 +554,11 @@ private:
                 const int error = errno;
                 if (error == ELOOP || error == ENOTDIR) {
                     struct stat st;
-                    bool link = ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-                    return engine::Error{REFUSED, "entry \"" + entry.name + "\" refused (" + relative.substr(0, end) +
-                                                    (link ? " is a link)" : " is not a directory)")};
+                    bool link =
+                        ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+                    return engine::Error{REFUSED, "entry \"" + entry.name + "\" refused (" +
+                                                      relative.substr(0, end) +
+                                                      (link ? " is a link)" : " is not a directory)")};
                 }
                 return engine::Error{error, "cannot open directory " + Shown(relative.substr(0, end)) + ": " +
                                                 ErrnoText(error)};
@@ -572,18 +582,22 @@ private:
             ::unlinkat(dirFd, temp.c_str(), 0);
             fd = ::openat(dirFd, temp.c_str(), flags, 0666);
         }
-        if (fd < 0) return engine::Failure("cannot create " + Shown(entry.relative + TEMP_SUFFIX) + ": " + ErrnoText(errno));
+        if (fd < 0)
+            return engine::Failure("cannot create " + Shown(entry.relative + TEMP_SUFFIX) + ": " +
+                                   ErrnoText(errno));
         Fd out(fd);
         if (buffer_.size() < COPY_BLOCK) buffer_.resize(COPY_BLOCK);
         uint64_t written = 0;
         for (;;) {
             zip_int64_t n = zip_fread(in, buffer_.data(), buffer_.size());
             if (n < 0)
-                return engine::Failure("corrupt entry " + entry.name + ": " + zip_error_strerror(zip_file_get_error(in)));
+                return engine::Failure("corrupt entry " + entry.name + ": " +
+                                       zip_error_strerror(zip_file_get_error(in)));
             if (n == 0) break;
             written += static_cast<uint64_t>(n);
             // Never write past what the header announced (and the checks allowed).
-            if (written > entry.size) return engine::Failure("entry " + entry.name + " is larger than announced");
+            if (written > entry.size)
+                return engine::Failure("entry " + entry.name + " is larger than announced");
             if (!WriteAll(out.Get(), buffer_.data(), static_cast<size_t>(n)))
                 return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
             if (onBlock) onBlock(written);
@@ -599,7 +613,8 @@ private:
         struct stat st;
         // A folder this extraction made holds only its own files: no link can stand there.
         if (!freshDir && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-            return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.relative + " is a link)", REFUSED);
+            return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.relative + " is a link)",
+                                   REFUSED);
         if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0)
             return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
         return engine::Success();
@@ -863,7 +878,8 @@ thread_local std::string currentPassword;
 void Encrypt(zip_t* za, zip_int64_t index) {
     if (currentPassword.empty()) return;
     // The format's traditional encryption where libzip can write it, else its AES form.
-    zip_uint16_t method = zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
+    zip_uint16_t method =
+        zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) ? ZIP_EM_TRAD_PKWARE : ZIP_EM_AES_256;
     zip_file_set_encryption(za, static_cast<zip_uint64_t>(index), method, currentPassword.c_str());
 }
 
@@ -924,7 +940,8 @@ std::string JoinEntry(const std::string& parent, const std::string& name) {
 // Extraction ------------------------------------------------------------------
 
 void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
-                             std::function<void(bool, const std::string&)> cb, std::function<void(float)> progressCb) {
+                             std::function<void(bool, const std::string&)> cb,
+                             std::function<void(float)> progressCb) {
     if (_filePathName.empty() || _outputPath.empty()) {
         // Reported on the next drain, never inside this call.
         engine::MainQueue::Post([cb, path = _filePathName] {
@@ -945,8 +962,9 @@ void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string
         });
 }
 
-void ZipUtil::UnZipAsync(const std::string& _filePathName, const std::string& _outputPath, std::function<void(bool)> cb,
-                         std::function<void(float)> progressCb, const std::string& _password) {
+void ZipUtil::UnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
+                         std::function<void(bool)> cb, std::function<void(float)> progressCb,
+                         const std::string& _password) {
     if (_filePathName.empty() || _outputPath.empty()) {
         engine::MainQueue::Post([cb] {
             if (cb) cb(false);
@@ -991,7 +1009,8 @@ void ZipUtil::UnZipAsync(std::shared_ptr<std::istream> _inputStream, const std::
         std::move(progressCb), std::move(done));
 }
 
-bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _outputPath, const std::string& _password) {
+bool ZipUtil::UnZipSync(const std::string& _filePathName, const std::string& _outputPath,
+                        const std::string& _password) {
     if (_filePathName.empty() || _outputPath.empty()) return false;
     std::ifstream in(_filePathName, std::ios::binary);
     if (!in) {
@@ -1013,7 +1032,8 @@ engine::Status ZipUtil::UnZip(std::istream& _inputStream, const std::string& _ou
     });
 }
 
-bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath, const std::string& _password) {
+bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _outputPath,
+                    const std::string& _password) {
     if (!_fileBytes || _outputPath.empty()) return false;
     // Read where the caller holds it; no second copy.
     auto result = Guarded([&] {
@@ -1049,10 +1069,11 @@ bool ZipUtil::ZipDir(const std::string& dirToZip, std::string zipedFileName, int
         engine::LogError(archive.Err().message);
         return false;
     }
-    for (auto it = fs::recursive_directory_iterator(dirToZip, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dirToZip, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        if (AddFile(archive.Value().get(), it->path(), it->path().filename().string(), compressionLevel, false) < 0)
+        if (AddFile(archive.Value().get(), it->path(), it->path().filename().string(), compressionLevel,
+                    false) < 0)
             return false;
     }
     return Finish(std::move(archive.Value()), zipedFileName);
@@ -1085,7 +1106,8 @@ void ZipUtil::GetAllDirsFiles(const std::vector<fs::path>& dirs, FileTimes& file
         GetAllDirFiles(dir, filesList);
         std::vector<fs::path> subdirs;
         std::error_code ec;
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
             if (it->is_directory(ec)) subdirs.push_back(it->path());
         GetAllDirsFiles(subdirs, filesList);
     }
@@ -1130,13 +1152,14 @@ bool ZipUtil::ZipFile(const std::string& fileToZip, const std::string& zipedFile
         engine::LogError(archive.Err().message);
         return false;
     }
-    if (AddFile(archive.Value().get(), fileToZip, fs::path(fileToZip).filename().string(), 5, true, ZIP_FL_ENC_UTF_8) < 0)
+    if (AddFile(archive.Value().get(), fileToZip, fs::path(fileToZip).filename().string(), 5, true,
+                ZIP_FL_ENC_UTF_8) < 0)
         return false;
     return Finish(std::move(archive.Value()), zipedFile);
 }
 
-bool ZipUtil::ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList, const std::string& zipedFile,
-                                     const std::string& password) {
+bool ZipUtil::ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList,
+                                     const std::string& zipedFile, const std::string& password) {
     auto archive = CreateArchive(zipedFile);
     if (!archive) {
         engine::LogError(archive.Err().message);
@@ -1165,7 +1188,8 @@ bool ZipUtil::ZipFileDictory(const std::string& folderToZip, zip* s, const std::
 
     std::error_code ec;
     std::vector<fs::path> files, subfolders;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         if (it->is_directory(ec))
             subfolders.push_back(it->path());
         else if (it->is_regular_file(ec))

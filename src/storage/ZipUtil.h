@@ -79,8 +79,8 @@ public:
     static bool ZipFile(const std::string& filePath, std::string zipedFileName, int compressionLevel);
     // One entry dated now, its name marked UTF-8, compression level 5.
     static bool ZipFile(const std::string& fileToZip, const std::string& zipedFile);
-    static bool ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList, const std::string& zipedFile,
-                                       const std::string& password = "");
+    static bool ZipManyFilesOrDictorys(const std::vector<std::string>& folderOrFileList,
+                                       const std::string& zipedFile, const std::string& password = "");
     static bool ZipFileDictory(const std::string& folderToZip, zip* s, const std::string& parentFolderName);
     static bool ZipFileWithStream(const std::string& fileToZip, zip* zipStream);
 };

@@ -1,7 +1,6 @@
 #include "story/ChatNovelMgr.h"
 
 #include "platform/SensorsService.h"
-#include "ui/AudioMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelChapterMgr.h"
@@ -9,6 +8,7 @@
 #include "story/NovelScoreMgr.h"
 #include "story/NovelZipLoader.h"
 #include "story/RoleMgr.h"
+#include "ui/AudioMgr.h"
 #include "ui/CommonWinMgr.h"
 
 ChatNovelMgr& ChatNovelMgr::Inst() {

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "account/Player.h"
-#include "platform/TimeLog.h"
 #include "engine/Log.h"
 #include "engine/Worker.h"
 #include "gui/GButton.h"
@@ -14,6 +13,7 @@
 #include "gui/NTexture.h"
 #include "platform/SensorsAttrs.h"
 #include "platform/SensorsService.h"
+#include "platform/TimeLog.h"
 #include "story/ChatNovelMgr.h"
 #include "story/NovelMgr.h"
 #include "story/NovelZipLoader.h"

@@ -24,7 +24,8 @@ void UpdateTag(Novel& n, const std::function<int64_t()>& dayPassEnd) {
         n.limitFreeTime = static_cast<int32_t>(end - clock.unixTime);
         n.limitFreeTotalTime = NovelUtils::DAY_PASS_SECONDS;
     } else if (n.newUserFree > 0) {
-        n.limitFreeTime = static_cast<int32_t>(n.newUserFree - clock.deviceExistTime - clock.deviceOnlineTime);
+        n.limitFreeTime =
+            static_cast<int32_t>(n.newUserFree - clock.deviceExistTime - clock.deviceOnlineTime);
         n.limitFreeTotalTime = n.newUserFree;
     } else if (n.timeRemaining > 0) {
         n.limitFreeTime = static_cast<int32_t>(n.timeRemaining - clock.deviceOnlineTime);

@@ -2,10 +2,10 @@
 // Story helpers shared by the catalogue, the cells and the readers.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/CallSlot.h"
 #include "model/Novel.h"
-#include <vector>
 
 class NovelUtils {
 public:
@@ -13,8 +13,8 @@ public:
 
     // The catalogue's service-time estimate (all in seconds).
     struct CatalogueClock {
-        int64_t unixTime = 0;  // service time now
-        int64_t deviceExistTime = 0;  // between this device's first catalogue answer and the latest
+        int64_t unixTime = 0;          // service time now
+        int64_t deviceExistTime = 0;   // between this device's first catalogue answer and the latest
         int64_t deviceOnlineTime = 0;  // counted since the latest catalogue answer
     };
     // Filled by the catalogue cache (HomeData).

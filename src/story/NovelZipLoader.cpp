@@ -94,7 +94,9 @@ bool DirExists(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-double NowMillis() { return engine::Clock::Get().UnixSecondsPrecise() * 1000.0; }
+double NowMillis() {
+    return engine::Clock::Get().UnixSecondsPrecise() * 1000.0;
+}
 
 void Md5Async(const std::string& file, std::function<void(std::optional<std::string>)> done) {
     engine::Worker::Run<std::optional<std::string>>([file] { return Util::md5file(file); }, std::move(done));
@@ -133,8 +135,9 @@ struct PackageCallbacks {
 // One package on its way in: reuse, resume, download, md5, extraction.
 class PackageJob : public std::enable_shared_from_this<PackageJob> {
 public:
-    PackageJob(std::string url, std::string md5, std::string localZip, std::string localDir, PackageCallbacks cb,
-               std::shared_ptr<InstallState> state, std::function<bool()> alreadyInstalled)
+    PackageJob(std::string url, std::string md5, std::string localZip, std::string localDir,
+               PackageCallbacks cb, std::shared_ptr<InstallState> state,
+               std::function<bool()> alreadyInstalled)
         : url_(std::move(url)),
           md5_(std::move(md5)),
           localZip_(std::move(localZip)),
@@ -147,8 +150,9 @@ public:
     // Always ends on a later frame than the call.
     void Start() {
         auto self = shared_from_this();
-        engine::MainQueue::Post(
-            [self] { LoaderState::Inst().Acquire(self->temp_, [self](bool waited) { self->Begin(waited); }); });
+        engine::MainQueue::Post([self] {
+            LoaderState::Inst().Acquire(self->temp_, [self](bool waited) { self->Begin(waited); });
+        });
     }
 
 private:
@@ -339,12 +343,15 @@ private:
     std::string writeError_;
 };
 
-void Later(std::function<void()> fn) { engine::MainQueue::Post(std::move(fn)); }
+void Later(std::function<void()> fn) {
+    engine::MainQueue::Post(std::move(fn));
+}
 
 // The service values of an interactive story that become paths or are compared as digests.
 std::string CheckChapterList(const std::vector<ChapterResItem>& items) {
     for (const auto& item : items) {
-        if (!NovelZipLoader::IsChapterNum(item.chapterNum)) return "bad chapterNum \"" + item.chapterNum + "\"";
+        if (!NovelZipLoader::IsChapterNum(item.chapterNum))
+            return "bad chapterNum \"" + item.chapterNum + "\"";
         if (!NovelZipLoader::IsMd5(item.md5))
             return "bad md5 \"" + item.md5 + "\" of chapter " + item.chapterNum;
     }
@@ -414,7 +421,8 @@ void RunNextPackage(const std::shared_ptr<NovelRun>& run) {
         run->Fail();
     };
     cb.downloadStart = [run, item] {
-        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_START, PackageProperties(*run, item.chapterNum));
+        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_START,
+                              PackageProperties(*run, item.chapterNum));
     };
     cb.downloadSuccess = [run, item](double milliseconds) {
         auto properties = PackageProperties(*run, item.chapterNum);
@@ -422,23 +430,28 @@ void RunNextPackage(const std::shared_ptr<NovelRun>& run) {
         SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_SUCCESS, properties);
     };
     cb.downloadFail = [run, item](const std::string& error) {
-        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_FAILED, PackageProperties(*run, item.chapterNum));
-        nlohmann::ordered_json report{{"novelId", run->id},          {"novelName", run->title},
-                                      {"novelVersion", run->version}, {"novelChapter", item.chapterNum},
-                                      {"url", item.url},              {"error", error}};
+        SensorsService::Track(SensorsEnums::NOVEL_LOAD_CHAPTER_FAILED,
+                              PackageProperties(*run, item.chapterNum));
+        nlohmann::ordered_json report{{"novelId", run->id},
+                                      {"novelName", run->title},
+                                      {"novelVersion", run->version},
+                                      {"novelChapter", item.chapterNum},
+                                      {"url", item.url},
+                                      {"error", error}};
         SDKMgr::Inst().ReportException(report.dump());
     };
     auto installed = [storyDir = run->storyDir, metaKey, md5 = item.md5] {
         return DirExists(storyDir) && Lower(LocalStorage::GetString(metaKey)) == Lower(md5);
     };
-    auto job = std::make_shared<PackageJob>(item.url, item.md5, NovelZipLoader::ChapterZipPath(run->id, item.chapterNum),
+    auto job = std::make_shared<PackageJob>(item.url, item.md5,
+                                            NovelZipLoader::ChapterZipPath(run->id, item.chapterNum),
                                             run->storyDir, std::move(cb), run->state, installed);
     job->Start();
 }
 
 // The chapter list with the config package added, on a copy: the story record stays as it is.
-std::vector<ChapterResItem> WithConfig(const std::vector<ChapterResItem>& chapterList, const std::string& dataUrl,
-                                       const std::string& dataMd5) {
+std::vector<ChapterResItem> WithConfig(const std::vector<ChapterResItem>& chapterList,
+                                       const std::string& dataUrl, const std::string& dataMd5) {
     std::vector<ChapterResItem> items = chapterList;
     ChapterResItem config;
     config.chapterNum = NovelZipLoader::K_CONFIG;
@@ -484,7 +497,8 @@ void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
                 RunNextTextJob(run);
             },
             [run, job](const std::string& message) {
-                engine::LogError("chapterPage-" + std::to_string(job.curPage) + " load fail,reason is " + message);
+                engine::LogError("chapterPage-" + std::to_string(job.curPage) + " load fail,reason is " +
+                                 message);
                 FailText(run, true);
             });
         return;
@@ -494,8 +508,8 @@ void RunNextTextJob(const std::shared_ptr<TextRun>& run) {
     for (auto& [page, list] : run->pages) chapters->insert(chapters->end(), list.begin(), list.end());
     if (run->chapterIndex < 0 || run->chapterIndex >= static_cast<int>(chapters->size())) {
         engine::LogError("text story " + std::to_string(run->id) + ": chapter index " +
-                         std::to_string(run->chapterIndex) + " outside its " + std::to_string(chapters->size()) +
-                         " chapters");
+                         std::to_string(run->chapterIndex) + " outside its " +
+                         std::to_string(chapters->size()) + " chapters");
         return FailText(run, false);
     }
     const TextNovelChapter& chapter = (*chapters)[static_cast<size_t>(run->chapterIndex)];
@@ -520,7 +534,9 @@ std::string NovelZipLoader::GetNovelsDir() {
     return novelsDir;
 }
 
-std::string NovelZipLoader::StoryDir(int novelId) { return GetNovelsDir() + "/novel_" + std::to_string(novelId); }
+std::string NovelZipLoader::StoryDir(int novelId) {
+    return GetNovelsDir() + "/novel_" + std::to_string(novelId);
+}
 
 std::string NovelZipLoader::WholeStoryDir(int novelId, const std::string& md5) {
     return GetNovelsDir() + "/novel_" + std::to_string(novelId) + "_" + md5;
@@ -551,8 +567,9 @@ bool NovelZipLoader::IsChapterNum(const std::string& text) {
 
 std::vector<ChapterResItem> NovelZipLoader::GetPendingQueue(int novelId, std::vector<ChapterResItem> chapters,
                                                             int chapterIdx) {
-    std::stable_sort(chapters.begin(), chapters.end(),
-                     [](const ChapterResItem& a, const ChapterResItem& b) { return a.chapterNum < b.chapterNum; });
+    std::stable_sort(chapters.begin(), chapters.end(), [](const ChapterResItem& a, const ChapterResItem& b) {
+        return a.chapterNum < b.chapterNum;
+    });
     const bool installed = DirExists(StoryDir(novelId));
     // A package never installed has no md5 stored; an item without md5 does not match that.
     auto current = [&](const ChapterResItem& item) {
@@ -572,11 +589,13 @@ std::vector<ChapterResItem> NovelZipLoader::GetPendingQueue(int novelId, std::ve
     return queue;
 }
 
-NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::string& novelTitle, int novelVersion,
-                                                    const std::vector<ChapterResItem>& chapterList, int chapterIdx,
-                                                    const std::string& novelMd5, const std::string& dataUrl,
-                                                    const std::string& dataMd5, IdAct startAct,
-                                                    ProgressAct progrerssAct, DirAct successAct, IdAct failAct) {
+NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::string& novelTitle,
+                                                    int novelVersion,
+                                                    const std::vector<ChapterResItem>& chapterList,
+                                                    int chapterIdx, const std::string& novelMd5,
+                                                    const std::string& dataUrl, const std::string& dataMd5,
+                                                    IdAct startAct, ProgressAct progrerssAct,
+                                                    DirAct successAct, IdAct failAct) {
     auto failNow = [&](const std::string& why) {
         if (!why.empty()) engine::LogError("story " + std::to_string(novelId) + " not installed: " + why);
         Later([failAct, novelId] {
@@ -626,8 +645,8 @@ NovelZipLoader::InstallId NovelZipLoader::LoadNovel(int novelId, const std::stri
 
 std::optional<std::string> NovelZipLoader::GetNovelDir(int novelId, const std::string& dataUrl,
                                                        const std::string& dataMd5,
-                                                       const std::vector<ChapterResItem>& chapterList, int chapterIdx,
-                                                       const std::string& novelMd5) {
+                                                       const std::vector<ChapterResItem>& chapterList,
+                                                       int chapterIdx, const std::string& novelMd5) {
     if (dataMd5.empty() || dataUrl.empty()) return std::nullopt;
     if (novelId < 0 || (!novelMd5.empty() && !IsMd5(novelMd5))) return std::nullopt;
     const std::string wholeDir = WholeStoryDir(novelId, novelMd5);
@@ -645,11 +664,13 @@ std::optional<std::string> NovelZipLoader::GetNovelDir(int novelId, const std::s
 
 // ---- Whole-story packages ----
 
-NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string& remoteZipUrl, const std::string& md5,
-                                                  IdAct startAct, ProgressAct progrerssAct, DirAct successAct,
+NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string& remoteZipUrl,
+                                                  const std::string& md5, IdAct startAct,
+                                                  ProgressAct progrerssAct, DirAct successAct,
                                                   IdAct failAct) {
     if (novelId < 0 || !IsMd5(md5)) {
-        engine::LogError("story " + std::to_string(novelId) + " not installed: bad id or md5 \"" + md5 + "\"");
+        engine::LogError("story " + std::to_string(novelId) + " not installed: bad id or md5 \"" + md5 +
+                         "\"");
         Later([failAct, novelId] {
             if (failAct) failAct(novelId);
         });
@@ -690,8 +711,8 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZip(int novelId, const std::string
                 if (failAct) failAct(novelId);
             });
     };
-    auto job = std::make_shared<PackageJob>(remoteZipUrl, md5, storyDir + ".zip", storyDir, std::move(cb), state,
-                                            [storyDir] { return DirExists(storyDir); });
+    auto job = std::make_shared<PackageJob>(remoteZipUrl, md5, storyDir + ".zip", storyDir, std::move(cb),
+                                            state, [storyDir] { return DirExists(storyDir); });
     job->Start();
     return state->id;
 }
@@ -719,7 +740,8 @@ NovelZipLoader::InstallId NovelZipLoader::LoadZipInternal(
     cb.downloadStart = std::move(downloadStartAct);
     cb.downloadSuccess = std::move(downloadSuccessAct);
     cb.downloadFail = std::move(downloadFailAct);
-    std::make_shared<PackageJob>(remoteZipUrl, md5, localZipFile, localDir, std::move(cb), state, nullptr)->Start();
+    std::make_shared<PackageJob>(remoteZipUrl, md5, localZipFile, localDir, std::move(cb), state, nullptr)
+        ->Start();
     return state->id;
 }
 
@@ -792,7 +814,8 @@ void NovelZipLoader::LoadChapterContent(int novelId, int chapterId, const std::s
             if (successAct) successAct();
         },
         [chapterId, failAct](const std::string& message) {
-            engine::LogError("chapter-" + std::to_string(chapterId) + " content load fail,reason is " + message);
+            engine::LogError("chapter-" + std::to_string(chapterId) + " content load fail,reason is " +
+                             message);
             if (failAct) failAct();
         });
 }

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "model/records/TextNovelChapterList.h"
 #include "model/Novel.h"
+#include "model/records/TextNovelChapterList.h"
 
 class RequestTask;
 
@@ -74,25 +74,28 @@ public:
     // Installs an interactive story up to chapter chapterIdx; success gives the directory to read from.
     static InstallId LoadNovel(int novelId, const std::string& novelTitle, int novelVersion,
                                const std::vector<ChapterResItem>& chapterList, int chapterIdx,
-                               const std::string& novelMd5, const std::string& dataUrl, const std::string& dataMd5,
-                               IdAct startAct, ProgressAct progrerssAct, DirAct successAct, IdAct failAct);
+                               const std::string& novelMd5, const std::string& dataUrl,
+                               const std::string& dataMd5, IdAct startAct, ProgressAct progrerssAct,
+                               DirAct successAct, IdAct failAct);
     // The directory when everything up to chapterIdx is installed, else nullopt; never downloads.
-    static std::optional<std::string> GetNovelDir(int novelId, const std::string& dataUrl, const std::string& dataMd5,
-                                                  const std::vector<ChapterResItem>& chapterList, int chapterIdx,
-                                                  const std::string& novelMd5);
+    static std::optional<std::string> GetNovelDir(int novelId, const std::string& dataUrl,
+                                                  const std::string& dataMd5,
+                                                  const std::vector<ChapterResItem>& chapterList,
+                                                  int chapterIdx, const std::string& novelMd5);
     // The packages still to install, in install order: the config package first,
     // then the chapters up to chapterIdx that are missing or changed, by chapterNum as text.
     static std::vector<ChapterResItem> GetPendingQueue(int novelId, std::vector<ChapterResItem> chapters,
                                                        int chapterIdx);
     // Installs a whole-story package into "novel_{id}_{md5}".
-    static InstallId LoadZip(int novelId, const std::string& remoteZipUrl, const std::string& md5, IdAct startAct,
-                             ProgressAct progrerssAct, DirAct successAct, IdAct failAct);
+    static InstallId LoadZip(int novelId, const std::string& remoteZipUrl, const std::string& md5,
+                             IdAct startAct, ProgressAct progrerssAct, DirAct successAct, IdAct failAct);
     // Installs one package (the common core): reuse of a complete local file,
     // resume of a partial ".temp", md5 check, extraction into localDir.
     static InstallId LoadZipInternal(const std::string& remoteZipUrl, const std::string& md5,
                                      const std::string& localZipFile, const std::string& localDir,
-                                     std::function<void(float)> progrerssAct, std::function<void()> successAct,
-                                     std::function<void()> failAct, std::function<void()> downloadStartAct,
+                                     std::function<void(float)> progrerssAct,
+                                     std::function<void()> successAct, std::function<void()> failAct,
+                                     std::function<void()> downloadStartAct,
                                      std::function<void(double)> downloadSuccessAct,
                                      std::function<void(const std::string&)> downloadFailAct);
     // A text story's chapter list (chapterCnt is its latestChapter) and the text of chapter chapterIndex.

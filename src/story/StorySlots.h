@@ -37,7 +37,8 @@ public:
     static inline std::function<bool()> isVip;
 
     // TxtChapterUnlockView::SetInfo on the unlock dialog just opened (its panel).
-    static inline std::function<void(gui::UIPanel*, const NovelPtr&, const TextNovelChapter&, std::function<void()>)>
+    static inline std::function<void(gui::UIPanel*, const NovelPtr&, const TextNovelChapter&,
+                                     std::function<void()>)>
         initTxtChapterUnlockView;
 
     static bool IsVip() { return isVip && isVip(); }

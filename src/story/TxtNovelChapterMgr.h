@@ -29,7 +29,8 @@ public:
 
     // The rows of one chapter's text: header "Chapter N", "\t" + each non-empty
     // piece between "\r\n" (a lone "\n" does not split), "Chapter N End".
-    static std::vector<TxtReadListItemInfo> BuildRows(const std::string& text, int index, int chapterRecordId);
+    static std::vector<TxtReadListItemInfo> BuildRows(const std::string& text, int index,
+                                                      int chapterRecordId);
     // The path of a chapter's text under a story directory (with or without its trailing slash).
     static std::string ContentPath(const std::string& dir, int chapterId);
 

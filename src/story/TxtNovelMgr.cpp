@@ -72,7 +72,8 @@ void TxtNovelMgr::EnterRead(const NovelPtr& novel, const std::string& dir) {
             return;
         }
         UIMgr::Inst().CloseAllView();
-        if (!UIMgr::Inst().OpenView("TxtReadView")) engine::LogError("TxtNovelMgr: the view TxtReadView did not open");
+        if (!UIMgr::Inst().OpenView("TxtReadView"))
+            engine::LogError("TxtNovelMgr: the view TxtReadView did not open");
         CommonWinMgr::Inst().CloseLoadingWait();
         SensorsService::TrackWithNovelInfo("novel_read_success", nlohmann::ordered_json::object());
     });
@@ -104,7 +105,8 @@ void TxtNovelMgr::OfferEnterRetry(const NovelPtr& novel, const std::string& dir)
 
 void TxtNovelMgr::OpenNovelLoading(const NovelPtr& novel) {
     if (!novel) return;
-    auto dir = NovelZipLoader::GetNovelDir(novel->id, novel->dataUrl, novel->dataMd5, novel->chapter, 0, novel->md5);
+    auto dir =
+        NovelZipLoader::GetNovelDir(novel->id, novel->dataUrl, novel->dataMd5, novel->chapter, 0, novel->md5);
     if (dir) {
         EnterRead(novel, *dir);
         return;
@@ -197,8 +199,8 @@ void TxtNovelMgr::PreloadNextChapterRes() {
 }
 
 bool TxtNovelMgr::CheckChapterHadRead(const TextNovelChapter& chapterInfo) const {
-    return LocalStorage::GetBool(LocalStorageKeys::GetTxtReadNovelChapterHadRead(GetId(), chapterInfo.chapterId),
-                                 false);
+    return LocalStorage::GetBool(
+        LocalStorageKeys::GetTxtReadNovelChapterHadRead(GetId(), chapterInfo.chapterId), false);
 }
 
 void TxtNovelMgr::SetNowChapterRead() {
@@ -216,7 +218,8 @@ void TxtNovelMgr::SaveNowChapterIndexRecord(int order) {
 int TxtNovelMgr::GetNowChapterIndexRecord() const {
     const auto& chapter = TextChapterMgr().chapter;
     if (!chapter) return 0;
-    return LocalStorage::GetInt(LocalStorageKeys::GetTxtReadNovelChapterRecord(GetId(), chapter->chapterId), 0);
+    return LocalStorage::GetInt(LocalStorageKeys::GetTxtReadNovelChapterRecord(GetId(), chapter->chapterId),
+                                0);
 }
 
 bool TxtNovelMgr::CheckChapterUnlockById(int index) const {

@@ -3,9 +3,9 @@
 #include "engine/Audio.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "model/AppEvents.h"
 #include "storage/FileUtil.h"
 #include "storage/PathUtil.h"
-#include "model/AppEvents.h"
 #include "ui/VoiceSettiingUtil.h"
 
 namespace {

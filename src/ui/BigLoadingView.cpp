@@ -1,11 +1,11 @@
 #include "ui/BigLoadingView.h"
 
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "gui/GImage.h"
 #include "gui/GTween.h"
 #include "gui/NTexture.h"
+#include "model/AppEvents.h"
 #include "storage/Util.h"
 #include "ui/LoadingProgressCom.h"
 

@@ -99,9 +99,11 @@ bool CommonWinMgr::OpenStorageMemoryNotEnoughTipView(Callback trueCb, Callback f
 }
 
 void CommonWinMgr::FillSlots() {
-    BridgeHooks::openLoadingWait.Fill([](const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
-        Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
-    });
+    BridgeHooks::openLoadingWait.Fill(
+        [](const std::string& tipTxt, bool showIcon, int timeout, float maskAlpha) {
+            Inst().OpenLoadingWait(tipTxt, showIcon, timeout, maskAlpha);
+        });
     BridgeHooks::closeLoadingWait.Fill([] { Inst().CloseLoadingWait(); });
-    BridgeHooks::textToast.Fill([](const std::string& msg, float seconds) { Inst().OpenTextToast(msg, seconds); });
+    BridgeHooks::textToast.Fill(
+        [](const std::string& msg, float seconds) { Inst().OpenTextToast(msg, seconds); });
 }

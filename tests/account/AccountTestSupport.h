@@ -10,7 +10,6 @@
 
 #include "account/GameDataControl.h"
 #include "app/ModuleInit.h"
-#include "platform/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
@@ -21,6 +20,7 @@
 #include "net/NetConfig.h"
 #include "platform/BaseInfo.h"
 #include "platform/BridgeHooks.h"
+#include "platform/TimeLog.h"
 #include "support/PumpUntil.h"
 #include "support/TestEnv.h"
 #include "ui/ResLoader.h"

@@ -10,17 +10,17 @@
 #include "AccountTestSupport.h"
 #include "DeviceProcess.h"
 #include "LocalService.h"
-#include "model/GameData.h"
-#include "model/AccountEvents.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/ProtectedStorage.h"
 #include "gui/TestDriver.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
+#include "model/GameData.h"
 #include "net/NetConfig.h"
 #include "platform/SDKMgr.h"
 #include "storage/FileUtil.h"
@@ -52,7 +52,8 @@ protected:
         NetConfig::baseUrl = service.Origin();
         engine::Scene::Create("GameDataUploader")->AddComponent<GameDataUploader>();
         Player::Inst().Init();
-        engine::EventBus::Inst().Register<RequestReEnterEvent>(this, [this](const RequestReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<RequestReEnterEvent>(
+            this, [this](const RequestReEnterEvent&) { ++reEnters; });
         engine::RunFrames(1);
     }
     // Signing in with the same account on another device: its account file

@@ -8,18 +8,18 @@
 
 #include "AccountTestSupport.h"
 #include "ScriptedService.h"
-#include "model/AccountEvents.h"
-#include "model/GameData.h"
 #include "account/GameDataControl.h"
 #include "account/GameDataMgr.h"
 #include "account/GameDataUploader.h"
 #include "account/Player.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
 #include "gui/GObject.h"
 #include "gui/TestDriver.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
+#include "model/GameData.h"
 #include "net/NetConfig.h"
 #include "storage/LocalStorage.h"
 
@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         AccountTest::SetUp();
         NetConfig::baseUrl = service.Origin();
-        engine::EventBus::Inst().Register<RequestReEnterEvent>(this, [this](const RequestReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<RequestReEnterEvent>(
+            this, [this](const RequestReEnterEvent&) { ++reEnters; });
     }
     static void SignIn() {
         auto& gameData = GameData::Inst();

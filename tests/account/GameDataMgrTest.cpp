@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "model/GameData.h"
 #include "account/GameDataMgr.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
 #include "engine/ProtectedStorage.h"
+#include "model/AppEvents.h"
+#include "model/GameData.h"
 #include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

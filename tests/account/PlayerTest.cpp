@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "model/AccountEvents.h"
 #include "account/Player.h"
-#include "model/AppEvents.h"
-#include "model/EconomyEvents.h"
+#include "economy/ConsumeOrderHistory.h"
 #include "engine/EventBus.h"
 #include "engine/Preferences.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
+#include "model/EconomyEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/TestEnv.h"
-#include "economy/ConsumeOrderHistory.h"
 
 namespace {
 

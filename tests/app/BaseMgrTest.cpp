@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "model/AppEvents.h"
-#include "model/BaseMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Singleton.h"
+#include "model/AppEvents.h"
+#include "model/BaseMgr.h"
 #include "support/TestEnv.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/DoubleClickCloseApp.h"
-#include "platform/TimeLog.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
+#include "platform/TimeLog.h"
 #include "support/TestEnv.h"
 
 namespace {

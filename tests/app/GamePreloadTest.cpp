@@ -10,12 +10,12 @@
 #include <mutex>
 
 #include "app/GamePreload.h"
-#include "platform/TimeLog.h"
 #include "engine/Preferences.h"
 #include "engine/Routine.h"
 #include "engine/Settings.h"
 #include "home/HomeData.h"
 #include "net/NetConfig.h"
+#include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/LoopbackHttpServer.h"

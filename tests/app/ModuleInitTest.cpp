@@ -34,11 +34,11 @@ std::vector<std::string> Names(const std::vector<ModuleInit::Step>& steps) {
 
 TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     // The start-up's order; a manager that is built takes its place in it.
-    const std::vector<std::string> order = {"HomeData",        "Player",      "TopResFlyAnimMgr",
-                                            "PurchaseMgr",     "CheckInMgr",  "RewardMgr",
-                                            "AchievementMgr",  "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
-                                            "LoginMgr",        "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData",  "Player",    "TopResFlyAnimMgr", "PurchaseMgr",
+    const std::vector<std::string> order = {"HomeData",       "Player",          "TopResFlyAnimMgr",
+                                            "PurchaseMgr",    "CheckInMgr",      "RewardMgr",
+                                            "AchievementMgr", "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
+                                            "LoginMgr",       "AvatarMgr"};
+    const std::vector<std::string> built = {"HomeData",   "Player",    "TopResFlyAnimMgr", "PurchaseMgr",
                                             "CheckInMgr", "RewardMgr", "NovelDayPassMgr",  "LoginMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
@@ -57,7 +57,8 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     EXPECT_FALSE(VipMgr::Inst().isAddEvent) << "membership waits for the catalogue";
     ModuleInit::LaterInit();
     EXPECT_TRUE(VipMgr::Inst().isAddEvent);
-    EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u) << "the catalogue cache hears the pause";
+    EXPECT_GE(engine::EventBus::Inst().HandlerCount<OnAppPauseEvent>(), 1u)
+        << "the catalogue cache hears the pause";
 }
 
 TEST_F(ModuleInitTest, ConnectFillsTheSlotsOfEveryBuiltOwner) {

@@ -8,10 +8,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "model/AppEvents.h"
 #include "app/Main.h"
 #include "app/StartMgr.h"
-#include "platform/TimeLog.h"
 #include "engine/EventBus.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
@@ -19,10 +17,12 @@
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
 #include "gui/UIPackage.h"
+#include "model/AppEvents.h"
 #include "net/NetConfig.h"
 #include "platform/BridgeHooks.h"
 #include "platform/SDKInterface.h"
 #include "platform/SDKMgr.h"
+#include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
@@ -77,9 +77,10 @@ protected:
         });
         // The preload's catalogue and banners: an empty catalogue recommends no story.
         http.server.Get("/brindle/novel/v2/homepage", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"errno":0,"errmsg":"","data":{"category":[],"recommend":{"list":[],"count":0},)"
-                            R"("unixTime":1767225600}})",
-                            "application/json");
+            res.set_content(
+                R"({"errno":0,"errmsg":"","data":{"category":[],"recommend":{"list":[],"count":0},)"
+                R"("unixTime":1767225600}})",
+                "application/json");
         });
         http.server.Get("/brindle/novel/listbanner", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"errno":0,"errmsg":"","data":{"list":[],"count":0}})", "application/json");

@@ -176,7 +176,8 @@ TEST_F(AccountTest, TheProbeStoresNothingSoItCannotMakeAnotherDeviceLookBehind) 
     // A new account's empty upload makes no copy either.
     json other = Login("dev-A", "guest 0123456789abcdef0123", 1, "g-other")["data"];
     ASSERT_EQ(Upload("dev-A", other["token"], 2, json::object())["data"]["code"], UPLOAD_STORED);
-    EXPECT_EQ(Login("dev-A", "guest 0123456789abcdef0123", 3, "g-other")["data"]["code"], LOGIN_NO_CLOUD_DATA);
+    EXPECT_EQ(Login("dev-A", "guest 0123456789abcdef0123", 3, "g-other")["data"]["code"],
+              LOGIN_NO_CLOUD_DATA);
 }
 
 TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {
@@ -223,9 +224,10 @@ TEST_F(AccountTest, TextThatIsNotUtf8Answers4001AndStoresNothing) {
         {"a cut sequence", login + "thirdId=g77&name=guest%E2%82&email=", secret},
         {"a parameter name", login + "thirdId=g77&name=guest&email=&x%FF=1", secret},
         {"the account proof", login + "thirdId=g77&name=guest&email=", "guest 4f1c2a7be0d94c38\xff\xfe"},
-        {"a push token", "/subscription/push/updatedevice?product=quillmoor&device_type=1&device_id=t%FF", ""},
-        {"a category", "/brindle/category/listcategorynovel?showType=1&categoryType=1&perPage=21&page=1&category=%FF",
+        {"a push token", "/subscription/push/updatedevice?product=quillmoor&device_type=1&device_id=t%FF",
          ""},
+        {"a category",
+         "/brindle/category/listcategorynovel?showType=1&categoryType=1&perPage=21&page=1&category=%FF", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,9 +238,9 @@ TEST_F(AccountTest, TextThatIsNotUtf8Answers4001AndStoresNothing) {
         EXPECT_EQ(answer["errno"], ERR_BAD_PARAMETER);
         EXPECT_TRUE(answer["data"].is_null());
     }
-    json upload = PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"),
-                           std::string(R"({"dataVersion":2,"uuid":"dev-A","token":"t)") + "\xff" +
-                               R"(","data":"e30="})");
+    json upload = PostJson(
+        "/brindle/passport/userst?" + BaseQuery("dev-A"),
+        std::string(R"({"dataVersion":2,"uuid":"dev-A","token":"t)") + "\xff" + R"(","data":"e30="})");
     EXPECT_EQ(upload["errno"], ERR_BAD_PARAMETER) << upload.dump();
 
     // No account, binding or session was made: the first clean sign-in creates the account.
@@ -259,12 +261,16 @@ TEST_F(AccountTest, AStateFolderFromBeforeRevisionsKeepsItsCopyAndItsSessions) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((stateDir / "devservice.sqlite").string().c_str(), &db), SQLITE_OK);
         const std::string sql =
-            "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL, third_id TEXT "
-            "NOT NULL, name TEXT NOT NULL, portrait TEXT NOT NULL, email TEXT NOT NULL, active_device TEXT NOT "
+            "CREATE TABLE accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL, third_id "
+            "TEXT "
+            "NOT NULL, name TEXT NOT NULL, portrait TEXT NOT NULL, email TEXT NOT NULL, active_device TEXT "
+            "NOT "
             "NULL DEFAULT '', created INTEGER NOT NULL, UNIQUE(channel, third_id));"
-            "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT NOT "
+            "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account_id INTEGER NOT NULL, device TEXT "
+            "NOT "
             "NULL, seen_version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
-            "CREATE TABLE cloud (account_id INTEGER PRIMARY KEY, version INTEGER NOT NULL, data TEXT NOT NULL, "
+            "CREATE TABLE cloud (account_id INTEGER PRIMARY KEY, version INTEGER NOT NULL, data TEXT NOT "
+            "NULL, "
             "last_device TEXT NOT NULL, updated INTEGER NOT NULL);"
             "INSERT INTO accounts VALUES (1, 'facebook', 'g-old', 'n', '', '', 'dev-A', 0);"
             "INSERT INTO sessions VALUES ('" +

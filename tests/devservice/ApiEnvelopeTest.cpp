@@ -157,8 +157,10 @@ TEST_F(ApiEnvelopeTest, UploadAnswersTheEnvelopeWithItsRecord) {
             BaseQuery("device-2"),
         {{"X-Account-Proof", "guest secret-of-guest-002"}});
     ASSERT_EQ(login["errno"], 0) << login.dump();
-    json body = {
-        {"dataVersion", 2}, {"uuid", "device-2"}, {"token", login["data"]["token"]}, {"data", "eyJrIjoidiJ9"}};
+    json body = {{"dataVersion", 2},
+                 {"uuid", "device-2"},
+                 {"token", login["data"]["token"]},
+                 {"data", "eyJrIjoidiJ9"}};
     json answer = PostJson("/brindle/passport/userst?" + BaseQuery("device-2"), body.dump());
     ASSERT_EQ(answer["errno"], 0) << answer.dump();
     EXPECT_EQ(answer["data"]["code"], 0);
@@ -190,7 +192,8 @@ TEST_F(ApiEnvelopeTest, BadRequestsGetAClearFailure) {
          ERR_NOT_FOUND},
         // Ids past 32 bits would wrap onto real stories (2^32 + 101 onto 101).
         {"details of an id past 32 bits", "/brindle/novel/getdetail?id=4294967397", ERR_BAD_PARAMETER},
-        {"a vote for an id past 32 bits", "/brindle/novel/updatevote?id=4294967397&vote=1", ERR_BAD_PARAMETER},
+        {"a vote for an id past 32 bits", "/brindle/novel/updatevote?id=4294967397&vote=1",
+         ERR_BAD_PARAMETER},
         {"a share for an id below 32 bits", "/brindle/novel/updateshare?id=-4294967195&share=1",
          ERR_BAD_PARAMETER},
         {"chapters of an id past 32 bits", "/brindle/textnovel/chapter?perPage=50&page=1&id=4294967597",
@@ -225,10 +228,11 @@ TEST_F(ApiEnvelopeTest, APageFarPastTheEndIsEmptyAndAPagePastTheBoundIsRefused) 
     for (const std::string page : {"50", "1000000", "4611686018427387905", "9223372036854775807"}) {
         SCOPED_TRACE(page);
         const bool inBound = page == "50" || page == "1000000";
-        json category = GetJson("/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=100&page=" +
-                                page + "&category=Popular&" + BaseQuery("device-4"));
-        json chapters =
-            GetJson("/brindle/textnovel/chapter?perPage=100&page=" + page + "&id=301&" + BaseQuery("device-4"));
+        json category =
+            GetJson("/brindle/category/listcategorynovel?showType=1&categoryType=0&perPage=100&page=" + page +
+                    "&category=Popular&" + BaseQuery("device-4"));
+        json chapters = GetJson("/brindle/textnovel/chapter?perPage=100&page=" + page + "&id=301&" +
+                                BaseQuery("device-4"));
         for (const json* answer : {&category, &chapters}) {
             if (!inBound) {
                 EXPECT_EQ((*answer)["errno"], 4001) << answer->dump();

@@ -10,8 +10,8 @@
 #include "engine/Audio.h"
 #include "engine/Loop.h"
 #include "engine/sdl/SdlAudioBackend.h"
-#include "ui/AudioMgr.h"
 #include "storage/PathUtil.h"
+#include "ui/AudioMgr.h"
 #include "ui/VoiceSettiingUtil.h"
 
 namespace {

@@ -50,16 +50,18 @@ protected:
             starts.push_back(e.chat ? e.chat->id : "null");
             startTimes.push_back(Now());
         });
-        bus.Register<ReadNextChatDoneEvent>(this,
-                                            [this](const ReadNextChatDoneEvent& e) { dones.push_back(e.chat->id); });
-        bus.Register<DoBeforeNextChapterStartEvent>(this,
-                                                    [this](const DoBeforeNextChapterStartEvent&) { changeAt = Now(); });
+        bus.Register<ReadNextChatDoneEvent>(
+            this, [this](const ReadNextChatDoneEvent& e) { dones.push_back(e.chat->id); });
+        bus.Register<DoBeforeNextChapterStartEvent>(
+            this, [this](const DoBeforeNextChapterStartEvent&) { changeAt = Now(); });
     }
     static ReadMainControl* Engine() {
         gui::UIPanel* panel = UIMgr::HasInst() ? UIMgr::Inst().GetView("ReadView") : nullptr;
         return panel ? panel->Owner().GetComponent<ReadMainControl>() : nullptr;
     }
-    static bool Open(const std::string& view) { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(view); }
+    static bool Open(const std::string& view) {
+        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(view);
+    }
     static TextToastView* Toast() {
         engine::GameObject* toast = engine::Scene::Find("TextToastView");
         return toast ? toast->GetComponent<TextToastView>() : nullptr;
@@ -123,7 +125,8 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
               "For the first time in nine nights, the light turns.");
 
     // The preload of chapter 3 fails without a word.
-    ASSERT_TRUE(PumpUntil([this] { return Tracked("novel_preload_next_chapter_fail") == 1; })) << env->Log().Dump();
+    ASSERT_TRUE(PumpUntil([this] { return Tracked("novel_preload_next_chapter_fail") == 1; }))
+        << env->Log().Dump();
     EXPECT_FALSE(engine->isPreloading);
     EXPECT_FALSE(Open("NormalMessageView"));
     EXPECT_FALSE(Open("LoadingWaitView"));
@@ -194,7 +197,8 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     // has no button of its own yet, so the return button is clicked behind it.
     int uploads = 0;
     std::vector<int> progressed;
-    engine::EventBus::Inst().Register<UploadGameDataEvent>(this, [&](const UploadGameDataEvent&) { ++uploads; });
+    engine::EventBus::Inst().Register<UploadGameDataEvent>(this,
+                                                           [&](const UploadGameDataEvent&) { ++uploads; });
     engine::EventBus::Inst().Register<ReadProgressUpdateEvent>(
         this, [&](const ReadProgressUpdateEvent& e) { progressed.push_back(e.novelId); });
     EXPECT_FALSE(gui::TestDriver::Tap("ReadView/returnBtn")) << "covered by the end page";

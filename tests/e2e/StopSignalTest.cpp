@@ -46,7 +46,8 @@ std::string GzipPaddedAnswer(uint64_t padding) {
             out.append(chunk.data(), chunk.size() - z.avail_out);
         } while (z.avail_out == 0);
     };
-    const std::string head = R"({"errno":0,"errmsg":"","data":{"forceUpdate":0})", blanks(1 << 20, ' '), tail = "}";
+    const std::string head = R"({"errno":0,"errmsg":"","data":{"forceUpdate":0})", blanks(1 << 20, ' '),
+                      tail = "}";
     feed(head, head.size(), Z_NO_FLUSH);
     for (uint64_t left = padding; left > 0;) {
         const size_t take = static_cast<size_t>(std::min<uint64_t>(left, blanks.size()));
@@ -64,8 +65,8 @@ public:
     AppProcess(const std::string& url, const std::string& dataDir) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const char* key : {"QM_SERVER_URL_PRODUCTION", "QM_SERVER_URL_TEST", "QM_SERVER_URL_DEVELOPMENT",
-                                "QM_PUSH_URL"})
+        for (const char* key :
+             {"QM_SERVER_URL_PRODUCTION", "QM_SERVER_URL_TEST", "QM_SERVER_URL_DEVELOPMENT", "QM_PUSH_URL"})
             env.push_back(std::string(key) + "=" + url);
         const std::vector<std::string> args = {QM_APP_BINARY, "--headless", "--data-dir", dataDir};
         // Everything the child needs is built before fork: only exec follows it.
@@ -168,10 +169,11 @@ TEST(StopSignalTest, TheAppEndsWithinASecondOfSigtermOrSigintWhileTheServiceMisb
             // A service of its own per run, so nothing of an earlier run counts for this one.
             Seen seen;
             qmtest::LoopbackHttpServer service;
-            service.server.Get(".*", [&seen, answer = c.answer](const httplib::Request& req, httplib::Response& res) {
-                seen.requests.fetch_add(1);
-                answer(seen, req, res);
-            });
+            service.server.Get(
+                ".*", [&seen, answer = c.answer](const httplib::Request& req, httplib::Response& res) {
+                    seen.requests.fetch_add(1);
+                    answer(seen, req, res);
+                });
             service.Start();
             while (!service.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             struct StopService {
@@ -187,7 +189,8 @@ TEST(StopSignalTest, TheAppEndsWithinASecondOfSigtermOrSigintWhileTheServiceMisb
             AppProcess app(service.Url(), data.Path());
             ASSERT_TRUE(app.Started());
             const auto deadline = Clock::now() + std::chrono::seconds(60);
-            while (!c.busy(seen) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!c.busy(seen) && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ASSERT_TRUE(c.busy(seen)) << "the app never asked the service";
 
             app.Signal(signo);
@@ -195,7 +198,8 @@ TEST(StopSignalTest, TheAppEndsWithinASecondOfSigtermOrSigintWhileTheServiceMisb
             ASSERT_TRUE(status.has_value()) << "still running a second after the signal";
             ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
             // 0 after a clean stop; 128 + the signal when shut-down itself overran the grace period.
-            EXPECT_TRUE(WEXITSTATUS(*status) == 0 || WEXITSTATUS(*status) == 128 + signo) << WEXITSTATUS(*status);
+            EXPECT_TRUE(WEXITSTATUS(*status) == 0 || WEXITSTATUS(*status) == 128 + signo)
+                << WEXITSTATUS(*status);
             std::ifstream logFile(data.Path() + "/quillmoor.log");
             std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
             EXPECT_NE(log.find("start scene running"), std::string::npos);

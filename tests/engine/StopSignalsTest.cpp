@@ -1,12 +1,11 @@
-#include "engine/StopSignals.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include "engine/StopSignals.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
 #include "gui/Controller.h"
 #include "gui/GButton.h"
 #include "gui/GComponent.h"
@@ -7,7 +8,6 @@
 #include "gui/GTween.h"
 #include "gui/Gear.h"
 #include "gui/TestDriver.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -39,9 +39,10 @@ class ControllerGearTest : public guitest::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        ASSERT_NE(guitest::AddPackageFiles(env.DataDir(), "Gears",
-                                           {{"package.json", R"({"name": "Gears"})"}, {"Geared.json", GEARED}}),
-                  nullptr);
+        ASSERT_NE(
+            guitest::AddPackageFiles(env.DataDir(), "Gears",
+                                     {{"package.json", R"({"name": "Gears"})"}, {"Geared.json", GEARED}}),
+            nullptr);
         com = Show("ui://Gears/Geared");
         ASSERT_NE(com, nullptr);
         c1 = com->GetController("c1");
@@ -87,8 +88,8 @@ TEST_F(ControllerGearTest, ChangeEventFiresOncePerRealChangeAndNotWhenSilent) {
         changes.emplace_back(c1->PreviousIndex(), c1->SelectedIndex());
     });
     c1->SetSelectedIndex(2);
-    c1->SetSelectedIndex(2);   // no change
-    c1->SetSelectedIndex(7);   // out of range: ignored
+    c1->SetSelectedIndex(2);  // no change
+    c1->SetSelectedIndex(7);  // out of range: ignored
     c1->SetSelectedPage("nope");
     c1->SetSelectedIndexSilently(1);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 2}}));

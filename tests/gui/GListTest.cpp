@@ -2,12 +2,12 @@
 
 #include <set>
 
+#include "GuiTestSupport.h"
 #include "gui/GButton.h"
 #include "gui/GList.h"
 #include "gui/GTextField.h"
 #include "gui/ScrollPane.h"
 #include "gui/TestDriver.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -111,7 +111,8 @@ TEST_F(GListTest, PerRowTemplatesComeFromTheItemProvider) {
     column->GetScrollPane()->ScrollBottom();
     for (int c = 0; c < column->NumChildren(); ++c) {
         const int index = column->ChildIndexToItemIndex(c);
-        EXPECT_EQ(column->GetChildAt(c)->ResourceURL(), index % 3 == 0 ? "ui://Lists/TallRow" : "ui://Lists/Row");
+        EXPECT_EQ(column->GetChildAt(c)->ResourceURL(),
+                  index % 3 == 0 ? "ui://Lists/TallRow" : "ui://Lists/Row");
     }
     // 7 tall rows and 13 short ones with 19 gaps.
     EXPECT_FLOAT_EQ(column->GetScrollPane()->ContentHeight(), 7 * 250 + 13 * 100 + 19 * 10);
@@ -150,7 +151,8 @@ TEST_F(GListTest, LoopingListKeepsRoomAfterAnimatedScrolls) {
     pages->SetNumItems(2);
     ScrollPane* pane = pages->GetScrollPane();
     std::vector<int> shown;
-    pane->onScrollEnd.Add([&] { shown.push_back(pages->ChildIndexToItemIndex(pages->GetFirstChildInView())); });
+    pane->onScrollEnd.Add(
+        [&] { shown.push_back(pages->ChildIndexToItemIndex(pages->GetFirstChildInView())); });
     for (int i = 0; i < 12; ++i) {
         pane->ScrollRight(1, true);
         env.RunSeconds(0.6);

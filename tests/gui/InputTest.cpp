@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
 #include "gui/GButton.h"
 #include "gui/GComboBox.h"
 #include "gui/GGraph.h"
@@ -8,7 +9,6 @@
 #include "gui/GTextInput.h"
 #include "gui/TestDriver.h"
 #include "gui/UIConfig.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -77,7 +77,8 @@ TEST_F(InputTest, HitTestingThroughTouchableOpaqueVisibleAndClipping) {
     panel->SetupOverflow(OverflowType::Hidden);
     EXPECT_EQ(root.HitTestAt({520, 120}), nullptr) << "clipped children are not hit outside the view";
     panel->SetTouchable(false);
-    EXPECT_EQ(root.HitTestAt({150, 150}), nullptr) << "an untouchable component hides its children from input";
+    EXPECT_EQ(root.HitTestAt({150, 150}), nullptr)
+        << "an untouchable component hides its children from input";
 }
 
 TEST_F(InputTest, HitTestFollowsScaleRotationAndScrolling) {

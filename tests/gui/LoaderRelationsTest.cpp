@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "GuiTestSupport.h"
 #include "engine/Settings.h"
 #include "gui/GGraph.h"
 #include "gui/GLoader.h"
 #include "gui/NTexture.h"
 #include "gui/Relations.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -28,10 +28,10 @@ TEST_F(LoaderTest, AddressesResolveToPictures) {
     };
     const Case cases[] = {
         {"ui://Base/star", true},
-        {"localimage:covers/c1.png", true},          // relative to the data directory
+        {"localimage:covers/c1.png", true},  // relative to the data directory
         {"localimage:" + env.DataDir() + "/covers/c1.png", true},
         {"localimage:covers/missing.png", false},
-        {star, true},                                 // a plain file path
+        {star, true},  // a plain file path
         {"ui://Base/nothing", false},
         {"resources://nothing/here", false},
     };
@@ -89,8 +89,8 @@ TEST(PictureSize, ReadsPngAndJpegHeadersAndRefusesOthers) {
     qmtest::TestEnv env;
     const std::string dir = env.DataDir();
     // A minimal JPEG header: SOI, an APP0 segment, then SOF0 with 17 x 9.
-    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x0B,
-                                  0x08, 0x00, 0x09, 0x00, 0x11, 0x01, 0x01, 0x11, 0x00};
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00,
+                                  0x0B, 0x08, 0x00, 0x09, 0x00, 0x11, 0x01, 0x01, 0x11, 0x00};
     std::ofstream(dir + "/a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg), sizeof jpeg);
     std::ofstream(dir + "/b.png", std::ios::binary) << "not a picture at all";
     int w = 0, h = 0;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "GuiTestSupport.h"
 #include "gui/GGraph.h"
 #include "gui/GGroup.h"
 #include "gui/GMovieClip.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -18,7 +18,8 @@ protected:
         const std::string base = UIPackage::GetByName("Base")->Dir();
         const std::string dir = env.DataDir() + "/Clips";
         std::filesystem::create_directories(dir);
-        for (const char* f : {"f0", "f1", "f2", "f3"}) std::filesystem::copy_file(base + "/star.png", dir + "/" + f + ".png");
+        for (const char* f : {"f0", "f1", "f2", "f3"})
+            std::filesystem::copy_file(base + "/star.png", dir + "/" + f + ".png");
         ASSERT_NE(guitest::AddPackageFiles(env.DataDir(), "Clips",
                                            {{"package.json", R"({"name": "Clips", "movieclips": {
                                                "spark": {"frames": ["f0.png", "f1.png", {"file": "f2.png", "addDelay": 0.1}, "f3.png"],

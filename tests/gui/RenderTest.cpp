@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
-#include "gui/FontManager.h"
+#include "GuiTestSupport.h"
 #include "gui/Controller.h"
+#include "gui/FontManager.h"
 #include "gui/GComponent.h"
 #include "gui/GRoot.h"
 #include "gui/GTextField.h"
 #include "gui/render/SdlDisplay.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -104,7 +103,8 @@ TEST_F(RenderTest, ClippingAlphaAndRotation) {
     ExpectNear(At(262, 900), {255, 255, 255}, "the button is clipped away");
     // The star upside down: its top tip (at y 650+ about 10) is now at the bottom.
     ExpectNear(At(375, 725), {255, 205, 64}, "the rotated star's centre");
-    EXPECT_GT(CountDifferent(520, 701, 48, 48, {255, 255, 255}), 50) << "the spinner shows on the \"busy\" page";
+    EXPECT_GT(CountDifferent(520, 701, 48, 48, {255, 255, 255}), 50)
+        << "the spinner shows on the \"busy\" page";
 }
 
 TEST_F(RenderTest, WindowlessRunsWithoutAFontStillDraw) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
 #include "gui/GList.h"
 #include "gui/ScrollPane.h"
 #include "gui/TestDriver.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -52,14 +52,25 @@ TEST_F(ScrollPaneTest, PageAlignmentThresholds) {
     };
     const Case cases[] = {
         // Fine snap: 0.005 of a page forward, 0.995 backward.
-        {true, 3, 1500},    {true, 2, 1000},   {true, -3, 500},   {true, -2, 1000},
+        {true, 3, 1500},
+        {true, 2, 1000},
+        {true, -3, 500},
+        {true, -2, 1000},
         // The usual 0.3 and 0.7.
-        {false, 140, 1000}, {false, 160, 1500}, {false, -140, 1000}, {false, -160, 500},
-        {true, 140, 1500},  {true, -140, 500},
+        {false, 140, 1000},
+        {false, 160, 1500},
+        {false, -140, 1000},
+        {false, -160, 500},
+        {true, 140, 1500},
+        {true, -140, 500},
         // Beyond one page: the nearest page, either way.
-        {true, 700, 1500},  {true, 800, 2000},  {false, -700, 500}, {false, 1600, 2500},
+        {true, 700, 1500},
+        {true, 800, 2000},
+        {false, -700, 500},
+        {false, 1600, 2500},
         // Never past the content.
-        {true, 2000, 2500}, {true, -1400, 0},
+        {true, 2000, 2500},
+        {true, -1400, 0},
     };
     for (const Case& c : cases) {
         pagePane->SetPageSnapThreshold(c.fineSnap, 0.005f);
@@ -111,9 +122,9 @@ TEST_F(ScrollPaneTest, PullDownAndUpFireOnlyBeyondTheSensitivity) {
         int downs, ups;
     };
     const Case cases[] = {
-        {true, false, 400, 1, 0},   // 400 px of finger past the top > 250
+        {true, false, 400, 1, 0},  // 400 px of finger past the top > 250
         {true, false, 200, 0, 0},
-        {false, false, 40, 1, 0},   // without the option any pull past the edge counts
+        {false, false, 40, 1, 0},  // without the option any pull past the edge counts
         {true, true, -400, 0, 1},
         {true, true, -200, 0, 0},
         {false, false, -100, 0, 0},  // an ordinary scroll is no pull
@@ -129,8 +140,10 @@ TEST_F(ScrollPaneTest, PullDownAndUpFireOnlyBeyondTheSensitivity) {
             columnPane->ScrollTop();
         DragColumn(c.drag);
         env.RunSeconds(1.5);
-        EXPECT_EQ(downs, c.downs) << "drag " << c.drag << (c.sensitivity ? " with" : " without") << " sensitivity";
-        EXPECT_EQ(ups, c.ups) << "drag " << c.drag << (c.sensitivity ? " with" : " without") << " sensitivity";
+        EXPECT_EQ(downs, c.downs) << "drag " << c.drag << (c.sensitivity ? " with" : " without")
+                                  << " sensitivity";
+        EXPECT_EQ(ups, c.ups) << "drag " << c.drag << (c.sensitivity ? " with" : " without")
+                              << " sensitivity";
         columnPane->onPullDownRelease.Remove(d);
         columnPane->onPullUpRelease.Remove(u);
     }

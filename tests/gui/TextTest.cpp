@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
 #include "gui/GRichTextField.h"
 #include "gui/GRoot.h"
 #include "gui/GTextField.h"
@@ -7,7 +8,6 @@
 #include "gui/TextLayout.h"
 #include "gui/Timers.h"
 #include "gui/TypingEffect.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -90,7 +90,8 @@ TEST(RichTextMarkup, TagsNestAndUnknownOrUnbalancedTagsStayText) {
     base.size = 20;
     base.color = {0, 0, 0, 255};
     const std::string descStr =
-        "[size=53][color=#2A1D3D]Chapter 3 will take [size=60][color=#C168F9][b]15[/b][/color][/size] diamonds to "
+        "[size=53][color=#2A1D3D]Chapter 3 will take [size=60][color=#C168F9][b]15[/b][/color][/size] "
+        "diamonds to "
         "unlock.[/color][/size]";
     auto spans = GRichTextField::ParseMarkup(descStr, base);
     ASSERT_EQ(spans.size(), 3u);
@@ -110,9 +111,9 @@ TEST(RichTextMarkup, TagsNestAndUnknownOrUnbalancedTagsStayText) {
         const char* plain;
     };
     const Case cases[] = {
-        {"a [x]b[/x] c", "a [x]b[/x] c"},           // unknown tag
-        {"[b]open", "open"},                         // an unclosed tag styles to the end
-        {"close[/b] here", "close[/b] here"},        // a stray closing tag
+        {"a [x]b[/x] c", "a [x]b[/x] c"},      // unknown tag
+        {"[b]open", "open"},                   // an unclosed tag styles to the end
+        {"close[/b] here", "close[/b] here"},  // a stray closing tag
         {"[color=nope]x[/color]", "[color=nope]x[/color]"},
         {"[size=0]x[/size]", "[size=0]x[/size]"},
         {"one[br]two", "one\ntwo"},

@@ -104,11 +104,11 @@ TEST(TimersTable, RepeatCountAndInitialDelay) {
         int expected;
     };
     const Case cases[] = {
-        {0.5f, 3, -1, 10, 3},      // three firings, then gone
-        {0.5f, 3, -1, 1.0, 2},     // at 0.5 and 1.0
-        {0.5f, 0, 2.0f, 2.0, 1},   // first firing after the delay
-        {0.5f, 0, 2.0f, 3.0, 3},   // then every interval: 2.0, 2.5, 3.0
-        {1.0f, 1, 0.0f, 1.0 / 60, 1},  // no delay: the next frame
+        {0.5f, 3, -1, 10, 3},           // three firings, then gone
+        {0.5f, 3, -1, 1.0, 2},          // at 0.5 and 1.0
+        {0.5f, 0, 2.0f, 2.0, 1},        // first firing after the delay
+        {0.5f, 0, 2.0f, 3.0, 3},        // then every interval: 2.0, 2.5, 3.0
+        {1.0f, 1, 0.0f, 1.0 / 60, 1},   // no delay: the next frame
         {1.0f, 2, 0.0f, 59.0 / 60, 1},  // then an interval after the scheduled start
         {1.0f, 2, 0.0f, 1.0, 2},
     };
@@ -117,8 +117,8 @@ TEST(TimersTable, RepeatCountAndInitialDelay) {
         int n = 0;
         Timers::Inst().Add(c.interval, c.repeat, TimerCallback(&n, "t", [&] { ++n; }), c.delay);
         local.RunSeconds(c.runFor);
-        EXPECT_EQ(n, c.expected) << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay
-                                 << " after " << c.runFor;
+        EXPECT_EQ(n, c.expected) << "interval " << c.interval << " repeat " << c.repeat << " delay "
+                                 << c.delay << " after " << c.runFor;
     }
 }
 
@@ -126,9 +126,8 @@ TEST_F(TimersTest, ATimerAddedDuringAFrameFirstRunsInTheNextFrame) {
     long addedAt = -1, firedAt = -1;
     Timers::Inst().CallLater(TimerCallback(this, "outer", [&] {
         addedAt = static_cast<long>(engine::Clock::Get().FrameCount());
-        Timers::Inst().CallLater(TimerCallback(this, "inner", [&] {
-            firedAt = static_cast<long>(engine::Clock::Get().FrameCount());
-        }));
+        Timers::Inst().CallLater(TimerCallback(
+            this, "inner", [&] { firedAt = static_cast<long>(engine::Clock::Get().FrameCount()); }));
     }));
     env.RunFrames(3);
     ASSERT_GE(addedAt, 0);

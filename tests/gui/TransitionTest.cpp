@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "GuiTestSupport.h"
 #include "gui/GComponent.h"
 #include "gui/GGraph.h"
 #include "gui/Transition.h"
-#include "GuiTestSupport.h"
 
 using namespace gui;
 
@@ -28,9 +28,10 @@ class TransitionTest : public guitest::GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        ASSERT_NE(guitest::AddPackageFiles(env.DataDir(), "Anim",
-                                           {{"package.json", R"({"name": "Anim"})"}, {"Animated.json", ANIMATED}}),
-                  nullptr);
+        ASSERT_NE(
+            guitest::AddPackageFiles(env.DataDir(), "Anim",
+                                     {{"package.json", R"({"name": "Anim"})"}, {"Animated.json", ANIMATED}}),
+            nullptr);
         auto obj = UIPackage::CreateObject("Anim", "Animated");
         com = std::dynamic_pointer_cast<GComponent>(obj);
         ASSERT_NE(com, nullptr);
@@ -48,7 +49,7 @@ TEST_F(TransitionTest, ForwardsAppliesKeyframesOverTimeThenCompletesOnce) {
     EXPECT_FLOAT_EQ(move->TotalDuration(), 1);
     box->SetX(40);
     move->Play([&] { ++completed; });
-    EXPECT_FLOAT_EQ(box->X(), 0);  // the first keyframe applies at once
+    EXPECT_FLOAT_EQ(box->X(), 0);   // the first keyframe applies at once
     EXPECT_FLOAT_EQ(box->Y(), 50);  // an axis left out keeps its value
     env.RunSeconds(0.5);
     EXPECT_NEAR(box->X(), 50, 0.5);
@@ -156,7 +157,8 @@ TEST_F(TransitionTest, DisposingTheOwnerStopsWithoutCallback) {
 }
 
 TEST_F(TransitionTest, DemoDialogShowAnimationEndsInItsAuthoredLayout) {
-    auto dialog = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObjectFromURL("ui://Base/DemoDialog"));
+    auto dialog =
+        std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObjectFromURL("ui://Base/DemoDialog"));
     ASSERT_NE(dialog, nullptr);
     dialog->GetTransition("showAnim")->Play([&] { ++completed; });
     EXPECT_FLOAT_EQ(dialog->GetChild("bg")->Alpha(), 0);

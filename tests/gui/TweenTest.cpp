@@ -13,10 +13,10 @@ using namespace gui;
 namespace {
 
 TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {
-    const EaseType all[] = {EaseType::Linear,    EaseType::SineIn,   EaseType::SineOut,   EaseType::SineInOut,
-                            EaseType::QuadIn,    EaseType::QuadOut,  EaseType::QuadInOut, EaseType::CubicIn,
-                            EaseType::CubicOut,  EaseType::CubicInOut, EaseType::BackIn,  EaseType::BackOut,
-                            EaseType::BackInOut};
+    const EaseType all[] = {
+        EaseType::Linear,  EaseType::SineIn,    EaseType::SineOut,  EaseType::SineInOut, EaseType::QuadIn,
+        EaseType::QuadOut, EaseType::QuadInOut, EaseType::CubicIn,  EaseType::CubicOut,  EaseType::CubicInOut,
+        EaseType::BackIn,  EaseType::BackOut,   EaseType::BackInOut};
     for (EaseType e : all) {
         EXPECT_FLOAT_EQ(Ease(e, 0), 0) << static_cast<int>(e);
         EXPECT_FLOAT_EQ(Ease(e, 1), 1) << static_cast<int>(e);
@@ -32,11 +32,16 @@ TEST(EaseTest, ShapesAtTheMiddle) {
         float expected;
     };
     const Case cases[] = {
-        {EaseType::Linear, 0.25f, 0.25f},   {EaseType::QuadIn, 0.5f, 0.25f},   {EaseType::QuadOut, 0.5f, 0.75f},
-        {EaseType::QuadInOut, 0.5f, 0.5f},  {EaseType::CubicIn, 0.5f, 0.125f}, {EaseType::CubicOut, 0.5f, 0.875f},
+        {EaseType::Linear, 0.25f, 0.25f},
+        {EaseType::QuadIn, 0.5f, 0.25f},
+        {EaseType::QuadOut, 0.5f, 0.75f},
+        {EaseType::QuadInOut, 0.5f, 0.5f},
+        {EaseType::CubicIn, 0.5f, 0.125f},
+        {EaseType::CubicOut, 0.5f, 0.875f},
         {EaseType::SineOut, 0.5f, std::sin(3.14159265f / 4)},
         {EaseType::SineIn, 0.5f, 1 - std::cos(3.14159265f / 4)},
-        {EaseType::SineInOut, 0.5f, 0.5f},  {EaseType::CubicInOut, 0.5f, 0.5f},
+        {EaseType::SineInOut, 0.5f, 0.5f},
+        {EaseType::CubicInOut, 0.5f, 0.5f},
     };
     for (const Case& c : cases) EXPECT_NEAR(Ease(c.ease, c.t), c.expected, 1e-5) << static_cast<int>(c.ease);
     // Back eases overshoot: below zero at the start going in, above one near the end going out.
@@ -68,10 +73,20 @@ TEST_F(TweenTest, PropertyTweensReachTheirEndAfterTheDuration) {
     const Case cases[] = {
         {"x", [](GObject& o) { return o.TweenMoveX(300, 0.5f); }, [](GObject& o) { return o.X(); }, 300},
         {"y", [](GObject& o) { return o.TweenMoveY(-40, 0.5f); }, [](GObject& o) { return o.Y(); }, -40},
-        {"alpha", [](GObject& o) { return o.TweenFade(0.2f, 0.5f); }, [](GObject& o) { return o.Alpha(); }, 0.2f},
-        {"scale", [](GObject& o) { return o.TweenScale({2, 2}, 0.5f); }, [](GObject& o) { return o.ScaleY(); }, 2},
-        {"rotation", [](GObject& o) { return o.TweenRotate(90, 0.5f); }, [](GObject& o) { return o.Rotation(); }, 90},
-        {"size", [](GObject& o) { return o.TweenResize({120, 80}, 0.5f); }, [](GObject& o) { return o.Height(); }, 80},
+        {"alpha", [](GObject& o) { return o.TweenFade(0.2f, 0.5f); }, [](GObject& o) { return o.Alpha(); },
+         0.2f},
+        {"scale",
+         [](GObject& o) {
+             return o.TweenScale({2, 2}, 0.5f);
+         },
+         [](GObject& o) { return o.ScaleY(); }, 2},
+        {"rotation", [](GObject& o) { return o.TweenRotate(90, 0.5f); },
+         [](GObject& o) { return o.Rotation(); }, 90},
+        {"size",
+         [](GObject& o) {
+             return o.TweenResize({120, 80}, 0.5f);
+         },
+         [](GObject& o) { return o.Height(); }, 80},
     };
     for (const Case& c : cases) {
         auto obj = std::make_shared<GGraph>();
@@ -101,7 +116,9 @@ TEST_F(TweenTest, DefaultEaseIsQuadOut) {
 TEST_F(TweenTest, DelayHoldsTheStartAndStartCallbackRunsOnce) {
     box->SetX(0);
     int starts = 0;
-    box->TweenMoveX(100, 0.5f)->SetDelay(0.5f)->SetEase(EaseType::Linear)->OnStart([&](GTweener&) { ++starts; });
+    box->TweenMoveX(100, 0.5f)->SetDelay(0.5f)->SetEase(EaseType::Linear)->OnStart([&](GTweener&) {
+        ++starts;
+    });
     env.RunSeconds(0.45);
     EXPECT_FLOAT_EQ(box->X(), 0);
     EXPECT_EQ(starts, 0);
@@ -114,7 +131,9 @@ TEST_F(TweenTest, DelayHoldsTheStartAndStartCallbackRunsOnce) {
 
 TEST_F(TweenTest, RepeatWithYoyoEndsWhereItStarted) {
     int completed = 0;
-    box->TweenMoveX(100, 0.5f)->SetRepeat(1, true)->SetEase(EaseType::Linear)->OnComplete([&] { ++completed; });
+    box->TweenMoveX(100, 0.5f)->SetRepeat(1, true)->SetEase(EaseType::Linear)->OnComplete([&] {
+        ++completed;
+    });
     env.RunSeconds(0.5);
     EXPECT_NEAR(box->X(), 100, 0.01);
     env.RunSeconds(0.25);
@@ -162,9 +181,12 @@ TEST_F(TweenTest, DisposingTheTargetKillsItsTweens) {
 
 TEST_F(TweenTest, PlainValueAndColourTweens) {
     double last = 0;
-    GTween::ToDouble(1e9, 2e9, 0.5f)->SetEase(EaseType::Linear)->OnUpdate([&](GTweener& t) { last = t.Value().d; });
+    GTween::ToDouble(1e9, 2e9, 0.5f)->SetEase(EaseType::Linear)->OnUpdate([&](GTweener& t) {
+        last = t.Value().d;
+    });
     box->SetColor({0, 0, 0, 255});
-    GTween::To(Color{0, 0, 0, 255}, Color{255, 128, 0, 255}, 0.5f)->SetTarget(box.get(), TweenPropType::Color);
+    GTween::To(Color{0, 0, 0, 255}, Color{255, 128, 0, 255}, 0.5f)
+        ->SetTarget(box.get(), TweenPropType::Color);
     env.RunSeconds(0.5);
     EXPECT_DOUBLE_EQ(last, 2e9);
     EXPECT_EQ(box->GetColor(), (Color{255, 128, 0, 255}));
@@ -176,10 +198,9 @@ TEST_F(TweenTest, BezierPathTweenFollowsTheCurve) {
     EXPECT_NEAR(path->PointAt(0.5f).x, 100, 1);
     EXPECT_NEAR(path->PointAt(0.5f).y, 100, 1);  // a quadratic's middle is halfway to its control point
     float maxY = 0;
-    box->TweenMove({200, 0}, 1)
-        ->SetPath(path)
-        ->SetEase(EaseType::Linear)
-        ->OnUpdate([&](GTweener& t) { maxY = std::max(maxY, t.Value().y); });
+    box->TweenMove({200, 0}, 1)->SetPath(path)->SetEase(EaseType::Linear)->OnUpdate([&](GTweener& t) {
+        maxY = std::max(maxY, t.Value().y);
+    });
     env.RunSeconds(1);
     EXPECT_NEAR(box->X(), 200, 0.01);
     EXPECT_NEAR(box->Y(), 0, 0.01);

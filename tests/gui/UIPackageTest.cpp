@@ -68,7 +68,8 @@ TEST_F(UIPackageTest, ItemsAreBuiltByUrlWithTheirChildrenAndOverrides) {
 }
 
 TEST_F(UIPackageTest, MissingPackageOrItemIsAnErrorAndNoObject) {
-    const char* bad[] = {"ui://Nope/Item", "ui://Base/NoSuchItem", "resources://Base/MaskCom", "ui://Base/", ""};
+    const char* bad[] = {"ui://Nope/Item", "ui://Base/NoSuchItem", "resources://Base/MaskCom", "ui://Base/",
+                         ""};
     for (const char* url : bad) {
         env.Log().Clear();
         EXPECT_EQ(UIPackage::CreateObjectFromURL(url), nullptr) << url;
@@ -137,9 +138,9 @@ TEST_F(UIPackageTest, UnreadableItemsAreSkippedAndTheRestLoads) {
 }
 
 TEST_F(UIPackageTest, ChildWithUnknownTypeOrMissingSourceIsLeftOut) {
-    guitest::AddPackageFiles(env.DataDir(), "Odd",
-                             {{"package.json", R"({"name": "Odd"})"},
-                              {"Com.json", R"({"size": [100, 100], "children": [
+    guitest::AddPackageFiles(
+        env.DataDir(), "Odd",
+        {{"package.json", R"({"name": "Odd"})"}, {"Com.json", R"({"size": [100, 100], "children": [
                                   {"type": "hologram", "name": "a"},
                                   {"src": "Nothing", "name": "b"},
                                   {"type": "text", "name": "c", "text": "kept"}]})"}});

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "model/AppEvents.h"
 #include "economy/AchievementMgr.h"
 #include "engine/EventBus.h"
 #include "engine/GameObject.h"
@@ -12,6 +11,7 @@
 #include "gui/Timers.h"
 #include "home/HomeData.h"
 #include "home/HomeFixtures.h"
+#include "model/AppEvents.h"
 #include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

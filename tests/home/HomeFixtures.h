@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/records/NovelLists.h"
 #include "model/Novel.h"
+#include "model/records/NovelLists.h"
 
 namespace hometest {
 

@@ -116,26 +116,29 @@ TEST(RecordsTest, OtherAnswersMapByFieldName) {
     EXPECT_EQ(achievements.data->list[0].stage[0].condition, 10);
 
     LoginRsp login;
-    ASSERT_TRUE(JsonMap::Parse(R"({"errno":0,"data":{"token":"t","dataVersion":8589934592,"isNewUser":1}})", login, why))
+    ASSERT_TRUE(JsonMap::Parse(R"({"errno":0,"data":{"token":"t","dataVersion":8589934592,"isNewUser":1}})",
+                               login, why))
         << why;
     EXPECT_EQ(login.data->dataVersion, 8589934592);
     EXPECT_EQ(login.data->isNewUser, 1);
 
     UploadDataRsp upload;
-    ASSERT_TRUE(JsonMap::Parse(R"({"errmsg":"","errno":0,"data":{"code":5005,"userData":"e30=","dataVersion":4}})",
-                               upload, why))
+    ASSERT_TRUE(JsonMap::Parse(
+        R"({"errmsg":"","errno":0,"data":{"code":5005,"userData":"e30=","dataVersion":4}})", upload, why))
         << why;
     EXPECT_EQ(upload.data->code, 5005);
 
     BannerListRsp banners;
-    ASSERT_TRUE(JsonMap::Parse(R"({"errno":0,"data":{"list":[{"id":1,"bannerType":2,"jumpCategory":3,"ext":"https://x"}]}})",
-                               banners, why))
+    ASSERT_TRUE(JsonMap::Parse(
+        R"({"errno":0,"data":{"list":[{"id":1,"bannerType":2,"jumpCategory":3,"ext":"https://x"}]}})",
+        banners, why))
         << why;
     EXPECT_EQ(banners.data->list[0].jumpCategory, 3);
 
     TextNovelListRsp texts;
-    ASSERT_TRUE(JsonMap::Parse(R"({"errno":0,"data":{"textNovel":{"list":[{"id":5,"novelType":1}],"count":1},"chatNovel":{}}})",
-                               texts, why))
+    ASSERT_TRUE(JsonMap::Parse(
+        R"({"errno":0,"data":{"textNovel":{"list":[{"id":5,"novelType":1}],"count":1},"chatNovel":{}}})",
+        texts, why))
         << why;
     EXPECT_EQ(texts.data->textNovel.list[0]->novelType, NovelType::Text);
     EXPECT_TRUE(texts.data->chatNovel.list.empty());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/GameData.h"
 #include "engine/Settings.h"
+#include "model/GameData.h"
 #include "net/LoopbackServer.h"
 #include "net/NetConfig.h"
 #include "net/NetMgr.h"
@@ -207,20 +207,26 @@ TEST_F(HostileServerTest, AProofOrTokenNeverFollowsARedirectToAnotherOrigin) {
     const std::vector<Case> cases = {
         {"sign-in redirected to another origin", "/away",
          [&](Outcome& out) {
-             NetMgr::Login(gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
+             NetMgr::Login(
+                 gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
          },
          false, 0},
         {"upload with its token redirected to another origin", "/away",
-         [&](Outcome& out) { NetMgr::UploadData(gameData, "e30=", [&out](auto) { ++out.successes; }, record(out)); },
+         [&](Outcome& out) {
+             NetMgr::UploadData(
+                 gameData, "e30=", [&out](auto) { ++out.successes; }, record(out));
+         },
          false, 0},
         {"sign-in redirected within its origin, then away", "/hop",
          [&](Outcome& out) {
-             NetMgr::Login(gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
+             NetMgr::Login(
+                 gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
          },
          false, 0},
         {"sign-in redirected within its origin", "/home",
          [&](Outcome& out) {
-             NetMgr::Login(gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
+             NetMgr::Login(
+                 gameData, [&out](auto) { ++out.successes; }, record(out), "guest secret-of-guest-001");
          },
          true, 0},
         {"a request without proof or token still follows", "/away",

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model/GameData.h"
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "model/GameData.h"
 #include "net/LoopbackServer.h"
 #include "net/NetConfig.h"
 #include "net/NetMgr.h"
@@ -52,7 +52,8 @@ CommonParams DeviceParams() {
 }
 
 const std::string BASE_QUERY =
-    "product=quillmoor&app_version=3.1.0&system_version=14&sdk_version=34&device=android&sys_lang=en&country=GB"
+    "product=quillmoor&app_version=3.1.0&system_version=14&sdk_version=34&device=android&sys_lang=en&country="
+    "GB"
     "&uuid=u-1&model=Pixel%208&referrer=organic&brand=Goo&pkg=com.quillmoor.app&zone=%2B00%3A00&channel=play";
 
 // Result of one call: which callback ran (and how often) and what it got.
@@ -131,7 +132,8 @@ protected:
     }
     // Serves each case's answer to one call made by send, which reports into the Outcome; exactly one
     // callback must run, the one the case expects, and a failure's text must start as the case says.
-    void ExpectEnvelopeCases(const std::vector<EnvelopeCase>& cases, const std::function<void(Outcome&)>& send) {
+    void ExpectEnvelopeCases(const std::vector<EnvelopeCase>& cases,
+                             const std::function<void(Outcome&)>& send) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             answer = c.answer;
@@ -161,13 +163,15 @@ TEST_F(NetMgrTest, QueriesCarryTheCallParametersInOrderThenTheBaseParameters) {
          "/brindle/novel/v2/homepage?category=&newUser=0&" + BASE_QUERY},
         {"no parameters", [] { NetMgr::GetTextNovelList(); }, "/brindle/textnovel/list?" + BASE_QUERY},
         {"category page", [] { NetMgr::GetCategoryNovelList(3, 1, "Romance", 2, 21, 0); },
-         "/brindle/category/listcategorynovel?showType=1&categoryType=3&perPage=21&page=2&category=Romance&newUser=0&" +
+         "/brindle/category/"
+         "listcategorynovel?showType=1&categoryType=3&perPage=21&page=2&category=Romance&newUser=0&" +
              BASE_QUERY},
         {"chapter list", [] { NetMgr::GetTextNovelChapterList(77, 3, 50); },
          "/brindle/textnovel/chapter?perPage=50&page=3&id=77&" + BASE_QUERY},
         {"recent books", [] { NetMgr::GetLastReadNovelList("12,7,3", 0); },
          "/brindle/novel/getids?ids=12%2C7%2C3&newUser=0&" + BASE_QUERY},
-        {"unlike", [] { NetMgr::LikeChatNovel(5, false); }, "/brindle/chatnovel/updatevote?id=5&vote=-1&" + BASE_QUERY},
+        {"unlike", [] { NetMgr::LikeChatNovel(5, false); },
+         "/brindle/chatnovel/updatevote?id=5&vote=-1&" + BASE_QUERY},
         {"push", [] { NetMgr::ReportPushDeviceToken("tok-1"); },
          "/subscription/push/updatedevice?product=quillmoor&device_id=tok-1&device_type=2&" + BASE_QUERY},
     };
@@ -184,27 +188,30 @@ TEST_F(NetMgrTest, HostileValuesAreEscapedOneByOneAndCannotAddParameters) {
     auto& gameData = GameData::Inst();
     gameData.uploadVersion = 9;
     gameData.channel = "google";
-    gameData.accountData = AccountData{2, "id&x=1", "provider-secret", "Ann+Bo", "a+b@c.io&admin=1",
-                                       "https://pics.example/a b.png"};
+    gameData.accountData = AccountData{2,        "id&x=1",           "provider-secret",
+                                       "Ann+Bo", "a+b@c.io&admin=1", "https://pics.example/a b.png"};
     std::string portrait = NetMgr::Escape(engine::Base64Encode("https://pics.example/a b.png"));
-    EXPECT_EQ(TargetOf([&] { NetMgr::Login(gameData); }),
-              "/brindle/passport/login?dataVersion=9&thirdId=id%26x%3D1&thirdType=google&name=Ann%2BBo&portrait=" +
-                  portrait + "&email=a%2Bb%40c.io%26admin%3D1&" + BASE_QUERY);
+    EXPECT_EQ(
+        TargetOf([&] { NetMgr::Login(gameData); }),
+        "/brindle/passport/login?dataVersion=9&thirdId=id%26x%3D1&thirdType=google&name=Ann%2BBo&portrait=" +
+            portrait + "&email=a%2Bb%40c.io%26admin%3D1&" + BASE_QUERY);
 }
 
 TEST_F(NetMgrTest, LogLinesNeverShowPersonalFieldsOrTokens) {
     auto& gameData = GameData::Inst();
     gameData.channel = "facebook";
     gameData.token = "service-token-xyz";
-    gameData.accountData = AccountData{1, "fb-4242", "provider-secret", "Secret Name", "me@mail.example",
-                                       "https://pics.example/me.png"};
+    gameData.accountData = AccountData{
+        1, "fb-4242", "provider-secret", "Secret Name", "me@mail.example", "https://pics.example/me.png"};
     TargetOf([&] { NetMgr::Login(gameData); });
     TargetOf([] { NetMgr::ReportPushDeviceToken("push-token-777"); });
     TargetOf([&] { NetMgr::UploadData(gameData, "payload"); });
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info, "Start request:"));
-    const std::vector<std::string> secrets = {"fb-4242",           "Secret",          "me%40mail",
-                                              "me@mail",           "push-token-777",  "service-token-xyz",
-                                              "provider-secret",   engine::Base64Encode("https://pics.example/me.png")};
+    const std::vector<std::string> secrets = {
+        "fb-4242",         "Secret",
+        "me%40mail",       "me@mail",
+        "push-token-777",  "service-token-xyz",
+        "provider-secret", engine::Base64Encode("https://pics.example/me.png")};
     for (const auto& secret : secrets) {
         EXPECT_FALSE(env.Log().Contains(secret)) << secret << "\n" << env.Log().Dump();
     }
@@ -246,7 +253,8 @@ TEST_F(NetMgrTest, BaseParametersAreCopiedOnceAndAnEmptyVersionFallsBack) {
     NetConfig::ResetForTests();
     UseParams(std::nullopt);
     EXPECT_EQ(TargetOf([] { NetMgr::FetchAchievementList(); }),
-              "/brindle/novel/achievement?product=quillmoor&app_version=2.15.0.0&system_version=&sdk_version=&device="
+              "/brindle/novel/"
+              "achievement?product=quillmoor&app_version=2.15.0.0&system_version=&sdk_version=&device="
               "ios&sys_lang=&country=&uuid=&model=&referrer=&brand=&pkg=&zone=&channel=");
 }
 
@@ -259,7 +267,8 @@ TEST_F(NetMgrTest, TypedAnswersFollowTheEnvelopeRules) {
         {"not json", 200, "<html>", false, "Unreadable service answer: "},
         {"not an object", 200, "[1,2]", false, "Unreadable service answer: "},
         {"errno as text", 200, R"({"errno":"0","data":{}})", false, "Unreadable service answer: "},
-        {"wrong field type", 200, R"({"errno":0,"data":{"id":"seven"}})", false, "Unreadable service answer: "},
+        {"wrong field type", 200, R"({"errno":0,"data":{"id":"seven"}})", false,
+         "Unreadable service answer: "},
         {"empty body", 200, "", false, "Unreadable service answer: "},
         {"transport", 500, R"({"errno":0})", false, "状态码：500"},
     };
@@ -275,7 +284,8 @@ TEST_F(NetMgrTest, TypedAnswersFollowTheEnvelopeRules) {
 }
 
 TEST_F(NetMgrTest, TypedDataIsMappedAndAMissingDataMemberGivesNone) {
-    answer = R"({"errno":0,"data":{"id":7,"title":"Tide","chapter":[{"chapterNum":"1","url":"u","md5":"ab","isLock":1}]}})";
+    answer =
+        R"({"errno":0,"data":{"id":7,"title":"Tide","chapter":[{"chapterNum":"1","url":"u","md5":"ab","isLock":1}]}})";
     std::shared_ptr<Novel> got;
     bool called = false;
     NetMgr::GetNovelDetail(7, 0, [&](std::shared_ptr<Novel> novel) {

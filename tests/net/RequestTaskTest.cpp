@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -136,14 +136,16 @@ TEST_F(RequestTaskTest, EndStateFollowsTheAnswerStatusAndBodyStaysReadableInTheC
         EXPECT_FALSE(task->text().has_value());
         EXPECT_EQ(task->statusCode(), 0);
     }
-    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error,
-                                   "Request finished Successfully, but the server sent an error. Status Code: 404-Not "
-                                   "Found Message: no such page"));
+    EXPECT_TRUE(env.Log().Contains(
+        engine::LogLevel::Error,
+        "Request finished Successfully, but the server sent an error. Status Code: 404-Not "
+        "Found Message: no such page"));
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Info, "Streaming finished in "));
 }
 
 TEST_F(RequestTaskTest, FinishCallbackNeverRunsInsideTheStartingCallAndTheTaskOutlivesItsCaller) {
-    http.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    http.server.Get(
+        "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
     http.Start();
     FinishSeen seen;
     RequestMgr::Get(http.Url("/ok"), Record(seen));  // the returned task is dropped at once
@@ -201,10 +203,11 @@ TEST_F(RequestTaskTest, CompressedAnswersAreDecodedBeforeTheyAreHandedOver) {
     const std::vector<Case> cases = {{"gzip", 31}, {"deflate", 15}};
     for (const auto& c : cases) {
         std::string encoded = Compress(plain, c.windowBits);
-        http.server.Get("/" + std::string(c.encoding), [encoded, c](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Content-Encoding", c.encoding);
-            res.set_content(encoded, "text/plain");
-        });
+        http.server.Get("/" + std::string(c.encoding),
+                        [encoded, c](const httplib::Request&, httplib::Response& res) {
+                            res.set_header("Content-Encoding", c.encoding);
+                            res.set_content(encoded, "text/plain");
+                        });
     }
     http.Start();
     for (const auto& c : cases) {
@@ -310,12 +313,13 @@ TEST_F(RequestTaskTest, AConnectionThatCannotBeMadeInTimeEndsWithTheConnectTimeo
 
 TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
     http.server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(4000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::string chunk(1000, static_cast<char>('0' + offset / 1000));
-            sink.write(chunk.data(), chunk.size());
-            return true;
-        });
+        res.set_content_provider(4000, "application/octet-stream",
+                                 [](size_t offset, size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                     std::string chunk(1000, static_cast<char>('0' + offset / 1000));
+                                     sink.write(chunk.data(), chunk.size());
+                                     return true;
+                                 });
     });
     http.Start();
     engine::Settings::Inst().Set("net.timeout.request", "0.3");
@@ -329,7 +333,8 @@ TEST_F(RequestTaskTest, StreamedDownloadHasNoLimitOnItsWholeDuration) {
         Record(seen), -1);
     ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
     EXPECT_TRUE(seen.isDone) << seen.error.value_or("");
-    EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') + std::string(1000, '3'));
+    EXPECT_EQ(got, std::string(1000, '0') + std::string(1000, '1') + std::string(1000, '2') +
+                       std::string(1000, '3'));
 }
 
 // A gate the server's handlers wait at until the test opens it; it opens
@@ -365,18 +370,19 @@ TEST_F(RequestTaskTest, AStreamedDownloadThatStopsSendingEndsWithTheTimeOutAfter
     // Each answer sends `before` bytes, then stays silent until the gate
     // opens; "steady" sends a byte every 100 ms instead.
     Gate gate;
-    http.server.Get(R"(/stall/(\d+))", [wait = gate.Waiter()](const httplib::Request& req, httplib::Response& res) {
-        const size_t before = std::stoul(req.matches[1]);
-        res.set_content_provider(before + 10, "application/octet-stream",
-                                 [wait, before](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset < before) {
-                                         std::string chunk(before, 'x');
-                                         return sink.write(chunk.data(), chunk.size());
-                                     }
-                                     wait();
-                                     return false;
-                                 });
-    });
+    http.server.Get(
+        R"(/stall/(\d+))", [wait = gate.Waiter()](const httplib::Request& req, httplib::Response& res) {
+            const size_t before = std::stoul(req.matches[1]);
+            res.set_content_provider(before + 10, "application/octet-stream",
+                                     [wait, before](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset < before) {
+                                             std::string chunk(before, 'x');
+                                             return sink.write(chunk.data(), chunk.size());
+                                         }
+                                         wait();
+                                         return false;
+                                     });
+        });
     http.server.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(8, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -467,7 +473,8 @@ TEST_F(RequestTaskTest, ResumedDownloadAsksForTheRestAndReportsProgressOverTheWh
 
     // A resume offset without a stream callback asks for the whole answer.
     FinishSeen unstreamed;
-    RequestMgr::Download(http.Url("/file"), [](float, int64_t, int64_t) {}, nullptr, Record(unstreamed), 400);
+    RequestMgr::Download(
+        http.Url("/file"), [](float, int64_t, int64_t) {}, nullptr, Record(unstreamed), 400);
     ASSERT_TRUE(PumpUntil([&] { return unstreamed.calls > 0; }));
     EXPECT_EQ(unstreamed.text, content);
     std::lock_guard lock(mutex);
@@ -489,9 +496,10 @@ TEST_F(RequestTaskTest, FragmentsAreCutAtTheFragmentSizeAndNeverAnEmptyOne) {
     };
     for (const auto& c : cases) {
         std::string content = Pattern(c.size);
-        http.server.Get("/size" + std::to_string(c.size), [content](const httplib::Request&, httplib::Response& res) {
-            res.set_content(content, "application/octet-stream");
-        });
+        http.server.Get("/size" + std::to_string(c.size),
+                        [content](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(content, "application/octet-stream");
+                        });
     }
     http.Start();
     for (const auto& c : cases) {
@@ -506,7 +514,8 @@ TEST_F(RequestTaskTest, FragmentsAreCutAtTheFragmentSizeAndNeverAnEmptyOne) {
             [&](const RequestTask::Fragments& fragments, int64_t) {
                 for (const auto& f : fragments) {
                     sizes.push_back(f.size());
-                    intact = intact && std::equal(f.begin(), f.end(), expected.begin() + static_cast<long>(at));
+                    intact =
+                        intact && std::equal(f.begin(), f.end(), expected.begin() + static_cast<long>(at));
                     at += f.size();
                 }
             },
@@ -568,8 +577,8 @@ TEST_F(RequestTaskTest, ErrorAnswerOfADownloadIsNotStreamedButKeptAsText) {
     FinishSeen seen;
     int fragmentCalls = 0;
     RequestMgr::Download(
-        http.Url("/gone"), nullptr, [&](const RequestTask::Fragments&, int64_t) { ++fragmentCalls; }, Record(seen),
-        0);
+        http.Url("/gone"), nullptr, [&](const RequestTask::Fragments&, int64_t) { ++fragmentCalls; },
+        Record(seen), 0);
     ASSERT_TRUE(PumpUntil([&] { return seen.calls > 0; }));
     EXPECT_FALSE(seen.isDone);
     EXPECT_EQ(seen.error, "状态码：404");

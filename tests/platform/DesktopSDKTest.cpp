@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "PlatformFixture.h"
-#include "model/AccountEvents.h"
-#include "model/GameData.h"
 #include "engine/EventBus.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "model/AccountEvents.h"
+#include "model/GameData.h"
 #include "platform/ProcessLauncher.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"

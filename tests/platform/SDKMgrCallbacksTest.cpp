@@ -3,11 +3,11 @@
 #include <thread>
 
 #include "PlatformFixture.h"
-#include "model/AccountEvents.h"
 #include "engine/EventBus.h"
 #include "engine/GameObject.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
+#include "model/AccountEvents.h"
 #include "storage/LocalStorage.h"
 
 namespace qmtest {
@@ -169,7 +169,8 @@ TEST_F(SDKMgrCallbacksTest, AnAnswerWhoseOwnerIsNotBuiltIsDroppedAndLoggedOnce) 
     EXPECT_EQ(HookArgs("OnPayCallback").size(), 2u) << "both reach the bridge";
     size_t warnings = 0;
     for (const auto& line : env.Log().Lines())
-        if (line.text.find("BridgeHooks::payResult: no owner filled this slot") != std::string::npos) ++warnings;
+        if (line.text.find("BridgeHooks::payResult: no owner filled this slot") != std::string::npos)
+            ++warnings;
     EXPECT_EQ(warnings, 1u) << env.Log().Dump();
 }
 

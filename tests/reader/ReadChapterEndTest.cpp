@@ -132,9 +132,10 @@ class ReadChapterEndTest : public readertest::ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        engine::EventBus::Inst().Register<UpdateAchievementDataEvent>(this, [this](const UpdateAchievementDataEvent& e) {
-            if (e.achType == AchievementType::Read_Chapter) readChapters += e.value;
-        });
+        engine::EventBus::Inst().Register<UpdateAchievementDataEvent>(
+            this, [this](const UpdateAchievementDataEvent& e) {
+                if (e.achType == AchievementType::Read_Chapter) readChapters += e.value;
+            });
     }
     void TearDown() override {
         readertest::RegisterReader();  // a case may have replaced a controller
@@ -163,9 +164,10 @@ protected:
     // Installs the story up to chapter `upTo`, as the loading screen does.
     bool Install(const NovelPtr& novel, int upTo) {
         bool ok = false, ended = false;
-        NovelZipLoader::LoadNovel(novel->id, novel->title, novel->novelVersion, novel->chapter, upTo, novel->md5,
-                                  novel->dataUrl, novel->dataMd5, nullptr, nullptr,
-                                  [&](int, const std::string&) { ok = ended = true; }, [&](int) { ended = true; });
+        NovelZipLoader::LoadNovel(
+            novel->id, novel->title, novel->novelVersion, novel->chapter, upTo, novel->md5, novel->dataUrl,
+            novel->dataMd5, nullptr, nullptr, [&](int, const std::string&) { ok = ended = true; },
+            [&](int) { ended = true; });
         return qmtest::PumpUntil([&] { return ended; }) && ok;
     }
     // Enters the story at chapter `index` and leaves its line: the road begins.
@@ -181,7 +183,8 @@ protected:
         return Tap();
     }
     bool Reached(const std::string& line) {
-        return qmtest::PumpUntil([&] { return std::count(events.begin(), events.end(), "done " + line) > 0; });
+        return qmtest::PumpUntil(
+            [&] { return std::count(events.begin(), events.end(), "done " + line) > 0; });
     }
     size_t Tracked(const std::string& name) {
         size_t n = 0;
@@ -233,12 +236,15 @@ TEST_F(ReadChapterEndTest, TheNextChapterStartsBehindTheMaskOnceItsPackagesAreIn
         }
 
         float alphaAtStart = -1;
-        engine::EventBus::Inst().Register<ReadNextChatStartEvent>(&alphaAtStart, [&](const ReadNextChatStartEvent& e) {
-            if (e.chat && e.chat->id == LineOf(c.start + 1)) alphaAtStart = engine->maskControl->fullMask->Alpha();
-        });
+        engine::EventBus::Inst().Register<ReadNextChatStartEvent>(
+            &alphaAtStart, [&](const ReadNextChatStartEvent& e) {
+                if (e.chat && e.chat->id == LineOf(c.start + 1))
+                    alphaAtStart = engine->maskControl->fullMask->Alpha();
+            });
         ASSERT_TRUE(LeaveLine());
         EXPECT_EQ(events.back(), "start null");
-        EXPECT_EQ(Open("LoadingWaitView"), c.preloadHeld) << "the wait shows only while the chapter is missing";
+        EXPECT_EQ(Open("LoadingWaitView"), c.preloadHeld)
+            << "the wait shows only while the chapter is missing";
         EXPECT_EQ(Tracked("novel_wait_load_next_chapter_start"), c.preloadHeld ? 1u : 0u);
         if (c.preloadHeld) packages.Release();
         ASSERT_TRUE(Reached(LineOf(c.start + 1))) << env.Log().Dump();
@@ -246,7 +252,8 @@ TEST_F(ReadChapterEndTest, TheNextChapterStartsBehindTheMaskOnceItsPackagesAreIn
         EXPECT_FALSE(Open("NormalMessageView"));
         EXPECT_FLOAT_EQ(alphaAtStart, 1) << "the first line is staged behind the black";
         engine::EventBus::Inst().UnregisterAll(&alphaAtStart);
-        EXPECT_EQ(packages.Hits(next) - installs, c.preloadHeld ? 1 : 0) << "the preload answered the wait: no second download";
+        EXPECT_EQ(packages.Hits(next) - installs, c.preloadHeld ? 1 : 0)
+            << "the preload answered the wait: no second download";
         EXPECT_EQ(ChapterMgr::Inst().chapterIndex, c.start + 1);
         EXPECT_EQ(Completed(id), c.expectHighest);
         EXPECT_EQ(readChapters, 1);

@@ -7,8 +7,8 @@
 
 #include "ReaderTestSupport.h"
 #include "platform/SDKInterface.h"
-#include "reader/ReadShowDialog.h"
 #include "platform/SDKMgr.h"
+#include "reader/ReadShowDialog.h"
 
 namespace {
 
@@ -131,10 +131,12 @@ protected:
         Use<NotedVibrate>("ReadVibrateControl");
         Use<NotedEffect>("ReadEffectControl");
         auto& bus = engine::EventBus::Inst();
-        bus.Register<ReadNextChatStartEvent>(&Steps(), [](const ReadNextChatStartEvent& e) { Note("start", e.chat); });
-        bus.Register<ReadNextChatRoleAnimEndEvent>(&Steps(),
-                                                   [](const ReadNextChatRoleAnimEndEvent& e) { Note("staged", e.chat); });
-        bus.Register<ReadNextChatDoneEvent>(&Steps(), [](const ReadNextChatDoneEvent& e) { Note("done", e.chat); });
+        bus.Register<ReadNextChatStartEvent>(&Steps(),
+                                             [](const ReadNextChatStartEvent& e) { Note("start", e.chat); });
+        bus.Register<ReadNextChatRoleAnimEndEvent>(
+            &Steps(), [](const ReadNextChatRoleAnimEndEvent& e) { Note("staged", e.chat); });
+        bus.Register<ReadNextChatDoneEvent>(&Steps(),
+                                            [](const ReadNextChatDoneEvent& e) { Note("done", e.chat); });
         SDKMgr::Inst().UseInterface(std::make_unique<VibrationSdk>(&vibrations));
     }
     void TearDown() override {
@@ -156,15 +158,15 @@ TEST_F(ReadControllersTest, ControllersStartInFieldOrderAndALineRunsItsStepsInOr
     ReadMainControl* engine = Enter(storytest::MakeNovel(73), Dir());
     ASSERT_TRUE(engine && WaitDone("1"));
     const std::vector<std::string> init = {
-        "ReadBgControl",        "ReadDialogControl",    "ReadRoleControl",         "ReadTicketControl",
-        "ReadMaskControl",      "ReadTipControl",       "ReadGmControl",           "ReadClothRoomControl",
-        "ReadTopUIControl",     "ReadAutoClickControl", "ReadPayToastControl",     "ReadTicketRewardControl",
-        "ReadCameraControl",    "ReadVibrateControl",   "ReadEffectControl"};
+        "ReadBgControl",     "ReadDialogControl",    "ReadRoleControl",     "ReadTicketControl",
+        "ReadMaskControl",   "ReadTipControl",       "ReadGmControl",       "ReadClothRoomControl",
+        "ReadTopUIControl",  "ReadAutoClickControl", "ReadPayToastControl", "ReadTicketRewardControl",
+        "ReadCameraControl", "ReadVibrateControl",   "ReadEffectControl"};
     auto line = [](const std::string& id) {
         std::vector<std::string> steps;
-        for (const char* step : {"start", "ClearDialog", "ClearCameraAnim", "ClearRole", "ClearEffect", "LoadBgRes",
-                                 "DoEffect", "DoVibrate", "DoBgAnimation", "LoadRole", "DoCameraAnim", "staged",
-                                 "LoadDialog", "done"})
+        for (const char* step :
+             {"start", "ClearDialog", "ClearCameraAnim", "ClearRole", "ClearEffect", "LoadBgRes", "DoEffect",
+              "DoVibrate", "DoBgAnimation", "LoadRole", "DoCameraAnim", "staged", "LoadDialog", "done"})
             steps.push_back(std::string(step) + " " + id);
         return steps;
     };

@@ -20,7 +20,8 @@ template <class Box>
 class NotedBox : public Box {
 public:
     template <class... Args>
-    explicit NotedBox(std::string name, Args&&... args) : Box(std::forward<Args>(args)...), name(std::move(name)) {}
+    explicit NotedBox(std::string name, Args&&... args)
+        : Box(std::forward<Args>(args)...), name(std::move(name)) {}
     void Exit() override {
         Notes().push_back("exit " + name);
         Box::Exit();
@@ -60,7 +61,8 @@ constexpr const char* LEAD = "1110001";
 constexpr const char* ORRIN = "1110002";
 constexpr const char* MARA = "1110003";
 
-ChapterChatPtr Line(int type, const std::string& role = "", int bgAround = 0, const std::string& content = "Words.") {
+ChapterChatPtr Line(int type, const std::string& role = "", int bgAround = 0,
+                    const std::string& content = "Words.") {
     static int ids = 0;
     auto chat = std::make_shared<ChapterChat>();
     chat->id = "t" + std::to_string(++ids);
@@ -168,7 +170,10 @@ TEST_F(ReadDialogControlTest, ALineOpensItsBoxAndOnlyAKeptBoxSkipsTheOpening) {
         {"a narration again pops open again", Line(1), control->centerDialog.get(), {"open center"}},
         {"another role speaks on the right", Line(2, ORRIN), control->rightDialog.get(), {"open right"}},
         {"the same role again: no opening", Line(2, ORRIN), control->rightDialog.get(), {}},
-        {"a third role: the right box opens again", Line(2, MARA), control->rightDialog.get(), {"open right"}},
+        {"a third role: the right box opens again",
+         Line(2, MARA),
+         control->rightDialog.get(),
+         {"open right"}},
         {"the lead speaks on the left", Line(2, LEAD), control->leftDialog.get(), {"open left"}},
         {"a message opens the thread", Line(7, MARA), control->messageDialog.get(), {"open message"}},
         {"a phone call", Line(6, MARA), control->phoneDialog.get(), {"open phone"}},
@@ -193,8 +198,9 @@ TEST_F(ReadDialogControlTest, ALineOpensItsBoxAndOnlyAKeptBoxSkipsTheOpening) {
 }
 
 TEST_F(ReadDialogControlTest, TheSameRoleAfterABackgroundPanIsShownAgainAfterItsExit) {
-    Json chats = {{"1", Chat(2, {{"content", "Storms come here."}, {"role_id", ORRIN}})},
-                  {"2", Chat(2, {{"content", "Like that one."}, {"role_id", ORRIN}, {"scene_bg_around", 1}})}};
+    Json chats = {
+        {"1", Chat(2, {{"content", "Storms come here."}, {"role_id", ORRIN}})},
+        {"2", Chat(2, {{"content", "Like that one."}, {"role_id", ORRIN}, {"scene_bg_around", 1}})}};
     ReadMainControl* engine = Enter(storytest::MakeNovel(75), StoryDir("novel_75", Chapter(0, chats)));
     ASSERT_TRUE(engine && WaitDone("1"));
     ReadRoleDialog* right = engine->dialogControl->rightDialog.get();

@@ -27,11 +27,14 @@ protected:
                       {"3", Chat(1, {{"content", "Choose."}, {"select_id", 9}})},
                       {"4", Chat(1, {{"content", "Left it is."}})},
                       {"5", Chat(1, {{"content", "Right it is."}})}};
-        Json selects = {{"9", {{"a", {{"content", "Left"}, {"next_id", "4"}}},
-                               {"b", {{"content", "Right"}, {"next_id", "5"}}}}}};
+        Json selects = {{"9",
+                         {{"a", {{"content", "Left"}, {"next_id", "4"}}},
+                          {"b", {{"content", "Right"}, {"next_id", "5"}}}}}};
         return StoryDir("novel_71", Chapter(0, chats, selects));
     }
-    ReadMaskControl* Mask() { return UIMgr::Inst().GetView("ReadView")->Owner().GetComponent<ReadMaskControl>(); }
+    ReadMaskControl* Mask() {
+        return UIMgr::Inst().GetView("ReadView")->Owner().GetComponent<ReadMaskControl>();
+    }
     std::string Content(const char* box) {
         gui::GObject* text = gui::TestDriver::Find(std::string("ReadView/") + box + "/contentTxt");
         return text ? text->Text() : "(none)";
@@ -75,7 +78,8 @@ TEST_F(ReadMainControlTest, TapsWhileStagingDoNothingAndTheToastShowsOnTheWayOut
     ASSERT_TRUE(Tap()) << "a tap while chat 2 stages";
     ASSERT_TRUE(WaitDone("2"));
     EXPECT_EQ(std::count(events.begin(), events.end(), "start 2"), 1);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("start", 0) == 0; }), 2);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("start", 0) == 0; }),
+              2);
     engine->dialogControl->centerDialog->FinishShowContent();
     ASSERT_TRUE(Tap());
     EXPECT_TRUE(env.Log().Contains("ShowToastIfNeed    Mind the gap.")) << "leaving chat 2 shows its toast";
@@ -154,7 +158,11 @@ TEST_F(ReadMainControlTest, EveryWayOutOfALineShowsItsToastOnce) {
              Tap();
          },
          0},
-        {"option", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadOptionSelectedEvent{Next(), true}); }, 0},
+        {"option",
+         [](ReadMainControl*) {
+             engine::EventBus::Inst().Send(ReadOptionSelectedEvent{Next(), true});
+         },
+         0},
         {"look", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadRoleSelectEvent{Next()}); }, 1},
         {"name", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadNameInputFinishEvent{}); }, 1},
         {"auto play", [](ReadMainControl*) { engine::EventBus::Inst().Send(ReadTurnToNextChatEvent{}); }, 0},
@@ -163,13 +171,14 @@ TEST_F(ReadMainControlTest, EveryWayOutOfALineShowsItsToastOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
-        Json chats = {{"1", Chat(1, {{"content", "Rain."}, {"toast", "Wet."}})}, {"2", Chat(1, {{"content", "Sun."}})}};
+        Json chats = {{"1", Chat(1, {{"content", "Rain."}, {"toast", "Wet."}})},
+                      {"2", Chat(1, {{"content", "Sun."}})}};
         ReadMainControl* engine =
             Enter(storytest::MakeNovel(id), StoryDir("novel_" + std::to_string(id), Chapter(0, chats)));
         ASSERT_TRUE(engine && WaitDone("1"));
         int uploads = 0;
-        engine::EventBus::Inst().Register<UploadGameDataEvent>(&uploads,
-                                                               [&](const UploadGameDataEvent&) { ++uploads; });
+        engine::EventBus::Inst().Register<UploadGameDataEvent>(
+            &uploads, [&](const UploadGameDataEvent&) { ++uploads; });
         env.Log().Clear();
         c.leave(engine);
         ASSERT_TRUE(WaitDone("2"));
@@ -197,7 +206,8 @@ TEST_F(ReadMainControlTest, ClosingTheScreenWithinTheOptionsDelayCancelsItsWalk)
 }
 
 TEST_F(ReadMainControlTest, AChoiceWithoutOptionsGoesOnLikeALineWithoutOne) {
-    Json chats = {{"1", Chat(1, {{"content", "Choose?"}, {"select_id", 42}})}, {"2", Chat(1, {{"content", "On."}})}};
+    Json chats = {{"1", Chat(1, {{"content", "Choose?"}, {"select_id", 42}})},
+                  {"2", Chat(1, {{"content", "On."}})}};
     ReadMainControl* engine = Enter(storytest::MakeNovel(79), StoryDir("novel_79", Chapter(0, chats)));
     ASSERT_TRUE(engine && WaitDone("1"));
     EXPECT_TRUE(engine->globalTouch->Touchable()) << "no options: the screen takes taps";

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "../story/StoryTestSupport.h"
-#include "engine/EventBus.h"
 #include "economy/ReadTicketControl.h"
+#include "engine/EventBus.h"
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
@@ -59,8 +59,9 @@ protected:
         bus.Register<ReadNextChatStartEvent>(this, [this](const ReadNextChatStartEvent& e) {
             events.push_back("start " + (e.chat ? e.chat->id : std::string("null")));
         });
-        bus.Register<ReadNextChatRoleAnimEndEvent>(
-            this, [this](const ReadNextChatRoleAnimEndEvent& e) { events.push_back("staged " + e.chat->id); });
+        bus.Register<ReadNextChatRoleAnimEndEvent>(this, [this](const ReadNextChatRoleAnimEndEvent& e) {
+            events.push_back("staged " + e.chat->id);
+        });
         bus.Register<ReadNextChatDoneEvent>(
             this, [this](const ReadNextChatDoneEvent& e) { events.push_back("done " + e.chat->id); });
     }

@@ -10,10 +10,10 @@
 #include "model/AccountEvents.h"
 #include "model/ReadEvents.h"
 #include "net/NetConfig.h"
-#include "story/PackageServer.h"
-#include "support/PumpUntil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "story/PackageServer.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -125,7 +125,10 @@ TEST_F(TxtReaderTest, ATurnUsesTheFileOnDiskAndChangesNothingWhenTheTextIsEmptyO
     Story(60, 3, 0);
     TxtNovelMgr& mgr = TxtNovelMgr::Inst();
     bool done = false, ok = false;
-    mgr.TurnToNextChapter([&](bool result) { done = true; ok = result; });
+    mgr.TurnToNextChapter([&](bool result) {
+        done = true;
+        ok = result;
+    });
     ASSERT_TRUE(env.RunUntil([&] { return done; }));
     EXPECT_TRUE(ok) << "the cached file needs no request";
     EXPECT_EQ(mgr.CurrentIndex(), 1);
@@ -138,7 +141,10 @@ TEST_F(TxtReaderTest, ATurnUsesTheFileOnDiskAndChangesNothingWhenTheTextIsEmptyO
     server.SendEmptyTexts(true);
     FileUtil::DeleteFile(NovelZipLoader::TextContentPath(60, 1003));
     done = false;
-    mgr.TurnToNextChapter([&](bool result) { done = true; ok = result; });
+    mgr.TurnToNextChapter([&](bool result) {
+        done = true;
+        ok = result;
+    });
     ASSERT_TRUE(qmtest::PumpUntil([&] { return done; }));
     EXPECT_FALSE(ok);
     EXPECT_EQ(server.HitsOf("content").size(), 1u);
@@ -150,7 +156,10 @@ TEST_F(TxtReaderTest, ATurnUsesTheFileOnDiskAndChangesNothingWhenTheTextIsEmptyO
     // Sent with a text, the same turn goes through.
     server.SendEmptyTexts(false);
     done = false;
-    mgr.TurnToNextChapter([&](bool result) { done = true; ok = result; });
+    mgr.TurnToNextChapter([&](bool result) {
+        done = true;
+        ok = result;
+    });
     ASSERT_TRUE(qmtest::PumpUntil([&] { return done; }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(mgr.CurrentIndex(), 2);
@@ -180,7 +189,8 @@ TEST_F(TxtReaderTest, ReadMarksAndPlacesAreKeptPerChapterAndARestartForgetsThem)
     EXPECT_EQ(TxtNovelChapterMgr::Inst().chapter->chapterId, 1001);
     for (const auto& c : *mgr.chapterList) {
         EXPECT_FALSE(mgr.CheckChapterHadRead(c));
-        EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::GetTxtReadNovelChapterRecord(70, c.chapterId), 0), 0);
+        EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::GetTxtReadNovelChapterRecord(70, c.chapterId), 0),
+                  0);
     }
     engine::EventBus::Inst().UnregisterAll(this);
 }

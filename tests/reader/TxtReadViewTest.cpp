@@ -49,7 +49,8 @@ struct PullCase {
 };
 
 TEST_F(TxtReaderTest, OnlyAPullBeyond250PixelsPastTheEndTurnsToTheNextChapter) {
-    for (const PullCase c : {PullCase{200, false}, PullCase{249, false}, PullCase{251, true}, PullCase{300, true}}) {
+    for (const PullCase c :
+         {PullCase{200, false}, PullCase{249, false}, PullCase{251, true}, PullCase{300, true}}) {
         SCOPED_TRACE(c.pixels);
         Story(11, 3, 0);
         UIMgr::Inst().CloseAllView();
@@ -62,7 +63,8 @@ TEST_F(TxtReaderTest, OnlyAPullBeyond250PixelsPastTheEndTurnsToTheNextChapter) {
         env.RunFrames(3);
         env.RunSeconds(1);
         EXPECT_EQ(TxtNovelMgr::Inst().CurrentIndex(), c.turns ? 1 : 0);
-        EXPECT_EQ(LocalStorage::GetBool(LocalStorageKeys::GetTxtReadNovelChapterHadRead(11, 1001), false), c.turns);
+        EXPECT_EQ(LocalStorage::GetBool(LocalStorageKeys::GetTxtReadNovelChapterHadRead(11, 1001), false),
+                  c.turns);
         if (c.turns) {
             EXPECT_EQ(reader->listControl->txtDataList.front().content, "Chapter 2");
             EXPECT_EQ(List()->GetScrollPane()->PosY(), 0) << "the new chapter opens at its top";
@@ -118,10 +120,11 @@ TEST(TxtChapterNames, LabelAndTitleSplitAtTheFirstChapterNumber) {
         int index;
         std::string label, title;
     };
-    for (const auto& c : std::vector<Case>{{"Chapter 3 The Pier", 3, "Chapter 3", "The Pier"},
-                                           {"Chapter 12 Again Chapter 12 twice", 12, "Chapter 12", "Again twice"},
-                                           {"Prologue at sea", 1, "Chapter 1", "Prologue at sea"},
-                                           {"Chapter 4", 4, "Chapter 4", "Chapter 4"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"Chapter 3 The Pier", 3, "Chapter 3", "The Pier"},
+                           {"Chapter 12 Again Chapter 12 twice", 12, "Chapter 12", "Again twice"},
+                           {"Prologue at sea", 1, "Chapter 1", "Prologue at sea"},
+                           {"Chapter 4", 4, "Chapter 4", "Chapter 4"}}) {
         SCOPED_TRACE(c.name);
         TextNovelChapter chapter;
         chapter.chapterName = c.name;
@@ -166,7 +169,8 @@ TEST_F(TxtReaderTest, TheChooserShowsCountsAndStatesAndUnlocksWithTickets) {
     ASSERT_TRUE(TestDriver::Tap(rowAt(5)));
     env.RunSeconds(0.5);
     ASSERT_NE(UIMgr::Inst().GetView("TxtChapterUnlockView"), nullptr);
-    auto* unlock = UIMgr::Inst().GetView("TxtChapterUnlockView")->Owner().GetComponent<TxtChapterUnlockView>();
+    auto* unlock =
+        UIMgr::Inst().GetView("TxtChapterUnlockView")->Owner().GetComponent<TxtChapterUnlockView>();
     EXPECT_FALSE(unlock->isUseDiamond);
     EXPECT_FALSE(unlock->diamondIcon->Visible());
     EXPECT_NE(unlock->descTxt->Text().find("Chapter 6 will take"), std::string::npos);

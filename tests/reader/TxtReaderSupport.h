@@ -72,7 +72,8 @@ protected:
         UiTest::TearDown();
     }
 
-    // Makes a text story of `count` chapters current at position `at`, each chapter's text written unless empty.
+    // Makes a text story of `count` chapters current at position `at`, each chapter's text written unless
+    // empty.
     NovelPtr Story(int id, int count, int at = 0, int diamonds = 0, int tickets = 1, int vipFrom = 1 << 30,
                    int lines = 30) {
         auto novel = std::make_shared<Novel>();
@@ -86,7 +87,9 @@ protected:
         mgr.chapterList = Chapters(id, count, vipFrom);
         dir = NovelZipLoader::StoryDir(id);
         for (const auto& c : *mgr.chapterList)
-            if (lines > 0) FileUtil::WriteFile(NovelZipLoader::TextContentPath(id, c.chapterId), ChapterText(c.index, lines));
+            if (lines > 0)
+                FileUtil::WriteFile(NovelZipLoader::TextContentPath(id, c.chapterId),
+                                    ChapterText(c.index, lines));
         mgr.SwitchNovel(novel, dir);
         TxtNovelChapterMgr::Inst().SetChapterIndex(at);
         mgr.InitChapterListAsync(nullptr);

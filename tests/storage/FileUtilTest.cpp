@@ -1,10 +1,9 @@
-#include "storage/FileUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "storage/FileUtil.h"
 #include "storage/FilesTestSupport.h"
 #include "storage/PathUtil.h"
 
@@ -72,10 +71,18 @@ TEST_F(FileUtilTest, ReadFileHonoursByteOrderMarks) {
     const Case cases[] = {
         {"plain utf-8", utf8},
         {"utf-8 bom", "\xEF\xBB\xBF" + utf8},
-        {"utf-16le", std::string("\xFF\xFE" "h\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 12)},
-        {"utf-16be", std::string("\xFE\xFF" "\0h\0\xE9\x20\xAC\xD8\x3D\xDE\x00", 12)},
-        {"utf-32le", std::string("\xFF\xFE\0\0" "h\0\0\0\xE9\0\0\0\xAC\x20\0\0\x00\xF6\x01\0", 20)},
-        {"utf-32be", std::string("\0\0\xFE\xFF" "\0\0\0h\0\0\0\xE9\0\0\x20\xAC\0\x01\xF6\x00", 20)},
+        {"utf-16le", std::string("\xFF\xFE"
+                                 "h\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE",
+                                 12)},
+        {"utf-16be", std::string("\xFE\xFF"
+                                 "\0h\0\xE9\x20\xAC\xD8\x3D\xDE\x00",
+                                 12)},
+        {"utf-32le", std::string("\xFF\xFE\0\0"
+                                 "h\0\0\0\xE9\0\0\0\xAC\x20\0\0\x00\xF6\x01\0",
+                                 20)},
+        {"utf-32be", std::string("\0\0\xFE\xFF"
+                                 "\0\0\0h\0\0\0\xE9\0\0\x20\xAC\0\x01\xF6\x00",
+                                 20)},
     };
     for (const auto& c : cases) {
         std::string path = Path(std::string("bom/") + c.name);
@@ -217,7 +224,8 @@ TEST_F(FileUtilTest, GetFilesSizeEndsWithCountsOnlyTheTopLevel) {
 
 TEST_F(FileUtilTest, LocalNovelDirOfAMissingDirectoryIsEmpty) {
     std::optional<engine::Result<LocalNovelDir>> got;
-    FileUtil::GetLocalNovelDir(Path("books/novel_404"), [&](engine::Result<LocalNovelDir> r) { got.emplace(r); });
+    FileUtil::GetLocalNovelDir(Path("books/novel_404"),
+                               [&](engine::Result<LocalNovelDir> r) { got.emplace(r); });
     EXPECT_FALSE(got.has_value()) << "the answer comes back on a later frame";
     ASSERT_TRUE(Pump([&] { return got.has_value(); }));
     ASSERT_TRUE(got->Ok());
@@ -262,7 +270,8 @@ TEST_F(FileUtilTest, FormatSizeString) {
         // A divisor that can never bring the size below itself stops at the last unit.
         {10, 1, "10.0YB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FileUtil::GetFormatSizeString(c.size, c.p), c.text) << c.size << "/" << c.p;
+    for (const auto& c : cases)
+        EXPECT_EQ(FileUtil::GetFormatSizeString(c.size, c.p), c.text) << c.size << "/" << c.p;
     EXPECT_EQ(FileUtil::GetFormatSizeString(2048), "2.0KB");
 }
 
@@ -271,7 +280,8 @@ TEST_F(FileUtilTest, CopyFileOnNativeCopiesALocalUrlAndLogsAMissingOne) {
     fs::create_directories(Path("native/out"));
     auto first = FileUtil::CopyFileOnNative("file://" + Path("native/src.bin"), Path("native/out/dst.bin"));
     engine::Routines::Start(this, std::move(first));
-    auto second = FileUtil::CopyFileOnNative("file://" + Path("native/none.bin"), Path("native/out/none.bin"));
+    auto second =
+        FileUtil::CopyFileOnNative("file://" + Path("native/none.bin"), Path("native/out/none.bin"));
     engine::Routines::Start(this, std::move(second));
     engine::RunFrames(3);
     EXPECT_EQ(Slurp(Path("native/out/dst.bin")), "payload");

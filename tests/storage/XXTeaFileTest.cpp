@@ -1,5 +1,3 @@
-#include "storage/XXTeaFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "storage/FilesTestSupport.h"
 #include "storage/PathUtil.h"
 #include "storage/Util.h"
+#include "storage/XXTeaFile.h"
 #include "storage/Xxtea.h"
 
 namespace {
@@ -62,7 +61,8 @@ TEST_F(XXTeaFileTest, FileLayoutByTextLength) {
         std::string text;
         size_t fileSize;
     };
-    const Case cases[] = {{"", 16}, {"a", 24}, {"abcd", 24}, {"hello", 28}, {"12345678", 28}, {"123456789", 32}};
+    const Case cases[] = {{"", 16},      {"a", 24},        {"abcd", 24},
+                          {"hello", 28}, {"12345678", 28}, {"123456789", 32}};
     for (const auto& c : cases) {
         std::string path = PathUtil::DataPath() + "enc/sub/" + std::to_string(c.text.size()) + ".dat";
         ASSERT_TRUE(XXTeaFile::SaveFileByXXTea(path, c.text));
@@ -87,7 +87,8 @@ TEST_F(XXTeaFileTest, BodyIsTheEncipheredWordsWithTheByteCountLast) {
 }
 
 TEST_F(XXTeaFileTest, RoundTripsAnyTextThroughUtilToo) {
-    const std::string texts[] = {"x", "plain ascii text", "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC \xF0\x9F\x98\x80",
+    const std::string texts[] = {"x", "plain ascii text",
+                                 "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC \xF0\x9F\x98\x80",
                                  std::string("nul\0inside", 10), std::string(10000, 'z')};
     int i = 0;
     for (const auto& text : texts) {
@@ -125,7 +126,8 @@ TEST_F(XXTeaFileTest, UnreadableFilesGiveEmptyTextWithAnErrorLine) {
     };
     for (const auto& c : cases) {
         std::string path = dir + c.name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
         size_t before = log->Count(engine::LogLevel::Error, "read " + path + " error:") +
                         log->Count(engine::LogLevel::Info, "read " + path + " error:");
         EXPECT_EQ(XXTeaFile::LoadFileByXXTea(path), "") << c.name;

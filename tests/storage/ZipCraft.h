@@ -13,13 +13,14 @@
 namespace zipcraft {
 
 struct Entry {
-    Entry(std::string name, std::string data, uint32_t mode = 0100644, std::optional<uint64_t> declaredSize = {})
+    Entry(std::string name, std::string data, uint32_t mode = 0100644,
+          std::optional<uint64_t> declaredSize = {})
         : name(std::move(name)), data(std::move(data)), mode(mode), declaredSize(declaredSize) {}
     std::string name;
     std::string data;
-    uint32_t mode;                        // unix mode stored in the external attributes
+    uint32_t mode;                         // unix mode stored in the external attributes
     std::optional<uint64_t> declaredSize;  // announce another uncompressed size (zip64 when large)
-    uint64_t zeros = 0;                   // above 0: the content is this many zero bytes, deflated
+    uint64_t zeros = 0;                    // above 0: the content is this many zero bytes, deflated
 };
 
 // An entry of `size` zero bytes, deflated as a zip bomb would be; the zeros never sit in memory whole.

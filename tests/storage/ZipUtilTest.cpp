@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(ZipUtilTest, ProgressCountsCompletedFilesAgainstAllEntries) {
-    auto zip = Archive("pkg.zip", {{"config/", "", 040755}, {"config/a.json", "{}"}, {"b.txt", "bee"}, {"c/d.bin", "dd"}});
+    auto zip = Archive(
+        "pkg.zip", {{"config/", "", 040755}, {"config/a.json", "{}"}, {"b.txt", "bee"}, {"c/d.bin", "dd"}});
     auto run = Extract(zip, out);
     EXPECT_TRUE(run->ok);
     EXPECT_EQ(run->path, zip);
@@ -188,7 +189,8 @@ TEST_F(ZipUtilTest, ALinkAlreadyInTheTargetIsNotFollowedOut) {
 
 TEST_F(ZipUtilTest, AnArchiveLargerThanTheFreeSpaceFailsBeforeWriting) {
     // Two entries that announce 2^60 bytes each.
-    auto zip = Archive("bomb.zip", {{"first.txt", "small"}, {"bomb.bin", "tiny", 0100644, uint64_t(1) << 60}});
+    auto zip =
+        Archive("bomb.zip", {{"first.txt", "small"}, {"bomb.bin", "tiny", 0100644, uint64_t(1) << 60}});
     auto run = Extract(zip, out);
     EXPECT_FALSE(run->ok);
     EXPECT_TRUE(FilesUnder(out).empty());
@@ -213,38 +215,69 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
     while (longPath.size() < 4200) longPath += std::string(200, 'p') + "/";
     const auto noPlant = [](const std::string&, const std::string&) {};
     const std::vector<Case> cases = {
-        {"folder name of 256 bytes", Form::Whole, {{longName + "/x.txt", "x"}, {"ok.txt", "ok"}}, noPlant, false,
+        {"folder name of 256 bytes",
+         Form::Whole,
+         {{longName + "/x.txt", "x"}, {"ok.txt", "ok"}},
+         noPlant,
+         false,
          "name too long"},
-        {"file name of 256 bytes", Form::Whole, {{"d/" + longName, "x"}, {"ok.txt", "ok"}}, noPlant, false,
+        {"file name of 256 bytes",
+         Form::Whole,
+         {{"d/" + longName, "x"}, {"ok.txt", "ok"}},
+         noPlant,
+         false,
          "name too long"},
-        {"path over 4096 bytes", Form::Whole, {{longPath + "x.txt", "x"}, {"ok.txt", "ok"}}, noPlant, false,
+        {"path over 4096 bytes",
+         Form::Whole,
+         {{longPath + "x.txt", "x"}, {"ok.txt", "ok"}},
+         noPlant,
+         false,
          "path too long"},
-        {"link to outside planted as a folder", Form::Whole, {{"sneaky/x.txt", "evil"}, {"ok.txt", "ok"}},
+        {"link to outside planted as a folder",
+         Form::Whole,
+         {{"sneaky/x.txt", "evil"}, {"ok.txt", "ok"}},
          [](const std::string& target, const std::string& outside) {
              fs::create_directory_symlink(outside, target + "/sneaky");
          },
-         false, "sneaky is a link"},
-        {"link to outside planted as the file", Form::Whole, {{"victim.txt", "evil"}, {"ok.txt", "ok"}},
+         false,
+         "sneaky is a link"},
+        {"link to outside planted as the file",
+         Form::Whole,
+         {{"victim.txt", "evil"}, {"ok.txt", "ok"}},
          [](const std::string& target, const std::string& outside) {
              fs::create_symlink(outside + "/victim.txt", target + "/victim.txt");
          },
-         false, "victim.txt is a link"},
-        {"link to outside planted as the temporary file", Form::Whole, {{"victim.txt", "mine"}, {"ok.txt", "ok"}},
+         false,
+         "victim.txt is a link"},
+        {"link to outside planted as the temporary file",
+         Form::Whole,
+         {{"victim.txt", "mine"}, {"ok.txt", "ok"}},
          [](const std::string& target, const std::string& outside) {
              fs::create_symlink(outside + "/victim.txt", target + "/victim.txt.qmpart");
          },
-         true, ""},
-        {"link loop planted in the target", Form::Whole, {{"loop/deeper/x.txt", "x"}, {"ok.txt", "ok"}},
-         [](const std::string& target, const std::string&) { fs::create_symlink("loop", target + "/loop"); }, false,
+         true,
+         ""},
+        {"link loop planted in the target",
+         Form::Whole,
+         {{"loop/deeper/x.txt", "x"}, {"ok.txt", "ok"}},
+         [](const std::string& target, const std::string&) { fs::create_symlink("loop", target + "/loop"); },
+         false,
          "loop is a link"},
-        {"two links pointing at each other", Form::Whole, {{"a/x.txt", "x"}, {"ok.txt", "ok"}},
+        {"two links pointing at each other",
+         Form::Whole,
+         {{"a/x.txt", "x"}, {"ok.txt", "ok"}},
          [](const std::string& target, const std::string&) {
              fs::create_symlink("b", target + "/a");
              fs::create_symlink("a", target + "/b");
          },
-         false, "a is a link"},
-        {"bomb: 300 MiB of zeros in one entry", Form::Whole, {{"ok.txt", "ok"}, zipcraft::Zeros("zeros.bin", 300 << 20)},
-         noPlant, false, "refused (it expands"},
+         false,
+         "a is a link"},
+        {"bomb: 300 MiB of zeros in one entry",
+         Form::Whole,
+         {{"ok.txt", "ok"}, zipcraft::Zeros("zeros.bin", 300 << 20)},
+         noPlant,
+         false,
+         "refused (it expands"},
         {"bomb: 300 MiB of zeros in 1 MiB entries", Form::Whole,
          [] {
              std::vector<Entry> many{{"ok.txt", "ok"}};
@@ -252,21 +285,44 @@ TEST_F(ZipUtilTest, CraftedArchivesFailCleanlyAndWriteNothingOutsideTheTarget) {
              return many;
          }(),
          noPlant, false, "archive refused (it expands"},
-        {"top folder dropped: parent segment", Form::TopFolderDropped, {{"../escaped.txt", "evil"}}, noPlant, false,
+        {"top folder dropped: parent segment",
+         Form::TopFolderDropped,
+         {{"../escaped.txt", "evil"}},
+         noPlant,
+         false,
          "parent-directory segment"},
-        {"top folder dropped: parent segment behind a backslash", Form::TopFolderDropped,
-         {{"..\\escaped.txt", "evil"}}, noPlant, false, "parent-directory segment"},
-        {"top folder dropped: parent segment as a folder", Form::TopFolderDropped, {{"../", "", 040755}}, noPlant,
-         false, "parent-directory segment"},
-        {"top folder dropped: absolute path", Form::TopFolderDropped, {{"/tmp/qm_top_absolute.txt", "evil"}}, noPlant,
-         false, "absolute path"},
-        {"top folder dropped: link entry", Form::TopFolderDropped, {{"pkg/link", "/etc/passwd", 0120777}}, noPlant,
-         false, "symbolic link"},
-        {"top folder dropped: link planted below it", Form::TopFolderDropped, {{"pkg/sneaky/x.txt", "evil"}},
+        {"top folder dropped: parent segment behind a backslash",
+         Form::TopFolderDropped,
+         {{"..\\escaped.txt", "evil"}},
+         noPlant,
+         false,
+         "parent-directory segment"},
+        {"top folder dropped: parent segment as a folder",
+         Form::TopFolderDropped,
+         {{"../", "", 040755}},
+         noPlant,
+         false,
+         "parent-directory segment"},
+        {"top folder dropped: absolute path",
+         Form::TopFolderDropped,
+         {{"/tmp/qm_top_absolute.txt", "evil"}},
+         noPlant,
+         false,
+         "absolute path"},
+        {"top folder dropped: link entry",
+         Form::TopFolderDropped,
+         {{"pkg/link", "/etc/passwd", 0120777}},
+         noPlant,
+         false,
+         "symbolic link"},
+        {"top folder dropped: link planted below it",
+         Form::TopFolderDropped,
+         {{"pkg/sneaky/x.txt", "evil"}},
          [](const std::string& target, const std::string& outside) {
              fs::create_directory_symlink(outside, target + "/sneaky");
          },
-         false, "sneaky is a link"},
+         false,
+         "sneaky is a link"},
     };
     int n = 0;
     // Whole-archive extraction of a large archive writes its files from several
@@ -381,8 +437,14 @@ TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"absurd ratio", {{"first.txt", "first"}, zipcraft::Zeros("zeros.bin", 64 << 20)}, 0, "refused (it expands"},
-        {"over the bound", {{"first.txt", "first"}, {"big.bin", std::string(3000, 'b')}}, 2000, "over the limit of 2000"},
+        {"absurd ratio",
+         {{"first.txt", "first"}, zipcraft::Zeros("zeros.bin", 64 << 20)},
+         0,
+         "refused (it expands"},
+        {"over the bound",
+         {{"first.txt", "first"}, {"big.bin", std::string(3000, 'b')}},
+         2000,
+         "over the limit of 2000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,7 +460,8 @@ TEST_F(ZipUtilTest, ABombOrAnArchiveOverTheExpansionBoundFailsBeforeWriting) {
     // A few MiB of silence is content, not a bomb; the default bound is 1 GiB.
     engine::Settings::Inst().Set(ZipUtil::MAX_EXPANDED_SETTING, "");
     EXPECT_EQ(ZipUtil::MaxExpandedBytes(), uint64_t(1) << 30);
-    EXPECT_TRUE(Extract(Archive("fine.zip", {zipcraft::Zeros("quiet.wav", 4 << 20), {"a.json", "{}"}}), out)->ok);
+    EXPECT_TRUE(
+        Extract(Archive("fine.zip", {zipcraft::Zeros("quiet.wav", 4 << 20), {"a.json", "{}"}}), out)->ok);
     EXPECT_EQ(fs::file_size(out + "/quiet.wav"), 4u << 20);
 }
 
@@ -415,7 +478,8 @@ TEST_F(ZipUtilTest, ReinstallingAChangedPackageOnANearlyFullDiskIsNotRefused) {
     auto package = [](char fill) {
         std::vector<Entry> entries;
         for (int i = 0; i < 8; ++i)
-            entries.emplace_back("media/" + std::to_string(i) + ".bin", std::string(256 << 10, char(fill + i)));
+            entries.emplace_back("media/" + std::to_string(i) + ".bin",
+                                 std::string(256 << 10, char(fill + i)));
         return entries;
     };
     const std::string target = disk + "/story";
@@ -460,7 +524,8 @@ TEST_F(ZipUtilTest, AnEntryLongerThanAnnouncedIsRefused) {
 }
 
 TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
-    auto zip = Archive("s.zip", {{"pkg/", "", 040755}, {"pkg/config/a.json", "A"}, {"pkg/b.json", "B"}, {"solo.txt", "S"}});
+    auto zip = Archive(
+        "s.zip", {{"pkg/", "", 040755}, {"pkg/config/a.json", "A"}, {"pkg/b.json", "B"}, {"solo.txt", "S"}});
     EXPECT_TRUE(ZipUtil::UnZipSync(zip, out));
     EXPECT_EQ(FilesUnder(out), (std::vector<std::string>{"b.json", "config/a.json", "solo.txt"}));
 
@@ -470,7 +535,8 @@ TEST_F(ZipUtilTest, UnZipDropsTheTopFolder) {
     EXPECT_EQ(FilesUnder(out + "2"), FilesUnder(out));
 
     auto raw = zipcraft::Build({{"p/x.txt", "X"}});
-    EXPECT_TRUE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "3"));
+    EXPECT_TRUE(
+        ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "3"));
     EXPECT_EQ(Slurp(out + "3/x.txt"), "X");
     EXPECT_FALSE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(), out + "4"));
 }
@@ -573,7 +639,8 @@ TEST_F(ZipUtilTest, AStreamExtractionThatCouldNotWriteAFileReadsAsAFailure) {
 }
 
 TEST_F(ZipUtilTest, UnZipAsyncReportsRisingProgressAndItsOutcomeOnTheMainThread) {
-    auto zip = Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
+    auto zip =
+        Archive("a.zip", {{"p/one.bin", std::string(5000, '1')}, {"p/two.bin", std::string(3000, '2')}});
     std::vector<float> progress;
     std::optional<bool> outcome;
     std::vector<float> stored;

@@ -8,13 +8,13 @@
 
 #include "DevService.h"
 #include "SampleGenerator.h"
+#include "engine/Preferences.h"
 #include "net/NetConfig.h"
 #include "net/NetMgr.h"
 #include "storage/FilesTestSupport.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "storage/PathUtil.h"
-#include "engine/Preferences.h"
 #include "story/NovelZipLoader.h"
 
 namespace fs = std::filesystem;
@@ -57,8 +57,9 @@ protected:
     std::shared_ptr<Novel> Details(int id) {
         std::shared_ptr<Novel> novel;
         bool failed = false;
-        NetMgr::GetNovelDetail(id, 0, [&](std::shared_ptr<Novel> n) { novel = std::move(n); },
-                               [&](const std::string&) { failed = true; });
+        NetMgr::GetNovelDetail(
+            id, 0, [&](std::shared_ptr<Novel> n) { novel = std::move(n); },
+            [&](const std::string&) { failed = true; });
         EXPECT_TRUE(Pump([&] { return novel || failed; }));
         EXPECT_TRUE(novel) << "details of story " << id;
         return novel;
@@ -73,13 +74,14 @@ protected:
 
     Result InstallInteractive(const Novel& novel, int chapterIdx) {
         auto result = std::make_shared<Result>();
-        NovelZipLoader::LoadNovel(novel.id, novel.title, novel.novelVersion, novel.chapter, chapterIdx, novel.md5,
-                                  novel.dataUrl, novel.dataMd5, nullptr, nullptr,
-                                  [result](int, const std::string& dir) {
-                                      result->successes++;
-                                      result->dir = dir;
-                                  },
-                                  [result](int) { result->failures++; });
+        NovelZipLoader::LoadNovel(
+            novel.id, novel.title, novel.novelVersion, novel.chapter, chapterIdx, novel.md5, novel.dataUrl,
+            novel.dataMd5, nullptr, nullptr,
+            [result](int, const std::string& dir) {
+                result->successes++;
+                result->dir = dir;
+            },
+            [result](int) { result->failures++; });
         EXPECT_TRUE(Pump([&] { return result->Ended(); }, 60));
         return *result;
     }
@@ -110,12 +112,13 @@ TEST_F(DevServiceInstallTest, EachSampleStoryKindInstalls) {
     auto chat = Details(CHAT_ID);
     ASSERT_TRUE(chat);
     auto chatResult = std::make_shared<Result>();
-    NovelZipLoader::LoadZip(chat->id, chat->resUrl, chat->md5, nullptr, nullptr,
-                            [chatResult](int, const std::string& dir) {
-                                chatResult->successes++;
-                                chatResult->dir = dir;
-                            },
-                            [chatResult](int) { chatResult->failures++; });
+    NovelZipLoader::LoadZip(
+        chat->id, chat->resUrl, chat->md5, nullptr, nullptr,
+        [chatResult](int, const std::string& dir) {
+            chatResult->successes++;
+            chatResult->dir = dir;
+        },
+        [chatResult](int) { chatResult->failures++; });
     ASSERT_TRUE(Pump([&] { return chatResult->Ended(); }, 60));
     ASSERT_EQ(chatResult->successes, 1);
     EXPECT_EQ(chatResult->dir, PathUtil::DataPath() + "books/novel_201_" + chat->md5);
@@ -124,13 +127,14 @@ TEST_F(DevServiceInstallTest, EachSampleStoryKindInstalls) {
     auto text = Details(TEXT_ID);
     ASSERT_TRUE(text);
     auto textResult = std::make_shared<Result>();
-    NovelZipLoader::LoadTxtChapterList(text->id, text->latestChapter, 0, nullptr, nullptr,
-                                       [textResult](int, const std::string& dir, const std::vector<TextNovelChapter>& c) {
-                                           textResult->successes++;
-                                           textResult->dir = dir;
-                                           textResult->chapters = c.size();
-                                       },
-                                       [textResult](int) { textResult->failures++; });
+    NovelZipLoader::LoadTxtChapterList(
+        text->id, text->latestChapter, 0, nullptr, nullptr,
+        [textResult](int, const std::string& dir, const std::vector<TextNovelChapter>& c) {
+            textResult->successes++;
+            textResult->dir = dir;
+            textResult->chapters = c.size();
+        },
+        [textResult](int) { textResult->failures++; });
     ASSERT_TRUE(Pump([&] { return textResult->Ended(); }, 60));
     ASSERT_EQ(textResult->successes, 1);
     EXPECT_EQ(textResult->chapters, static_cast<size_t>(text->latestChapter));
@@ -157,12 +161,14 @@ TEST_F(DevServiceInstallTest, APackageWithTheWrongMd5IsRefusedAndItsTempFileRemo
     auto novel = Details(INTERACTIVE_ID);
     ASSERT_TRUE(novel);
     Novel tampered = *novel;
-    tampered.chapter[0].md5 = tampered.chapter[0].md5 == std::string(32, 'a') ? std::string(32, 'b') : std::string(32, 'a');
+    tampered.chapter[0].md5 =
+        tampered.chapter[0].md5 == std::string(32, 'a') ? std::string(32, 'b') : std::string(32, 'a');
     auto result = InstallInteractive(tampered, 0);
     EXPECT_EQ(result.failures, 1);
     EXPECT_FALSE(fs::exists(PathUtil::DataPath() + "books/novel_101_chapter_0.zip.temp"));
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novel->id, "0")), "");
-    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novel->id, "config")), novel->dataMd5)
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetNovelChapterMetaKey(novel->id, "config")),
+              novel->dataMd5)
         << "the config package before it stays installed";
 }
 

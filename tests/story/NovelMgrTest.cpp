@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "StoryTestSupport.h"
-#include "model/AccountEvents.h"
 #include "account/Player.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "gui/GObject.h"
 #include "gui/TestDriver.h"
+#include "model/AccountEvents.h"
+#include "model/AppEvents.h"
 #include "model/ReadEvents.h"
-#include "ui/AudioMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/ChapterMgr.h"
@@ -23,6 +22,7 @@
 #include "story/NovelScoreMgr.h"
 #include "story/RoleMgr.h"
 #include "story/TxtNovelMgr.h"
+#include "ui/AudioMgr.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
 

@@ -61,7 +61,8 @@ protected:
     }
 
     // A package of `files` entries named after the chapter; registered on the server.
-    ChapterResItem Package(int novelId, const std::string& chapterNum, int files = 1, const std::string& route = "pkg") {
+    ChapterResItem Package(int novelId, const std::string& chapterNum, int files = 1,
+                           const std::string& route = "pkg") {
         std::vector<zipcraft::Entry> entries;
         for (int f = 0; f < files; ++f)
             entries.emplace_back("chapter_" + chapterNum + "/file" + std::to_string(f) + ".json",
@@ -140,7 +141,8 @@ TEST_F(NovelZipLoaderTest, PendingQueueOrder) {
         fs::create_directories(dir);
         for (auto& item : withConfig)
             if (std::find(nums.begin(), nums.end(), item.chapterNum) != nums.end())
-                LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum), item.md5);
+                LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum),
+                                        item.md5);
     };
     struct Case {
         const char* name;
@@ -149,20 +151,54 @@ TEST_F(NovelZipLoaderTest, PendingQueueOrder) {
         std::vector<std::string> queue;
     };
     const Case cases[] = {
-        {"nothing installed, up to 10", [] {}, 10, {"config", "0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"nothing installed, up to 10",
+         [] {},
+         10,
+         {"config", "0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"nothing installed, up to 2", [] {}, 2, {"config", "0", "1", "2"}},
-        {"all current", [&] { install({"config", "0", "1", "2"}); }, 2, {}},
-        {"a changed config comes first", [&] { install({"0", "1", "2"}); LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "config"), "0123456789abcdef0123456789abcdef"); }, 2, {"config"}},
-        {"only the missing chapter", [&] { install({"config", "0", "2"}); }, 2, {"1"}},
-        {"meta keys without the directory", [&] { install({"config", "0", "1", "2"}); fs::remove_all(dir); }, 2, {"config", "0", "1", "2"}},
-        {"stored md5 in upper case still matches", [&] {
+        {"all current",
+         [&] {
+             install({"config", "0", "1", "2"});
+         },
+         2,
+         {}},
+        {"a changed config comes first",
+         [&] {
+             install({"0", "1", "2"});
+             LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "config"),
+                                     "0123456789abcdef0123456789abcdef");
+         },
+         2,
+         {"config"}},
+        {"only the missing chapter",
+         [&] {
+             install({"config", "0", "2"});
+         },
+         2,
+         {"1"}},
+        {"meta keys without the directory",
+         [&] {
+             install({"config", "0", "1", "2"});
+             fs::remove_all(dir);
+         },
+         2,
+         {"config", "0", "1", "2"}},
+        {"stored md5 in upper case still matches",
+         [&] {
              install({"config", "0", "1"});
-             LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "1"), [&] { std::string s = withConfig[1].md5; for (auto& c : s) c = std::toupper(c); return s; }());
-         }, 1, {}},
+             LocalStorage::SetString(LocalStorageKeys::GetNovelChapterMetaKey(id, "1"), [&] {
+                 std::string s = withConfig[1].md5;
+                 for (auto& c : s) c = std::toupper(c);
+                 return s;
+             }());
+         },
+         1,
+         {}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir);
-        for (auto& item : withConfig) LocalStorage::Remove(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum));
+        for (auto& item : withConfig)
+            LocalStorage::Remove(LocalStorageKeys::GetNovelChapterMetaKey(id, item.chapterNum));
         c.arrange();
         EXPECT_EQ(Nums(NovelZipLoader::GetPendingQueue(id, withConfig, c.chapterIdx)), c.queue) << c.name;
     }
@@ -185,7 +221,8 @@ TEST_F(NovelZipLoaderTest, InstallsEveryPackageAndRemembersItsMd5) {
     EXPECT_EQ(Meta(id, "2"), "");
     EXPECT_EQ(Nums(chapters), before) << "the caller's list is left as it was";
     EXPECT_EQ(chapters.size(), 3u);
-    for (auto& f : fs::directory_iterator(Books())) EXPECT_FALSE(f.is_regular_file()) << f.path() << " left behind";
+    for (auto& f : fs::directory_iterator(Books()))
+        EXPECT_FALSE(f.is_regular_file()) << f.path() << " left behind";
     EXPECT_EQ(Events("novel_load_chapter_start").size(), 3u);
     auto successes = Events("novel_load_chapter_success");
     ASSERT_EQ(successes.size(), 3u);
@@ -260,22 +297,30 @@ TEST_F(NovelZipLoaderTest, ReuseAndResume) {
     struct Case {
         const char* name;
         std::function<void(const std::string& zip, const std::string& bytes)> arrange;
-        size_t requests;        // downloads of the package
-        std::string range;      // the "Range" header of the download, if any
+        size_t requests;    // downloads of the package
+        std::string range;  // the "Range" header of the download, if any
     };
     const Case cases[] = {
         {"complete temp file is extracted without a download",
-         [](const std::string& zip, const std::string& bytes) { std::ofstream(zip + ".temp", std::ios::binary) << bytes; },
+         [](const std::string& zip, const std::string& bytes) {
+             std::ofstream(zip + ".temp", std::ios::binary) << bytes;
+         },
          0, ""},
         {"complete final file is extracted without a download",
-         [](const std::string& zip, const std::string& bytes) { std::ofstream(zip, std::ios::binary) << bytes; }, 0, ""},
+         [](const std::string& zip, const std::string& bytes) {
+             std::ofstream(zip, std::ios::binary) << bytes;
+         },
+         0, ""},
         {"partial temp file resumes from its length",
          [](const std::string& zip, const std::string& bytes) {
              std::ofstream(zip + ".temp", std::ios::binary) << bytes.substr(0, 100);
          },
          1, "bytes=100-"},
         {"wrong final file is deleted and the package downloaded",
-         [](const std::string& zip, const std::string&) { std::ofstream(zip, std::ios::binary) << "garbage"; }, 1, ""},
+         [](const std::string& zip, const std::string&) {
+             std::ofstream(zip, std::ios::binary) << "garbage";
+         },
+         1, ""},
     };
     int id = 20;
     for (const auto& c : cases) {
@@ -293,7 +338,8 @@ TEST_F(NovelZipLoaderTest, ReuseAndResume) {
         }
         EXPECT_FALSE(fs::exists(zip)) << c.name;
         EXPECT_FALSE(fs::exists(zip + ".temp")) << c.name;
-        EXPECT_TRUE(fs::exists(Books() + "/novel_" + std::to_string(id) + "/chapter_config/file0.json")) << c.name;
+        EXPECT_TRUE(fs::exists(Books() + "/novel_" + std::to_string(id) + "/chapter_config/file0.json"))
+            << c.name;
     }
 }
 
@@ -397,7 +443,8 @@ TEST_F(NovelZipLoaderTest, AVerifiedPackageThatCannotBeExtractedIsNotExtractedAg
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
-        const std::string bytes = zipcraft::Build({{std::string(256, 'n') + "/x.json", "{}"}, {"ok.json", "{}"}});
+        const std::string bytes =
+            zipcraft::Build({{std::string(256, 'n') + "/x.json", "{}"}, {"ok.json", "{}"}});
         const std::string name = std::to_string(id) + "_config.zip";
         server.Put(name, bytes);
         ChapterResItem config;
@@ -453,9 +500,9 @@ TEST_F(NovelZipLoaderTest, ServiceValuesThatWouldBecomePathsAreCheckedFirst) {
         chapter.url = server.Url("pkg", "none.zip");
         chapter.md5 = c.md5;
         auto out = std::make_shared<Outcome>();
-        NovelZipLoader::LoadNovel(c.id, "x", 1, {chapter}, 5, c.novelMd5, server.Url("pkg", "none.zip"), good, nullptr,
-                                  nullptr, [out](int, const std::string&) { out->successes++; },
-                                  [out](int) { out->failures++; });
+        NovelZipLoader::LoadNovel(
+            c.id, "x", 1, {chapter}, 5, c.novelMd5, server.Url("pkg", "none.zip"), good, nullptr, nullptr,
+            [out](int, const std::string&) { out->successes++; }, [out](int) { out->failures++; });
         ASSERT_TRUE(Pump([&] { return out->Ended(); })) << c.name;
         EXPECT_EQ(out->failures, 1) << c.name;
         EXPECT_TRUE(fs::exists(dir + "/keep.txt")) << c.name;
@@ -496,12 +543,13 @@ TEST_F(NovelZipLoaderTest, WithoutAConfigPackageTheInstallFailsUnlessTheWholeSto
     auto out = std::make_shared<Outcome>();
     auto run = [&](const std::string& novelMd5) {
         out = std::make_shared<Outcome>();
-        NovelZipLoader::LoadNovel(id, "x", 1, {}, 0, novelMd5, "", "", nullptr, nullptr,
-                                  [out](int, const std::string& dir) {
-                                      out->successes++;
-                                      out->dir = dir;
-                                  },
-                                  [out](int) { out->failures++; });
+        NovelZipLoader::LoadNovel(
+            id, "x", 1, {}, 0, novelMd5, "", "", nullptr, nullptr,
+            [out](int, const std::string& dir) {
+                out->successes++;
+                out->dir = dir;
+            },
+            [out](int) { out->failures++; });
         EXPECT_TRUE(Pump([&] { return out->Ended(); }));
     };
     run("");
@@ -520,7 +568,8 @@ TEST_F(NovelZipLoaderTest, GetNovelDirAnswersWithoutDownloading) {
     auto out = Load(id, chapters, 3, config);
     ASSERT_EQ(out->successes, 1);
     size_t hits = server.Hits().size();
-    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 3, ""), Books() + "/novel_80");
+    EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 3, ""),
+              Books() + "/novel_80");
     EXPECT_EQ(NovelZipLoader::GetNovelDir(id, config.url, config.md5, chapters, 4, ""), std::nullopt);
     EXPECT_EQ(NovelZipLoader::GetNovelDir(id, "", config.md5, chapters, 3, ""), std::nullopt);
     auto changed = chapters;

@@ -11,11 +11,10 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/LoopbackHttpServer.h"
 
@@ -74,7 +73,8 @@ public:
                                          }
                                          holding_ = true;
                                          std::unique_lock lock(mutex_);
-                                         released_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+                                         released_.wait_for(lock, std::chrono::seconds(10),
+                                                            [this] { return release_; });
                                          return false;
                                      });
         });
@@ -83,7 +83,8 @@ public:
             res.status = std::stoi(req.matches[1]);
             res.set_content("error page", "text/plain");
         });
-        http_.server.Get("/brindle/textnovel/chapter", [this](const httplib::Request& req, httplib::Response& res) {
+        http_.server.Get("/brindle/textnovel/chapter", [this](const httplib::Request& req,
+                                                              httplib::Response& res) {
             Record(req);
             const int page = std::stoi(req.get_param_value("page"));
             const int perPage = std::stoi(req.get_param_value("perPage"));
@@ -93,26 +94,32 @@ public:
                 std::lock_guard lock(mutex_);
                 count = textChapters_;
                 if (failPage_ == page) {
-                    res.set_content(R"({"errno":500,"errmsg":"page failed","data":null})", "application/json");
+                    res.set_content(R"({"errno":500,"errmsg":"page failed","data":null})",
+                                    "application/json");
                     return;
                 }
             }
             for (int i = (page - 1) * perPage + 1; i <= std::min(count, page * perPage); ++i)
-                list.push_back({{"id", 9}, {"chapterId", 1000 + i}, {"chapterName", "Chapter " + std::to_string(i) + " "},
-                                {"contentUrl", "content/" + std::to_string(i)}, {"index", i}, {"vip", 0}});
+                list.push_back({{"id", 9},
+                                {"chapterId", 1000 + i},
+                                {"chapterName", "Chapter " + std::to_string(i) + " "},
+                                {"contentUrl", "content/" + std::to_string(i)},
+                                {"index", i},
+                                {"vip", 0}});
             nlohmann::json answer{{"errno", 0}, {"errmsg", ""}, {"data", {{"list", list}, {"count", count}}}};
             res.set_content(answer.dump(), "application/json");
         });
-        http_.server.Get("/brindle/textnovel/content", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            std::string text;
-            {
-                std::lock_guard lock(mutex_);
-                text = emptyTexts_ ? "" : "Text of " + req.get_param_value("chapterId");
-            }
-            nlohmann::json answer{{"errno", 0}, {"errmsg", ""}, {"data", text}};
-            res.set_content(answer.dump(), "application/json");
-        });
+        http_.server.Get("/brindle/textnovel/content",
+                         [this](const httplib::Request& req, httplib::Response& res) {
+                             Record(req);
+                             std::string text;
+                             {
+                                 std::lock_guard lock(mutex_);
+                                 text = emptyTexts_ ? "" : "Text of " + req.get_param_value("chapterId");
+                             }
+                             nlohmann::json answer{{"errno", 0}, {"errmsg", ""}, {"data", text}};
+                             res.set_content(answer.dump(), "application/json");
+                         });
         // One request per connection, so stopping never waits for an idle keep-alive.
         http_.server.set_keep_alive_max_count(1);
         http_.Start();

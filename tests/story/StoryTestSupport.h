@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "storage/PathUtil.h"
 #include "model/Novel.h"
+#include "storage/PathUtil.h"
 #include "story/NovelUtils.h"
 #include "story/StorySlots.h"
 #include "support/TestEnv.h"

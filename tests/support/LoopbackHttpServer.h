@@ -43,7 +43,9 @@ public:
         thread_.join();
     }
     int Port() const { return port_; }
-    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     // Until the accept loop runs, or listen() gave up (a failed bind).

@@ -9,11 +9,11 @@
 #include "engine/Audio.h"
 #include "engine/EventBus.h"
 #include "engine/Settings.h"
-#include "ui/AudioMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "ui/VoiceSettiingUtil.h"
 #include "support/TestEnv.h"
+#include "ui/AudioMgr.h"
+#include "ui/VoiceSettiingUtil.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "UiTestSupport.h"
-#include "model/AppEvents.h"
 #include "engine/EventBus.h"
 #include "gui/GImage.h"
 #include "gui/GProgressBar.h"
@@ -17,6 +16,7 @@
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
+#include "model/AppEvents.h"
 #include "ui/BigLoadingView.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"

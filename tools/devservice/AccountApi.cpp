@@ -146,7 +146,8 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
                               {"dataVersion", cloud.version}});
     }
     // The probe (and an upload of nothing) asks, it does not write: nothing is stored for it.
-    if (changes.empty()) return ApiAnswer::Ok({{"code", UPLOAD_STORED}, {"userData", ""}, {"dataVersion", cloud.version}});
+    if (changes.empty())
+        return ApiAnswer::Ok({{"code", UPLOAD_STORED}, {"userData", ""}, {"dataVersion", cloud.version}});
 
     json merged = json::object();
     if (cloud.exists) {

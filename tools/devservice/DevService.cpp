@@ -263,9 +263,11 @@ void DevService::Routes() {
                 res.set_content("", JSON_TYPE);
             } else if (!ReadableText(req)) {
                 // Refused before any endpoint runs, so nothing of it is stored.
-                res.set_content(ApiAnswer::Fail(ERR_BAD_PARAMETER, "the request holds text that is not UTF-8").Envelope(),
-                                JSON_TYPE);
-                Log(req.method + " " + req.path + " errno " + std::to_string(ERR_BAD_PARAMETER) + " (not UTF-8)");
+                res.set_content(
+                    ApiAnswer::Fail(ERR_BAD_PARAMETER, "the request holds text that is not UTF-8").Envelope(),
+                    JSON_TYPE);
+                Log(req.method + " " + req.path + " errno " + std::to_string(ERR_BAD_PARAMETER) +
+                    " (not UTF-8)");
                 return;
             } else {
                 ApiAnswer answer = handler(req);
@@ -348,21 +350,22 @@ void DevService::Routes() {
         auto file = std::make_shared<std::ifstream>(*path, std::ios::binary);
         auto sent = std::make_shared<long long>(0);
         const long long cut = fault ? fault->cutAfterBytes : -1;
-        res.set_content_provider(length, ContentType(*path),
-                                 [file, sent, cut, from](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     size_t chunk = std::min<size_t>(length, 64 * 1024);
-                                     if (cut >= 0) {
-                                         if (*sent >= cut) return false;
-                                         chunk = std::min<size_t>(chunk, static_cast<size_t>(cut - *sent));
-                                     }
-                                     std::vector<char> buffer(chunk);
-                                     file->seekg(static_cast<std::streamoff>(from + offset));
-                                     file->read(buffer.data(), static_cast<std::streamsize>(chunk));
-                                     if (file->gcount() <= 0) return false;
-                                     sink.write(buffer.data(), static_cast<size_t>(file->gcount()));
-                                     *sent += file->gcount();
-                                     return true;
-                                 });
+        res.set_content_provider(
+            length, ContentType(*path),
+            [file, sent, cut, from](size_t offset, size_t length, httplib::DataSink& sink) {
+                size_t chunk = std::min<size_t>(length, 64 * 1024);
+                if (cut >= 0) {
+                    if (*sent >= cut) return false;
+                    chunk = std::min<size_t>(chunk, static_cast<size_t>(cut - *sent));
+                }
+                std::vector<char> buffer(chunk);
+                file->seekg(static_cast<std::streamoff>(from + offset));
+                file->read(buffer.data(), static_cast<std::streamsize>(chunk));
+                if (file->gcount() <= 0) return false;
+                sink.write(buffer.data(), static_cast<size_t>(file->gcount()));
+                *sent += file->gcount();
+                return true;
+            });
         Log("GET " + req.path + (range.kind == RangeAnswer::Part ? " (range)" : ""));
     });
 
@@ -432,7 +435,8 @@ void DevService::Routes() {
             std::error_code ec;
             if (path && fs::is_regular_file(*path, ec)) {
                 std::ifstream file(*path, std::ios::binary);
-                const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                const std::string body((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
                 const RangeAnswer range = AnswerRange(req.get_header_value("Range"), body.size());
                 const_cast<httplib::Request&>(req).ranges.clear();
                 res.set_header("Accept-Ranges", "bytes");
@@ -443,7 +447,8 @@ void DevService::Routes() {
                 res.status = range.kind == RangeAnswer::Part ? 206 : 200;
                 if (range.kind == RangeAnswer::Part)
                     res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                        std::to_string(range.last) + "/" + std::to_string(body.size()));
+                                                        std::to_string(range.last) + "/" +
+                                                        std::to_string(body.size()));
                 res.set_content(range.kind == RangeAnswer::Part
                                     ? body.substr(range.first, range.last - range.first + 1)
                                     : body,

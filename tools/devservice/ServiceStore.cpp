@@ -95,8 +95,8 @@ bool ServiceStore::Open(const std::string& dbPath, std::string* error) {
     }
     // A state folder from before revisions were counted: sessions then kept
     // the copy's version as what they had seen, so the revision starts there.
-    if (!HasColumn("cloud", "revision") &&
-        !Exec("ALTER TABLE cloud ADD COLUMN revision INTEGER NOT NULL DEFAULT 0; UPDATE cloud SET revision = version;")) {
+    if (!HasColumn("cloud", "revision") && !Exec("ALTER TABLE cloud ADD COLUMN revision INTEGER NOT NULL "
+                                                 "DEFAULT 0; UPDATE cloud SET revision = version;")) {
         if (error) *error = std::string("cannot update ") + dbPath + ": " + sqlite3_errmsg(db);
         return false;
     }
@@ -198,7 +198,8 @@ bool ServiceStore::MarkSeen(const std::string& token, long long revision) {
 
 long long ServiceStore::DeviceSeenRevision(long long accountId, const std::string& device) {
     auto guard = Guard();
-    Statement s(db, "SELECT COALESCE(MAX(seen_version), 0) FROM sessions WHERE account_id = ? AND device = ?");
+    Statement s(db,
+                "SELECT COALESCE(MAX(seen_version), 0) FROM sessions WHERE account_id = ? AND device = ?");
     s.Bind(1, accountId).Bind(2, device);
     return s.Step() ? s.Int(0) : 0;
 }
@@ -215,11 +216,12 @@ long long ServiceStore::PutCloud(long long accountId, long long version, const s
                                  const std::string& device) {
     auto guard = Guard();
     const long long revision = GetCloud(accountId).revision + 1;
-    Statement s(db,
-                "INSERT INTO cloud (account_id, version, data, last_device, updated, revision) "
-                "VALUES (?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT(account_id) DO UPDATE SET version = excluded.version, data = excluded.data, "
-                "last_device = excluded.last_device, updated = excluded.updated, revision = excluded.revision");
+    Statement s(
+        db,
+        "INSERT INTO cloud (account_id, version, data, last_device, updated, revision) "
+        "VALUES (?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(account_id) DO UPDATE SET version = excluded.version, data = excluded.data, "
+        "last_device = excluded.last_device, updated = excluded.updated, revision = excluded.revision");
     s.Bind(1, accountId).Bind(2, version).Bind(3, data).Bind(4, device).Bind(5, Now()).Bind(6, revision);
     return s.Run() ? revision : 0;
 }

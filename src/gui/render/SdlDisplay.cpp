@@ -18,7 +18,9 @@ namespace gui {
 
 SdlDisplay::SdlDisplay() = default;
 
-SdlDisplay::~SdlDisplay() { Close(); }
+SdlDisplay::~SdlDisplay() {
+    Close();
+}
 
 void SdlDisplay::Close() {
     Detach();
@@ -138,7 +140,9 @@ void SdlDisplay::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: engine::Loop::Inst().Quit(0); break;
+            case SDL_QUIT:
+                engine::Loop::Inst().Quit(0);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
                     int w = 0, h = 0;
@@ -146,7 +150,8 @@ void SdlDisplay::PumpEvents() {
                     painter_->SetTargetSize(w, h);
                 }
                 // On the desktop, losing focus or minimising is the app going to the background.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     engine::Loop::Inst().SetPaused(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -155,15 +160,18 @@ void SdlDisplay::PumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    root.OnPointerDown(ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    root.OnPointerDown(
+                        ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    root.OnPointerMove(ToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                    root.OnPointerMove(
+                        ToDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    root.OnPointerUp(ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    root.OnPointerUp(
+                        ToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -183,7 +191,9 @@ void SdlDisplay::PumpEvents() {
                 root.OnMouseWheel(ToDesign(static_cast<float>(x), static_cast<float>(y)), -60.0f * e.wheel.y);
                 break;
             }
-            case SDL_TEXTINPUT: root.OnTextInput(e.text.text); break;
+            case SDL_TEXTINPUT:
+                root.OnTextInput(e.text.text);
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_BACKSPACE) root.OnBackspace();
                 if (keyHandler) keyHandler(e.key.keysym.sym, true);
@@ -191,7 +201,8 @@ void SdlDisplay::PumpEvents() {
             case SDL_KEYUP:
                 if (keyHandler) keyHandler(e.key.keysym.sym, false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -218,7 +229,8 @@ bool SdlDisplay::SaveScreenshot(const std::string& path) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         owned = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!owned || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels, owned->pitch) != 0) {
+        if (!owned || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels,
+                                           owned->pitch) != 0) {
             engine::LogError(std::string("UI: cannot read the window's pixels: ") + SDL_GetError());
             if (owned) SDL_FreeSurface(owned);
             return false;
@@ -232,7 +244,8 @@ bool SdlDisplay::SaveScreenshot(const std::string& path) {
     std::error_code ec;
     if (ok) std::filesystem::rename(temp, path, ec);
     if (!ok || ec) {
-        engine::LogError("UI: cannot write the screenshot '" + path + "': " + (ok ? ec.message() : IMG_GetError()));
+        engine::LogError("UI: cannot write the screenshot '" + path +
+                         "': " + (ok ? ec.message() : IMG_GetError()));
         std::filesystem::remove(temp, ec);
         return false;
     }

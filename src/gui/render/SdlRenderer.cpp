@@ -20,7 +20,9 @@ SDL_Color ToSdl(Color c, float alpha) {
     return {c.r, c.g, c.b, static_cast<Uint8>(std::clamp(std::lround(c.a * alpha), 0L, 255L))};
 }
 
-bool AxisAligned(const Matrix& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+bool AxisAligned(const Matrix& m) {
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
 
 // A grey copy of a picture for grayed objects (luminance, alpha kept).
 SDL_Surface* GraySurface(SDL_Surface* source) {
@@ -49,7 +51,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
     SetTargetSize(width, height);
 }
 
-SdlRenderer::~SdlRenderer() { ClearCaches(); }
+SdlRenderer::~SdlRenderer() {
+    ClearCaches();
+}
 
 void SdlRenderer::ClearCaches() {
     for (auto& [path, p] : pictures_) {
@@ -69,10 +73,13 @@ void SdlRenderer::SetTargetSize(int width, int height) {
     const float dw = UIConfig::Inst().designWidth, dh = UIConfig::Inst().designHeight;
     // Fit the portrait design into the target, centred (bars on the long side).
     const float scale = std::min(width_ / dw, height_ / dh);
-    view_ = Matrix{scale, 0, 0, scale, std::floor((width_ - dw * scale) / 2), std::floor((height_ - dh * scale) / 2)};
+    view_ = Matrix{
+        scale, 0, 0, scale, std::floor((width_ - dw * scale) / 2), std::floor((height_ - dh * scale) / 2)};
 }
 
-Vec2 SdlRenderer::TargetToDesign(Vec2 pixel) const { return view_.Inverse().Apply(pixel); }
+Vec2 SdlRenderer::TargetToDesign(Vec2 pixel) const {
+    return view_.Inverse().Apply(pixel);
+}
 
 void SdlRenderer::Draw(GObject& root) {
     clips_.clear();
@@ -112,7 +119,8 @@ void SdlRenderer::PopClip() {
 }
 
 Rect SdlRenderer::CurrentClip() const {
-    return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)} : clips_.back();
+    return clips_.empty() ? Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)}
+                          : clips_.back();
 }
 
 void SdlRenderer::Quad(SDL_Texture* texture, const Rect& source, float texW, float texH, const Rect& dest,
@@ -121,7 +129,8 @@ void SdlRenderer::Quad(SDL_Texture* texture, const Rect& source, float texW, flo
         const Vec2 p = m.Apply({dest.x, dest.y});
         SDL_FRect dst{p.x, p.y, dest.width * m.a, dest.height * m.d};
         const Rect clip = CurrentClip();
-        if (dst.x > clip.Right() || dst.y > clip.Bottom() || dst.x + dst.w < clip.x || dst.y + dst.h < clip.y) return;
+        if (dst.x > clip.Right() || dst.y > clip.Bottom() || dst.x + dst.w < clip.x || dst.y + dst.h < clip.y)
+            return;
         if (!texture) {
             SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
             SDL_RenderFillRectF(renderer_, &dst);
@@ -215,7 +224,8 @@ void SdlRenderer::DrawTexture(const NTexture& texture, const Rect& source, const
     // Sizes read from headers and decoded sizes agree; scale the source if they ever do not.
     Rect src = source;
     if (texture.Width() != p->width && texture.Width() > 0) {
-        const float sx = static_cast<float>(p->width) / texture.Width(), sy = static_cast<float>(p->height) / texture.Height();
+        const float sx = static_cast<float>(p->width) / texture.Width(),
+                    sy = static_cast<float>(p->height) / texture.Height();
         src = {source.x * sx, source.y * sy, source.width * sx, source.height * sy};
     }
     Quad(t, src, static_cast<float>(p->width), static_cast<float>(p->height), dest, m, {c.r, c.g, c.b, c.a});
@@ -231,7 +241,8 @@ SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const T
     }
     TextImage image;
     if (TTF_Font* font = fonts_->Get(key)) {
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255})) {
+        if (SDL_Surface* surface =
+                TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255})) {
             image.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             image.width = surface->w;
             image.height = surface->h;
@@ -253,7 +264,8 @@ SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const T
     return stored.texture ? &stored : nullptr;
 }
 
-void SdlRenderer::DrawText(const std::string& utf8, const TextStyle& style, Vec2 origin, const Matrix& m, float alpha) {
+void SdlRenderer::DrawText(const std::string& utf8, const TextStyle& style, Vec2 origin, const Matrix& m,
+                           float alpha) {
     const SDL_Color c = ToSdl(style.color, alpha);
     if (c.a == 0 || utf8.empty()) return;
     TextImage* image = RenderText(utf8, style);

@@ -45,9 +45,10 @@ public:
     std::shared_ptr<FontCache> Fonts() const { return fonts_; }
 
     void FillRect(const Rect& local, const Matrix& toTarget, Color color, float alpha) override;
-    void StrokeRect(const Rect& local, const Matrix& toTarget, float lineSize, Color color, float alpha) override;
-    void DrawTexture(const NTexture& texture, const Rect& source, const Rect& dest, const Matrix& toTarget, Color tint,
-                     float alpha, bool grayed) override;
+    void StrokeRect(const Rect& local, const Matrix& toTarget, float lineSize, Color color,
+                    float alpha) override;
+    void DrawTexture(const NTexture& texture, const Rect& source, const Rect& dest, const Matrix& toTarget,
+                     Color tint, float alpha, bool grayed) override;
     void DrawText(const std::string& utf8, const TextStyle& style, Vec2 origin, const Matrix& toTarget,
                   float alpha) override;
     void PushClip(const Rect& rect) override;
@@ -67,8 +68,8 @@ private:
     };
     Picture* LoadPicture(const std::string& path, bool grayed);
     TextImage* RenderText(const std::string& utf8, const TextStyle& style);
-    void Quad(SDL_Texture* texture, const Rect& source, float texW, float texH, const Rect& dest, const Matrix& m,
-              Color color);
+    void Quad(SDL_Texture* texture, const Rect& source, float texW, float texH, const Rect& dest,
+              const Matrix& m, Color color);
     void ApplyClip();
 
     SDL_Renderer* renderer_;

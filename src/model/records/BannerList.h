@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 // Which tab a banner list belongs to.
 enum class BannerPathType : int32_t {
@@ -14,7 +13,7 @@ enum class BannerPathType : int32_t {
 struct Banner {
     int32_t id = 0;
     std::string title;
-    int32_t bannerType = 0;  // BannerPathType
+    int32_t bannerType = 0;    // BannerPathType
     int32_t jumpCategory = 0;  // 1 story id in ext, 2 store, 3 URL in ext
     std::string ext;
     std::string thumbnail;

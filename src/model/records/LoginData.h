@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 // The sign-in answer.
 struct LoginData {
-    std::string token;  // the service token: never logged
+    std::string token;     // the service token: never logged
     std::string userData;  // Base64 of the saved key-value data
     std::string name;
     std::string portrait;  // Base64 of the avatar URL

@@ -1,7 +1,6 @@
 #pragma once
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 struct NewVersionCfgs {
     std::string Lastest_ios;

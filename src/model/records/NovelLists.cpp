@@ -15,7 +15,9 @@ void RecommendNovelList::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "count", count);
 }
 
-void TabSwitch::FromJson(const nlohmann::json& j) { JsonMap::Read(j, "chatnovel", chatnovel); }
+void TabSwitch::FromJson(const nlohmann::json& j) {
+    JsonMap::Read(j, "chatnovel", chatnovel);
+}
 
 void NovelCategory::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "showType", showType);

@@ -1,13 +1,12 @@
 #pragma once
 // Catalogue answers: the home answer, story lists and categories.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "model/records/CategoryShowType.h"
 #include "model/Novel.h"
+#include "model/records/CategoryShowType.h"
 
 // One home section, one page of a category list, or a list of requested stories.
 struct NovelList {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/JsonMap.h"
+#include "model/Novel.h"
 #include "model/records/AchievementList.h"
 #include "model/records/BannerList.h"
 #include "model/records/CheckInData.h"
@@ -15,7 +16,6 @@
 #include "model/records/TextNovelChapterList.h"
 #include "model/records/TextNovelLists.h"
 #include "model/records/UploadData.h"
-#include "model/Novel.h"
 
 template <typename T>
 struct ServiceRsp {

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 // One chapter of a text story.
 struct TextNovelChapter {
@@ -12,7 +11,7 @@ struct TextNovelChapter {
     std::string chapterName;
     std::string contentUrl;
     int32_t index = 0;  // from 1
-    int32_t vip = 0;  // not 0: must be unlocked
+    int32_t vip = 0;    // not 0: must be unlocked
 
     void FromJson(const nlohmann::json& j);
     nlohmann::json ToJson() const;

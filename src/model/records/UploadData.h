@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 // The cloud-save answer: code 0 stored, 5003 active elsewhere, 5005 the service holds newer data.
 struct UploadData {

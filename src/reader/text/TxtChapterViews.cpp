@@ -26,7 +26,8 @@ void TxtChapterView::Init() {
     BaseDialog::Init();
     titleTxt = Child<gui::GTextField>("titleTxt");
     chapterCountTxt = Child<gui::GTextField>("chapterCountTxt");
-    if (auto* mask = Child<gui::GComponent>("iconMask")) iconLoader = mask->GetChild<gui::GLoader>("bookIcon");
+    if (auto* mask = Child<gui::GComponent>("iconMask"))
+        iconLoader = mask->GetChild<gui::GLoader>("bookIcon");
     if (!iconLoader) engine::LogError("TxtChapterView: the loader iconMask/bookIcon is missing");
     itemList = Child<gui::GList>("itemList");
     content = Child<gui::GObject>("content");
@@ -42,7 +43,9 @@ void TxtChapterView::PlaySlideIn() {
     if (!content) return;
     content->SetX(-1.5f * content->Width());
     std::function<void()> release = HoldModalWait();
-    content->TweenMoveX(0, SLIDE_SECONDS)->SetEase(gui::EaseType::SineIn)->OnComplete([release] { release(); });
+    content->TweenMoveX(0, SLIDE_SECONDS)->SetEase(gui::EaseType::SineIn)->OnComplete([release] {
+        release();
+    });
 }
 
 void TxtChapterView::AddEvent() {
@@ -70,8 +73,8 @@ void TxtChapterView::InitView() {
     if (titleTxt) titleTxt->SetText(mgr.GetTitle() + ": Choose Episodes");
     if (chapterCountTxt) chapterCountTxt->SetText(std::to_string(total) + "  Episodes");
     if (novel && iconLoader)
-        CommonLoadUtil::LoadAndCacheTexture(novel->iconUrl, iconLoader, {iconLoader->Width(), iconLoader->Height()},
-                                            mResLoader);
+        CommonLoadUtil::LoadAndCacheTexture(novel->iconUrl, iconLoader,
+                                            {iconLoader->Width(), iconLoader->Height()}, mResLoader);
     if (!itemList) return;
     itemList->SetNumItems(total);
     const int current = mgr.CurrentIndex();
@@ -148,7 +151,8 @@ void TxtChapterUnlockView::TryGoToPurchase(const std::string& source, bool useDi
 
 void TxtChapterUnlockView::FillSlots() {
     StorySlots::initTxtChapterUnlockView = [](gui::UIPanel* panel, const NovelPtr& novel,
-                                              const TextNovelChapter& chapter, std::function<void()> callback) {
+                                              const TextNovelChapter& chapter,
+                                              std::function<void()> callback) {
         auto* view = panel ? panel->Owner().GetComponent<TxtChapterUnlockView>() : nullptr;
         if (!view) {
             engine::LogError("TxtChapterUnlockView: the opened view is not the unlock dialog");

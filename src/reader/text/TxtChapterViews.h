@@ -72,7 +72,8 @@ public:
     int count = 0;
     std::function<void()> callback;
     std::string descStr =
-        "[size=53][color=#2A1D3D]Chapter {0} will take [size=60][color=#C168F9][b]{1}[/b][/color][/size] {2} to "
+        "[size=53][color=#2A1D3D]Chapter {0} will take [size=60][color=#C168F9][b]{1}[/b][/color][/size] {2} "
+        "to "
         "unlock. Support the author in bringing you awesome stories.[/color][/size]";
 
     // The store's offer for the missing currency. FIXME: PurchaseMgr::TryGoToPurchase(source, isUseDiamond)

@@ -5,8 +5,8 @@
 #include "gui/GButton.h"
 #include "gui/GList.h"
 #include "gui/GTextField.h"
-#include "gui/GTweener.h"
 #include "gui/GTween.h"
+#include "gui/GTweener.h"
 #include "gui/ScrollPane.h"
 #include "gui/Timers.h"
 #include "gui/UIPanel.h"
@@ -231,12 +231,14 @@ void TxtReadMainControl::Init() {
 void TxtReadMainControl::AddEvent() {
     if (categroyBtn) categroyBtn->onClick.Add([this] { OnClickCategroyBtn(); }, this);
     if (returnBtn) returnBtn->onClick.Add([this] { OnClickReturnBtn(); }, this);
-    if (txtList && txtList->GetScrollPane()) txtList->GetScrollPane()->onScrollEnd.Add([this] { SaveRecord(); }, this);
+    if (txtList && txtList->GetScrollPane())
+        txtList->GetScrollPane()->onScrollEnd.Add([this] { SaveRecord(); }, this);
     auto& bus = engine::EventBus::Inst();
     bus.Register<TxtReadRequestTurnToLastChapterEvent>(this, [this](const auto&) { OnTurnToLast(); });
     bus.Register<TxtReadRequestTurnToNextChapterEvent>(this, [this](const auto&) { OnTurnToNext(); });
     bus.Register<TxtReadRequestTurnToTargetChapterEvent>(
-        this, [this](const TxtReadRequestTurnToTargetChapterEvent& e) { OnTurnToTarget(e.chapterInfo.index - 1); });
+        this,
+        [this](const TxtReadRequestTurnToTargetChapterEvent& e) { OnTurnToTarget(e.chapterInfo.index - 1); });
     bus.Register<ReadReplayGameEvent>(this, [this](const auto&) { ReplayGame(); });
 }
 
@@ -264,7 +266,8 @@ void TxtReadMainControl::InitTxtRead(TxtReadAddChapterType type) {
             TxtNovelMgr::Inst().PreloadNextChapterRes();
             break;
         case TxtReadAddChapterType::WithRecord:
-            listControl->AddTxtReadChapterWithRecord(std::move(rows), TxtNovelMgr::Inst().GetNowChapterIndexRecord());
+            listControl->AddTxtReadChapterWithRecord(std::move(rows),
+                                                     TxtNovelMgr::Inst().GetNowChapterIndexRecord());
             TxtNovelMgr::Inst().PreloadNextChapterRes();
             break;
     }
@@ -284,7 +287,8 @@ void TxtReadMainControl::SaveRecord() {
 
 void TxtReadMainControl::GameOver() {
     // FIXME: ReadOverView::InitView(1) once the end page exists; until then it is opened by name only.
-    if (!UIMgr::Inst().OpenView("ReadOverView")) engine::LogWarning("FIXME: the end page ReadOverView is not built yet");
+    if (!UIMgr::Inst().OpenView("ReadOverView"))
+        engine::LogWarning("FIXME: the end page ReadOverView is not built yet");
     engine::LogInfo("game over.");
 }
 
