@@ -8,6 +8,7 @@
 //   store.link                the app's store page: the forced-update alert and the share text
 //   font.default              the default font's name ("Mulish-Medium")
 //   font.file                 the TTF file registered under that name
+//   font.preferred            a TTF under the assets directory used instead when present
 //   debug.password            the debug panel's password
 //   encrypt.key               the key of the encrypted text files
 //   data.dir                  the data directory (default: XDG data home + "/quillmoor")

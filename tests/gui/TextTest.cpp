@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "GuiTestSupport.h"
+#include "engine/Settings.h"
+#include "gui/FontManager.h"
 #include "gui/GRichTextField.h"
 #include "gui/GRoot.h"
 #include "gui/GTextField.h"
@@ -180,3 +185,31 @@ TEST(TextLayoutGlyphs, CountsAndPrefixesByCodePoint) {
 }
 
 }  // namespace
+
+// The default font's file: the fetched font under the assets directory when it
+// is there, else the system font (setup could not fetch it).
+TEST(FontFileTest, ThePreferredFontStandsOnlyWhenItsFileExists) {
+    const std::string assets = engine::AssetsDir();
+    const std::string fetched = assets + "/fonts/Mulish-Medium.ttf";
+    const bool haveFetched = std::filesystem::is_regular_file(fetched);
+    struct Case {
+        const char* preferred;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"", "/system/font.ttf"},
+        {"fonts/none-such.ttf", "/system/font.ttf"},
+        {"/absolutely/not/here.ttf", "/system/font.ttf"},
+        {"fonts/Mulish-Medium.ttf", haveFetched ? fetched : "/system/font.ttf"},
+    };
+    auto& settings = engine::Settings::Inst();
+    const std::string oldFile = settings.GetString("font.file"),
+                      oldPreferred = settings.GetString("font.preferred");
+    settings.Set("font.file", "/system/font.ttf");
+    for (const Case& c : cases) {
+        settings.Set("font.preferred", c.preferred);
+        EXPECT_EQ(gui::FontManager::DefaultFontFile(), c.want) << c.preferred;
+    }
+    settings.Set("font.file", oldFile);
+    settings.Set("font.preferred", oldPreferred);
+}
