@@ -4,6 +4,8 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "storage/LocalStorage.h"
+#include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelMgr.h"
 #include "story/LazyInst.h"
 #include "story/NovelScoreMgr.h"
@@ -48,6 +50,11 @@ std::vector<ChapterChatPtr> ChatNovelChapterMgr::GetHistroyChats(const ChapterCh
             break;
         }
         history.push_back(chat);
+        if (IsHadOption(chat)) {
+            // The branch taken is the one the reader stored; without it the way on is unknown.
+            id = LocalStorage::GetString(LocalStorageKeys::GetChatReadSelectNextIdKey(novelMgr->GetId(), id));
+            continue;
+        }
         id = GetNextId(*chat);
     }
     return history;

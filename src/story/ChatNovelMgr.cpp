@@ -1,5 +1,7 @@
 #include "story/ChatNovelMgr.h"
 
+#include <filesystem>
+
 #include "platform/SensorsService.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -51,4 +53,10 @@ void ChatNovelMgr::EnterRead(const NovelPtr& novel, const std::string& dir) {
         CommonWinMgr::Inst().CloseLoadingWait();
         SensorsService::TrackWithNovelInfo("novel_read_success", nlohmann::ordered_json::object());
     });
+}
+
+bool ChatNovelMgr::CheckNowNovelNextChapterDirExist() const {
+    if (!HasStory() || !NovelZipLoader::IsMd5(GetMd5())) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(NovelZipLoader::WholeStoryDir(GetId(), GetMd5()), ec);
 }

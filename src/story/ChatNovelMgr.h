@@ -13,6 +13,8 @@ public:
     void SetReadingHistory() override;
     void LoadNovelRes(const NovelPtr& novel, ProgressAct progressAct, SuccessAct loadSuccessAct,
                       FailAct loadFailAct) override;
+    // Every chapter comes with the whole-story package: installed means the next one is there.
+    bool CheckNowNovelNextChapterDirExist() const override;
 
 private:
     friend class engine::Singleton<ChatNovelMgr>;

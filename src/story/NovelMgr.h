@@ -86,7 +86,7 @@ public:
     void RestartNowNovel();
     void RestartNowChapterAsync();
     void RestartNowChapter();
-    bool CheckNowNovelNextChapterDirExist() const;
+    virtual bool CheckNowNovelNextChapterDirExist() const;
     bool CheckNovelChapterNeedTickets(int bookId, int chapterIndex) const;
     NovelPtr GetRecommendNovel() const;
 

@@ -45,17 +45,26 @@ protected:
     }
     std::string failure;
     bool Over() const { return env->Log().Contains("game over."); }
+    // Notes any frame the loading wait covers the thread.
+    bool WaitSeen() {
+        sawWait = sawWait || UIMgr::Inst().CheckViewOpen("LoadingWaitView");
+        return false;
+    }
+    bool sawWait = false;
     // Taps the thread on, one chat at a time, until a choice shows.
     bool ReadToChoice() {
         for (int chats = 0; chats < 40; ++chats) {
-            if (!PumpUntil([&] { return Over() || ChoiceShown() || (Thread() && Thread()->canGoOn); }))
+            if (!PumpUntil(
+                    [&] { return WaitSeen() || Over() || ChoiceShown() || (Thread() && Thread()->canGoOn); }))
                 return Fail("no chat");
             if (ChoiceShown() || Over()) return true;
             const ChapterChatPtr shown = Thread()->nowChat;
             if (!gui::TestDriver::Tap("ChatReadView/dialogList")) return Fail("tap missed");
             // The walk may run within the tap: wait for another chat, not for a cleared one.
-            if (!PumpUntil(
-                    [&] { return Over() || (Thread() && Thread()->nowChat && Thread()->nowChat != shown); }))
+            if (!PumpUntil([&] {
+                    return WaitSeen() || Over() ||
+                           (Thread() && Thread()->nowChat && Thread()->nowChat != shown);
+                }))
                 return Fail("no walk");
         }
         return false;
@@ -96,6 +105,7 @@ TEST_F(ChatReadTest, TheSampleReadsToTheStairsChoiceAndTakingItClearsItAndStores
     NovelMgr::Inst().OpenNovelLoading(chat);
     ASSERT_TRUE(PumpUntil([] { return Thread() != nullptr; })) << env->Log().Dump();
     ASSERT_TRUE(ReadToChoice()) << failure << "\n" << env->Log().Dump();
+    sawWait = false;  // the entry's own wait is behind us
     ChatReadDialogControl* thread = Thread();
     EXPECT_TRUE(env->Log().Contains("ShowToastIfNeed    Ivy is worried about you."));
     const auto thought =
@@ -135,8 +145,10 @@ TEST_F(ChatReadTest, TheSampleReadsToTheStairsChoiceAndTakingItClearsItAndStores
     }));
     EXPECT_FALSE(Shown("Good. Stay safe in there."));
 
-    // Chapter 2 follows in the same thread, without a ticket; its "12" option is free.
+    // Chapter 2 follows in the same thread, without a ticket or a wait; its "12" option is free.
     ASSERT_TRUE(ReadToChoice()) << failure;
+    EXPECT_FALSE(sawWait) << "the whole story is installed: no loading wait between chapters";
+    EXPECT_EQ(Tracked("novel_wait_load_next_chapter_start"), 0u);
     EXPECT_EQ(Thread()->nowChat->content, "Fine. I'll do something.");
     EXPECT_TRUE(Shown("Your phone buzzes.")) << "chapter 1's rows stay above";
     gui::GComponent* reply = nullptr;

@@ -411,4 +411,40 @@ TEST_F(ChapterMgrTest, TheChatHistoryRunsFromTheFirstChatUpToTheOneShown) {
                                    "ERROR 获取文本小说历史记录出现循环 该id已经添加过了101"));
 }
 
+TEST_F(ChapterMgrTest, TheChatHistoryFollowsTheStoredChoiceAndEndsWithoutOne) {
+    // 102 asks; its options lead to 103 (then 104) or to 105 (then 106); both ways meet at 107.
+    const Json chats = {{"101", Chat(1)}, {"102", Chat(1, {{"select_id", 1}})},
+                        {"103", Chat(2)}, {"104", Chat(2, {{"next_id", "107"}})},
+                        {"105", Chat(2)}, {"106", Chat(2, {{"next_id", "107"}})},
+                        {"107", Chat(1)}};
+    const std::string chatDir = StoryDir("novel_9_branch", Chapter(0, chats));
+    ChatNovelMgr::Inst().SwitchNovel(storytest::MakeNovel(9, NovelType::Chat), chatDir);
+    ChatNovelChapterMgr& mgr = ChatNovelChapterMgr::Inst();
+    mgr.ResetCurrentChat();
+    ASSERT_TRUE(mgr.InitNextChapterConfig());
+    struct Case {
+        const char* name;
+        int storyId;  // whose key holds the stored id
+        std::optional<std::string> stored;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"first option", 9, "103", {"101", "102", "103", "104"}},
+        {"second option", 9, "105", {"101", "102", "105", "106"}},
+        {"nothing stored", 9, std::nullopt, {"101", "102"}},
+        {"stored empty", 9, "", {"101", "102"}},
+        {"stored id names no chat", 9, "100", {"101", "102"}},
+        {"stored for another story", 8, "103", {"101", "102"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int story : {8, 9})
+            LocalStorage::Remove(LocalStorageKeys::GetChatReadSelectNextIdKey(story, "102"));
+        LocalStorage::SetString(LocalStorageKeys::GetChatReadSelectNextIdKey(c.storyId, "102"), c.stored);
+        std::vector<std::string> ids;
+        for (const auto& chat : mgr.GetHistroyChats(*mgr.GetChat("107"))) ids.push_back(chat->id);
+        EXPECT_EQ(ids, c.expected);
+    }
+}
+
 }  // namespace

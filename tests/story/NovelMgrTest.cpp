@@ -4,6 +4,8 @@
 // interactive story then a chat story.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "StoryTestSupport.h"
 #include "account/Player.h"
 #include "engine/EventBus.h"
@@ -158,6 +160,36 @@ TEST_F(NovelMgrTest, AChatStoryWaitsBehindTheLoadingWaitAndGetsNoWardrobe) {
     EXPECT_EQ(AudioMgr::Inst().ResDir(), dir + "/");
     EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::CHAT_NOVEL_LAST_READING_NOVEL_ID), 201);
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::NOVEL_LAST_READING_NOVEL_ID), "");
+}
+
+TEST_F(NovelMgrTest, AnInstalledChatStoryHasItsNextChapterWithoutAWait) {
+    const std::string md5(32, 'a');
+    struct Case {
+        const char* name;
+        std::string storyMd5;
+        const char* installed;  // the whole-story directory on disk, or null
+        bool expected;
+    };
+    const Case cases[] = {
+        {"installed", md5, "novel_201_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
+        {"not installed", md5, nullptr, false},
+        {"another version installed", md5, "novel_201_bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false},
+        {"no md5", "", "novel_201_", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(PathUtil::DataPath() + "books");
+        std::string dir = PathUtil::DataPath() + "books/elsewhere";
+        if (c.installed) dir = StoryDir(c.installed, Chapter(0, {{"1", Chat(1)}}));
+        auto novel = storytest::MakeNovel(201, NovelType::Chat);
+        novel->md5 = c.storyMd5;
+        ChatNovelMgr::Inst().SwitchNovel(novel, dir);
+        // The chat story has no config package, so the chapter-package answer never fits it.
+        ChatNovelChapterMgr::Inst().chapterIndex = 0;
+        EXPECT_EQ(ChatNovelMgr::Inst().CheckNowNovelNextChapterDirExist(), c.expected);
+    }
+    ChatNovelMgr::Inst().SwitchNovel(nullptr, std::nullopt);
+    EXPECT_FALSE(ChatNovelMgr::Inst().CheckNowNovelNextChapterDirExist()) << "no story";
 }
 
 TEST_F(NovelMgrTest, RestartingTheStoryResetsThenReloadsThenAnnouncesInOrder) {
