@@ -184,10 +184,11 @@ void Main::RegisterClasses() {
     ViewFactory::Register<ReadCameraControl>("ReadCameraControl");
     ViewFactory::Register<ReadVibrateControl>("ReadVibrateControl");
     ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
-    // The text reading screen's controllers ("TxtReadView") and its chooser.
+    // The chat reading screen's controllers ("ChatReadView").
     ViewFactory::Register<ChatReadControl>("ChatReadControl");
     ViewFactory::Register<ChatReadDialogControl>("ChatReadDialogControl");
     ViewFactory::Register<ChatReadGmControl>("ChatReadGmControl");
+    // The text reading screen's controllers ("TxtReadView") and its chooser.
     ViewFactory::Register<TxtReadMainControl>("TxtReadMainControl");
     ViewFactory::Register<TxtListControl>("TxtListControl");
     ViewFactory::Register<TxtInfoControl>("TxtInfoControl");
