@@ -98,7 +98,7 @@ def button_component(bg):
             {"type": "image", "name": "bg", "src": bg, "xy": [0, 0], "size": [214, 70],
              "relations": [{"target": "", "types": "size"}],
              "gears": {"look": {"controller": "button", "values": {"down": {"alpha": 0.75}, "disabled": {"alpha": 0.4}}}}},
-            text("title", [8, 0], [198, 70], "", 23, bold=True, align="center",
+            text("title", [6, 0], [202, 70], "", 21, bold=True, align="center",
                  relations=[{"target": "", "types": "size"}]),
         ],
     }
@@ -161,20 +161,21 @@ def layouts():
         # The commands.
         {"type": "group", "name": "mainContent", "xy": [30, 160], "size": [690, 1140]},
     ]
-    y = 168
+    y = 160
     for heading, buttons in SECTIONS:
-        children.append(text("h_" + buttons[0][0], [40, y], [670, 44], heading, 26, MUTED, bold=True,
+        children.append(text("h_" + buttons[0][0], [40, y], [420, 40], heading, 25, MUTED, bold=True,
                              group="mainContent"))
-        y += 48
+        if heading.startswith("Service"):
+            # Which service the next start uses, beside its heading.
+            children.append(text("urlTipTxt", [460, y], [250, 40], "", 25, "#7FF0DC", bold=True, align="right",
+                                 group="mainContent"))
+        y += 44
         for i, (name, title, look) in enumerate(buttons):
             col, row = i % 3, i // 3
             children.append({"type": "component", "src": look, "name": name,
-                             "xy": [40 + col * 230, y + row * 84], "size": [214, 70], "title": title,
+                             "xy": [40 + col * 230, y + row * 80], "size": [214, 70], "title": title,
                              "group": "mainContent"})
-        y += ((len(buttons) + 2) // 3) * 84 + 18
-        if heading.startswith("Service"):
-            children.append(text("urlTipTxt", [40, y - 14], [670, 40], "", 24, "#7FF0DC", group="mainContent"))
-            y += 30
+        y += ((len(buttons) + 2) // 3) * 80 + 14
     children.append({"type": "image", "name": "tokenCard", "src": "gm_card", "xy": [30, y + 6], "size": [690, 70],
                      "group": "mainContent"})
     children.append(text("pushTokenTxt", [50, y + 6], [650, 70], "Push Token: ", 22, MUTED,
@@ -213,10 +214,11 @@ def layouts():
          "title": "Refresh"},
         {"type": "component", "src": "Button", "name": "closeBtn", "xy": [572, 112], "size": [130, 60],
          "title": "Close"},
-        {"type": "component", "name": "logPane", "xy": [48, 190], "size": [654, 1036], "overflow": "scroll",
-         "children": [text("logTxt", [0, 0], [654, 1036], "", 20, "#D8F5EE", autoSize="height",
-                           valign="top", lineSpacing=4)]},
+        {"type": "component", "src": "LogPane", "name": "logPane", "xy": [48, 190], "size": [654, 1036]},
     ]
+    write(BASE, "LogPane", {"type": "component", "size": [654, 1036], "overflow": "scroll", "opaque": True,
+                            "children": [text("logTxt", [0, 0], [654, 1036], "", 20, "#D8F5EE",
+                                              autoSize="height", valign="top", lineSpacing=4)]})
     write(BASE, "LogViewerView", {"type": "component", "size": [750, 1334], "opaque": False, "children": log})
 
 

@@ -1,5 +1,6 @@
 #include "devtools/GmView.h"
 
+#include <cctype>
 #include <ctime>
 
 #include "account/GameDataControl.h"
@@ -17,6 +18,7 @@
 #include "gui/GTextInput.h"
 #include "model/AppEvents.h"
 #include "model/GameData.h"
+#include "platform/AdData.h"
 #include "platform/SDKMgr.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -33,6 +35,15 @@ constexpr int TAG_DEVELOPMENT = 2;
 
 const std::string& URL_TAG_KEY = LocalStorageKeys::GM_CONNECT_URL_TAG;
 
+// "facebookAdsBtn" and "Facebook Ads" both fold to "facebookads".
+std::string Folded(std::string text) {
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, "Btn") == 0) text.resize(text.size() - 3);
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 std::string TodayStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -45,9 +56,9 @@ std::string TodayStamp() {
 }  // namespace
 
 const std::vector<std::string>& GmView::ChannelButtonNames() {
-    static const std::vector<std::string> names = {"snapchat_intBtn",   "googleadwords_intBtn",
-                                                   "facebookAdsBtn",    "appleSearchAdsBtn",
-                                                   "organicBtn",        "bytedanceglobal_intBtn"};
+    static const std::vector<std::string> names = {"snapchat_intBtn", "googleadwords_intBtn",
+                                                   "facebookAdsBtn",  "appleSearchAdsBtn",
+                                                   "organicBtn",      "bytedanceglobal_intBtn"};
     return names;
 }
 
@@ -81,8 +92,7 @@ void GmView::Init() {
     ShowCommands(GmGate::CommandsAtOnce());
     if (clearLocalVipBtn) clearLocalVipBtn->SetVisible(!Util::IsNative());
     if (passwordTxt) passwordTxt->SetPassword(true);
-    if (pushTokenTxt)
-        pushTokenTxt->SetText("Push Token: " + SDKMgr::Inst().GetPushToken());
+    if (pushTokenTxt) pushTokenTxt->SetText("Push Token: " + SDKMgr::Inst().GetPushToken());
     RefreshUrlTip();
     RefreshServerDayTitles();
 }
@@ -116,6 +126,9 @@ void GmView::AddEvent() {
     Bind(clearForceUseUrlBtn, [this] { ClearUrlTag(); });
     for (const std::string& name : ChannelButtonNames()) {
         auto* button = Child<gui::GButton>(name);
+        // Titled with the ad table's own channel names, which is what gets stored.
+        for (const std::string& source : AdData::Sources())
+            if (button && Folded(source) == Folded(name)) button->SetTitle(source);
         Bind(button, [this, button] { OnChannelClick(button); });
     }
     Bind(clearLocalVipBtn, [this] { ClearLocalVip(); });

@@ -29,12 +29,14 @@ public:
     gui::GTextField* urlTipTxt = nullptr;
     gui::GTextField* pushTokenTxt = nullptr;
     gui::GButton *addDiamond = nullptr, *addTicket = nullptr, *clearDiamond = nullptr, *clearTicket = nullptr;
-    gui::GButton *clearDataBtn = nullptr, *clearCrushIceBtn = nullptr, *returnBtn = nullptr, *reEnterBtn = nullptr;
-    gui::GButton *forceUseOfflineUrlBtn = nullptr, *forceUseOnlineUrlBtn = nullptr, *forceUseDevUrlBtn = nullptr,
-                 *clearForceUseUrlBtn = nullptr;
+    gui::GButton *clearDataBtn = nullptr, *clearCrushIceBtn = nullptr, *returnBtn = nullptr,
+                 *reEnterBtn = nullptr;
+    gui::GButton *forceUseOfflineUrlBtn = nullptr, *forceUseOnlineUrlBtn = nullptr,
+                 *forceUseDevUrlBtn = nullptr, *clearForceUseUrlBtn = nullptr;
     gui::GButton *addServerTimeDayBtn = nullptr, *decreaseServerTimeDayBtn = nullptr,
                  *clearServerTimeDayBtn = nullptr;
-    gui::GButton *addTicketOnlineTimeBtn = nullptr, *resetTicketRewardBtn = nullptr, *clearLocalVipBtn = nullptr;
+    gui::GButton *addTicketOnlineTimeBtn = nullptr, *resetTicketRewardBtn = nullptr,
+                 *clearLocalVipBtn = nullptr;
 
     void Init() override;
     void AddEvent() override;

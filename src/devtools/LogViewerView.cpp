@@ -10,7 +10,8 @@
 void LogViewerView::Init() {
     BaseView::Init();
     ++shownCount;
-    logTxt = Child<gui::GTextField>("logTxt");
+    logPane = Child<gui::GComponent>("logPane");
+    logTxt = logPane ? logPane->GetChild<gui::GTextField>("logTxt") : nullptr;
     closeBtn = Child<gui::GButton>("closeBtn");
     refreshBtn = Child<gui::GButton>("refreshBtn");
     Refresh();
@@ -37,8 +38,7 @@ void LogViewerView::Refresh() {
     if (!text.empty()) text.pop_back();
     logTxt->SetText(text);
     // Newest lines at the bottom: scroll there.
-    if (auto* holder = Child<gui::GComponent>("logPane"))
-        if (holder->GetScrollPane()) holder->GetScrollPane()->ScrollBottom();
+    if (logPane && logPane->GetScrollPane()) logPane->GetScrollPane()->ScrollBottom();
 }
 
 bool LogViewerView::IsShown() {

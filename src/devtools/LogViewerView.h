@@ -6,6 +6,7 @@
 
 namespace gui {
 class GButton;
+class GComponent;
 class GTextField;
 }  // namespace gui
 
@@ -13,6 +14,7 @@ class LogViewerView : public BaseView {
 public:
     static constexpr const char* VIEW_NAME = "LogViewerView";
 
+    gui::GComponent* logPane = nullptr;
     gui::GTextField* logTxt = nullptr;
     gui::GButton* closeBtn = nullptr;
     gui::GButton* refreshBtn = nullptr;

@@ -63,7 +63,8 @@ void ReadGmControl::UpdateInfo(const ChapterChatPtr& chat) {
 
 std::optional<int> ReadGmControl::ParseJumpChapter(const std::string& text, const NovelPtr& novel) {
     if (text.empty() || text.size() > 9) return std::nullopt;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     const int index = std::stoi(text);
     if (!novel) return std::nullopt;
     bool numbered = false;

@@ -14,8 +14,8 @@ TEST(GmGateTest, CommandsAtOnceNeedTheToolsAndADebugVersion) {
         bool open;
     };
     const Case cases[] = {
-        {true, "1.2.3.4", true}, {true, "1.2.3", false}, {true, "1.0.0", false}, {true, "", false},
-        {false, "1.2.3.4", false}, {false, "1.2.3", false},
+        {true, "1.2.3.4", true}, {true, "1.2.3", false},    {true, "1.0.0", false},
+        {true, "", false},       {false, "1.2.3.4", false}, {false, "1.2.3", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GmGate::CommandsAtOnce(c.tools, c.version), c.open) << c.tools << " " << c.version;
@@ -41,7 +41,7 @@ TEST(GmGateTest, PasswordMatchesOnlyTheWholeSettingValue) {
         {digest, "915837290", true},  // digest form
         {upper, "915837290", true},   // hex digits in either case
         {digest, "915837291", false},
-        {digest, digest, false},  // the stored digest itself is no password
+        {digest, digest, false},             // the stored digest itself is no password
         {"sha256:abc", "sha256:abc", true},  // not a digest form: compared as plain text
     };
     for (const Case& c : cases)

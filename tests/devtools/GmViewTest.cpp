@@ -17,6 +17,7 @@
 #include "model/AppEvents.h"
 #include "model/GameData.h"
 #include "net/NetConfig.h"
+#include "platform/AdData.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
@@ -27,8 +28,8 @@ class GmViewTest : public GmTest {
 protected:
     void SetUp() override {
         GmTest::SetUp();
-        engine::EventBus::Inst().Register<RequestReEnterEvent>(this,
-                                                               [this](const RequestReEnterEvent&) { ++reEnters; });
+        engine::EventBus::Inst().Register<RequestReEnterEvent>(
+            this, [this](const RequestReEnterEvent&) { ++reEnters; });
     }
     static bool Shows(const char* name) {
         auto* obj = gui::TestDriver::Find("GmView/" + std::string(name));
@@ -54,7 +55,8 @@ TEST_F(GmViewTest, AReleaseVersionAsksForThePasswordADebugOneShowsTheCommands) {
         const char* version;
         bool commands;
     };
-    for (const Case& c : {Case{true, "1.2.3", false}, Case{true, "1.2.3.4", true}, Case{false, "1.2.3.4", false}}) {
+    for (const Case& c :
+         {Case{true, "1.2.3", false}, Case{true, "1.2.3.4", true}, Case{false, "1.2.3.4", false}}) {
         GmGate::SetToolsBuiltForTest(c.tools);
         engine::Settings::Inst().Set("app.version", c.version);
         ASSERT_NE(Open(), nullptr);
@@ -133,8 +135,8 @@ TEST_F(GmViewTest, TheTipNamesTheStoredServiceTag) {
         std::optional<int> tag;
         const char* tip;
     };
-    for (const Case& c : {Case{std::nullopt, ""}, Case{0, "Online"}, Case{1, "Offline"}, Case{2, "Dev"},
-                          Case{7, ""}}) {
+    for (const Case& c :
+         {Case{std::nullopt, ""}, Case{0, "Online"}, Case{1, "Offline"}, Case{2, "Dev"}, Case{7, ""}}) {
         engine::Preferences::Inst().DeleteKey(LocalStorageKeys::GM_CONNECT_URL_TAG);
         if (c.tag) LocalStorage::SetInt(LocalStorageKeys::GM_CONNECT_URL_TAG, *c.tag);
         ASSERT_NE(OpenUnlocked(), nullptr);
@@ -202,7 +204,9 @@ TEST_F(GmViewTest, ChannelButtonsStoreTheirTitles) {
         ASSERT_TRUE(gui::TestDriver::Tap(button));
         env.RunFrames(1);
         EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::TEST_REFERRER), button->Title()) << name;
-        EXPECT_FALSE(button->Title().empty());
+        EXPECT_NE(std::find(AdData::Sources().begin(), AdData::Sources().end(), button->Title()),
+                  AdData::Sources().end())
+            << button->Title();
     }
 }
 
@@ -254,9 +258,9 @@ TEST_F(GmClearSignedInTest, AFailedUploadStaysOnThePanelWithClearFailed) {
     service.Queue(accounttest::ScriptedService::Fail(500, "busy"));
     ASSERT_NE(OpenUnlocked(), nullptr);
     ASSERT_TRUE(Tap("GmView/clearDataBtn"));
-    ASSERT_TRUE(qmtest::PumpUntil(
-        [] { return gui::TestDriver::DumpTree().find("clear failed") != std::string::npos; }))
-        << env.Log().Dump();
+    ASSERT_TRUE(qmtest::PumpUntil([] {
+        return gui::TestDriver::DumpTree().find("clear failed") != std::string::npos;
+    })) << env.Log().Dump();
     env.RunFrames(2);
     EXPECT_EQ(reEnters, 0);
     EXPECT_FALSE(IsOpen("LoadingWaitView"));
