@@ -16,6 +16,7 @@
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
 #include "home/HomeData.h"
+#include "home/HomeView.h"
 #include "home/MyNovelsItem.h"
 #include "home/NovelDetailsView.h"
 #include "home/NovelItem.h"
@@ -104,7 +105,10 @@ TEST_F(HomeReadingPathTest, APlayedPopularStoryComesBackFirstInMyBooksWithItsBar
     })) << env->Log().Dump();
     EXPECT_EQ(Tracked("reading_exit"), 1u);
     EXPECT_EQ(HomeData::Inst().TabIndex, 0);
-    ASSERT_NE(Stories()->tabControl, nullptr);
+    auto* home = UIMgr::Inst().GetView("HomeView")->Owner().GetComponent<HomeView>();
+    ASSERT_TRUE(home && home->tabControl && home->storiesView);
+    EXPECT_EQ(home->tabControl->SelectedIndex(), 0);
+    EXPECT_TRUE(home->storiesView->Visible());
 
     // "My Books" right after the first section (the carousel first), 102 its first cell, with progress.
     ASSERT_TRUE(PumpUntil([] {
@@ -114,6 +118,11 @@ TEST_F(HomeReadingPathTest, APlayedPopularStoryComesBackFirstInMyBooksWithItsBar
     })) << env->Log().Dump();
     MyNovelsItem* mine = Stories()->myNovelsItem.get();
     EXPECT_EQ(Stories()->allList->GetChildIndex(mine->entity.get()), StoryView::MY_NOVELS_ORDER);
+    auto* before =
+        dynamic_cast<gui::GComponent*>(Stories()->allList->GetChildAt(StoryView::MY_NOVELS_ORDER - 1));
+    ASSERT_TRUE(before && before->GetChild("tag"));
+    EXPECT_EQ(before->GetChild("tag")->Text(), HomeData::Inst().novelListList.front().name)
+        << "the first section";
     EXPECT_EQ(mine->entity->GetChild("tag")->Text(), MyNovelsItem::TITLE);
     auto* first = dynamic_cast<NovelItem*>(mine->entity->GetChild<gui::GList>("list")->GetChildAt(0));
     ASSERT_TRUE(first && first->novel);
