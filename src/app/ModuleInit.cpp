@@ -24,6 +24,12 @@
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
 
+// The avatar choice and the settings screen's developer-switch slots.
+#include "devtools/DevtoolsEvents.h"
+#include "engine/EventBus.h"
+#include "home/AvatarMgr.h"
+#include "home/SettingView.h"
+
 namespace {
 
 template <class T>
@@ -43,6 +49,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"RewardMgr", InitManager<RewardMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
+        {"AvatarMgr", InitManager<AvatarMgr>},
     };
     return steps;
 }
@@ -113,6 +120,22 @@ void FillEconomySlots() {
 
 }  // namespace
 
+namespace {
+
+// The settings screen sits below the developer tools: it announces and hears
+// their switch event through these.
+void FillSettingSlots() {
+    SettingView::sendGmSwitchOn.Fill([] { engine::EventBus::Inst().Send(GmSwitchOnEvent{}); });
+    SettingView::listenGmSwitchOn.Fill([](const void* owner, std::function<void()> handler) {
+        engine::EventBus::Inst().Register<GmSwitchOnEvent>(owner,
+                                                           [handler](const GmSwitchOnEvent&) { handler(); });
+    });
+    SettingView::unlistenGmSwitchOn.Fill(
+        [](const void* owner) { engine::EventBus::Inst().Unregister<GmSwitchOnEvent>(owner); });
+}
+
+}  // namespace
+
 void ModuleInit::Connect() {
     // Slots, by owner.
     CommonWinMgr::FillSlots();
@@ -125,6 +148,7 @@ void ModuleInit::Connect() {
     FillStorySlots();
     FillEconomySlots();
     TxtChapterUnlockView::FillSlots();
+    FillSettingSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });
