@@ -22,9 +22,9 @@ TEST(AvatarIds, OnlyTheTwentyFourBuiltInNames) {
         const char* id;
         bool valid;
     } cases[] = {
-        {"female1", true}, {"female12", true}, {"male1", true},     {"male12", true},    {"male4", true},
-        {"female13", false}, {"male0", false}, {"female01", false}, {"Female1", false}, {"male4x", false},
-        {"female", false}, {"", false},       {"male-1", false},    {"male100", false},
+        {"female1", true},   {"female12", true}, {"male1", true},     {"male12", true},   {"male4", true},
+        {"female13", false}, {"male0", false},   {"female01", false}, {"Female1", false}, {"male4x", false},
+        {"female", false},   {"", false},        {"male-1", false},   {"male100", false},
     };
     for (const Case& c : cases) EXPECT_EQ(AvatarMgr::IsAvatarId(c.id), c.valid) << c.id;
 }
@@ -41,8 +41,10 @@ class AvatarTest : public MyPageTest {
 protected:
     void SetUp() override {
         MyPageTest::SetUp();
-        engine::EventBus::Inst().Register<UserAvatarUpdateEvent>(this, [this](const UserAvatarUpdateEvent&) { ++updates; });
-        engine::EventBus::Inst().Register<UploadGameDataEvent>(this, [this](const UploadGameDataEvent&) { ++uploads; });
+        engine::EventBus::Inst().Register<UserAvatarUpdateEvent>(
+            this, [this](const UserAvatarUpdateEvent&) { ++updates; });
+        engine::EventBus::Inst().Register<UploadGameDataEvent>(
+            this, [this](const UploadGameDataEvent&) { ++uploads; });
     }
     void TearDown() override {
         engine::EventBus::Inst().Unregister<UserAvatarUpdateEvent>(this);
@@ -67,7 +69,8 @@ protected:
     AvatarItem* Cell(AvatarView* view, const std::string& id) {
         gui::GList* list = id.rfind("female", 0) == 0 ? view->femaleList : view->maleList;
         for (int i = 0; list && i < list->NumChildren(); ++i)
-            if (auto* cell = dynamic_cast<AvatarItem*>(list->GetChildAt(i)); cell && cell->avatarUrl == id) return cell;
+            if (auto* cell = dynamic_cast<AvatarItem*>(list->GetChildAt(i)); cell && cell->avatarUrl == id)
+                return cell;
         return nullptr;
     }
     int Page(AvatarView* view, const std::string& id) {
@@ -108,7 +111,8 @@ TEST_F(AvatarTest, AChoiceIsSavedWhenThePickerCloses) {
         for (int n = 1; n <= 12; ++n) EXPECT_EQ(Page(view, prefix + std::to_string(n)), 0) << prefix << n;
     Tap(view, "male4");
     EXPECT_EQ(Page(view, "male4"), 1);
-    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::USER_AVATAR, ""), "") << "pending until the picker closes";
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::USER_AVATAR, ""), "")
+        << "pending until the picker closes";
     ClosePicker();
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::USER_AVATAR, ""), "male4");
     EXPECT_EQ(AvatarMgr::Inst().userAvatar, "male4");

@@ -70,7 +70,8 @@ protected:
         ViewFactory::Register<SettingView>("SettingView");
         ViewFactory::Register<SubscribeView>("SubscribeView");
         gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
-        gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(MyViewSubscribeItemCom::ITEM_URL);
+        gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(
+            MyViewSubscribeItemCom::ITEM_URL);
         auto owned = std::make_unique<RecordingSdk>();
         sdk = owned.get();
         SDKMgr::Inst().UseInterface(std::move(owned));

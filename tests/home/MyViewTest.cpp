@@ -8,8 +8,6 @@
 #include "MyPageFixture.h"
 #include "account/GameDataControl.h"
 #include "account/LoginView.h"
-#include "net/NetConfig.h"
-#include "support/LoopbackHttpServer.h"
 #include "economy/CheckInMgr.h"
 #include "engine/EventBus.h"
 #include "gui/Controller.h"
@@ -17,6 +15,8 @@
 #include "model/AccountEvents.h"
 #include "model/AppEvents.h"
 #include "model/AvatarEvents.h"
+#include "net/NetConfig.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ TEST_F(MyViewTest, TheAccountLineFollowsTheSignInWithoutReopening) {
         {Account("Ada Moor"), "Ada Moor", false, true, false},
         {Account(""), "", false, true, false},  // a provider without a name shows no "Guest"
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MyView::LoginText(c.account), c.text);
+    for (const Case& c : cases) EXPECT_EQ(MyView::LoginText(c.account), c.text);
 
     MyView* my = OpenHome(MyView::MY_TAB);
     ASSERT_TRUE(my && my->loginTxt && my->loginBtn && my->loginOutBtn && my->loginRewardTip);

@@ -56,11 +56,13 @@ protected:
         // As the app fills them at start-up.
         SettingView::sendGmSwitchOn.Fill([] { engine::EventBus::Inst().Send(GmSwitchOnEvent{}); });
         SettingView::listenGmSwitchOn.Fill([](const void* owner, std::function<void()> handler) {
-            engine::EventBus::Inst().Register<GmSwitchOnEvent>(owner, [handler](const GmSwitchOnEvent&) { handler(); });
+            engine::EventBus::Inst().Register<GmSwitchOnEvent>(
+                owner, [handler](const GmSwitchOnEvent&) { handler(); });
         });
         SettingView::unlistenGmSwitchOn.Fill(
             [](const void* owner) { engine::EventBus::Inst().Unregister<GmSwitchOnEvent>(owner); });
-        engine::EventBus::Inst().Register<GmSwitchOnEvent>(this, [this](const GmSwitchOnEvent&) { ++gmEvents; });
+        engine::EventBus::Inst().Register<GmSwitchOnEvent>(this,
+                                                           [this](const GmSwitchOnEvent&) { ++gmEvents; });
     }
     void TearDown() override {
         engine::EventBus::Inst().Unregister<GmSwitchOnEvent>(this);
@@ -104,7 +106,10 @@ TEST_F(SettingViewTest, SwipeRuns) {
         int index;  // the step the next swipe must match
         bool unlocked;
     } cases[] = {
-        {"six", {EndOf(seq[0]), EndOf(seq[1]), EndOf(seq[2]), EndOf(seq[3]), EndOf(seq[4]), EndOf(seq[5])}, 0, true},
+        {"six",
+         {EndOf(seq[0]), EndOf(seq[1]), EndOf(seq[2]), EndOf(seq[3]), EndOf(seq[4]), EndOf(seq[5])},
+         0,
+         true},
         {"five then a miss",
          {EndOf(seq[0]), EndOf(seq[1]), EndOf(seq[2]), EndOf(seq[3]), EndOf(seq[4]), miss},
          0,
@@ -116,7 +121,8 @@ TEST_F(SettingViewTest, SwipeRuns) {
          false},
         {"zero length", {EndOf(seq[0]), CENTRE}, 0, false},
         {"a seventh",
-         {EndOf(seq[0]), EndOf(seq[1]), EndOf(seq[2]), EndOf(seq[3]), EndOf(seq[4]), EndOf(seq[5]), EndOf(seq[0])},
+         {EndOf(seq[0]), EndOf(seq[1]), EndOf(seq[2]), EndOf(seq[3]), EndOf(seq[4]), EndOf(seq[5]),
+          EndOf(seq[0])},
          1,
          true},
     };

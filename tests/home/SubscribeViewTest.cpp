@@ -37,13 +37,17 @@ TEST_F(SubscribeViewTest, SubscribeAndRestoreByMembershipAndAccount) {
         SubscribeView* view = Open();
         ASSERT_TRUE(view && view->subscribeBtn && view->restoreBtn) << c.name;
         VipMgr::Inst().isVip = c.member;
-        if (c.signedIn) GameData::Inst().accountData = AccountData{};
-        else GameData::Inst().accountData.reset();
+        if (c.signedIn)
+            GameData::Inst().accountData = AccountData{};
+        else
+            GameData::Inst().accountData.reset();
         sdk->toasts.clear();
         sdk->subscribes = sdk->restores = 0;
-        const std::string event = c.restore ? "subscribe_view_click_restore_btn" : "subscribe_view_click_buy_btn";
+        const std::string event =
+            c.restore ? "subscribe_view_click_restore_btn" : "subscribe_view_click_buy_btn";
         const size_t tracked = Tracked(event);
-        ASSERT_TRUE(gui::TestDriver::Tap(c.restore ? "SubscribeView/restoreBtn" : "SubscribeView/subscribeBtn"))
+        ASSERT_TRUE(
+            gui::TestDriver::Tap(c.restore ? "SubscribeView/restoreBtn" : "SubscribeView/subscribeBtn"))
             << c.name;
         env.RunFrames(2);
         EXPECT_EQ(Tracked(event), tracked + 1) << c.name;
@@ -99,7 +103,8 @@ TEST_F(SubscribeViewTest, LinksOpenTheLegalPagesOfThePlatform) {
         {"link_other", "ANDROID", ""},
         {"", "IOS", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(LoginView::LegalPageUrl(c.link, c.platform), c.url) << c.link << c.platform;
+    for (const Case& c : cases)
+        EXPECT_EQ(LoginView::LegalPageUrl(c.link, c.platform), c.url) << c.link << c.platform;
 
     SubscribeView* view = Open();
     ASSERT_TRUE(view && view->desc);
