@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "economy/VipMgr.h"
 #include "engine/EventBus.h"
 #include "gui/FontManager.h"
 #include "gui/GRoot.h"
@@ -134,6 +135,29 @@ TEST_F(MyPageScreenshotTest, AGuestSeesTheDefaultPictureTheSignInOfferAndTheEntr
     EXPECT_GT(Colours(420, 606, 330, 150), 8) << "the free-diamond item";
     EXPECT_GT(Colours(272, 18, 64, 64), 6) << "the membership button of the top bar";
     EXPECT_GT(Colours(0, 1210, 750, 124), 8) << "the tab bar";
+}
+
+TEST_F(MyPageScreenshotTest, AMemberSeesTheChosenAvatarInTheGoldFrame) {
+    AccountData account;
+    account.name = "Ada Moor";
+    GameData::Inst().accountData = account;
+    AvatarMgr::Inst().userAvatar = AvatarMgr::Inst().curAvatar = "female4";
+    VipMgr::Inst().isVip = true;
+    ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
+    env.RunSeconds(1.0);
+    Shoot("my_member.png");
+    VipMgr::Inst().isVip = false;
+    GameData::Inst().accountData.reset();
+
+    int gold = 0;
+    for (int x = 80; x < 300; ++x) {
+        const Pixel p = At(x, 230);
+        gold += p.r > 220 && p.g > 150 && p.g < 210 && p.b < 110;
+    }
+    EXPECT_GT(gold, 4) << "the member frame around the avatar";
+    EXPECT_GT(Colours(110, 166, 120, 120), 8) << "the chosen avatar";
+    EXPECT_GT(Bright(292, 146, 300, 64), 150) << "the account name";
+    EXPECT_EQ(Colours(272, 18, 64, 64), 1) << "no membership button for a member";
 }
 
 TEST_F(MyPageScreenshotTest, ThePickerShowsBothListsAndThePendingChoice) {
