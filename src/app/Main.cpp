@@ -60,6 +60,14 @@
 #include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
 
+// My page, avatar choice, settings and the membership screens.
+#include "home/AvatarView.h"
+#include "home/MyView.h"
+#include "home/MyViewSubscribeItemCom.h"
+#include "home/SettingView.h"
+#include "home/SubscribeView.h"
+#include "home/VipHomeIconCom.h"
+
 namespace {
 template <class T>
 T* AddSceneObject(const char* name) {
@@ -209,17 +217,24 @@ void Main::RegisterClasses() {
     // The developer tools.
     ViewFactory::Register<GmView>("GmView");
     ViewFactory::Register<LogViewerView>(LogViewerView::VIEW_NAME);
+    // My page (a component of the home window), avatar choice, settings, membership.
+    ViewFactory::Register<MyView>("MyView");
+    ViewFactory::Register<AvatarView>("AvatarView");
+    ViewFactory::Register<SettingView>("SettingView");
+    ViewFactory::Register<SubscribeView>("SubscribeView");
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
         "ui://Base/LoadingProgressWithMoveTxtCom");
+    // The membership buttons of the home window and of My page.
+    gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
+    gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(MyViewSubscribeItemCom::ITEM_URL);
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
     // "ui://Home/AchievementItem", "ui://Base/DiamondInfoToken",
     // "ui://Home/TicketInfoToken", "ui://Read/RoleStarEffectCom",
-    // "ui://Home/ReadTimeTicketRewardCom", "ui://Home/VipHomeIconCom",
-    // "ui://Home/MyVIewSubscribeItem", "ui://Read/ReadTimeTicketRewardBoxCom",
+    // "ui://Home/ReadTimeTicketRewardCom", "ui://Read/ReadTimeTicketRewardBoxCom",
     // "ui://Read/OptionClickAnim", "ui://Read/ReadTimeLimitProgressCom",
     // "ui://Read/ReadTimeTicketInfoCom" (TicketInfoToken).
 }

@@ -24,6 +24,11 @@
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
 
+// The avatar choice and the settings screen's developer-switch slots.
+#include "engine/EventBus.h"
+#include "home/AvatarMgr.h"
+#include "home/SettingView.h"
+
 namespace {
 
 template <class T>
@@ -43,6 +48,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"RewardMgr", InitManager<RewardMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
+        {"AvatarMgr", InitManager<AvatarMgr>},
     };
     return steps;
 }

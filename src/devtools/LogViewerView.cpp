@@ -9,7 +9,6 @@
 
 void LogViewerView::Init() {
     BaseView::Init();
-    ++shownCount;
     logPane = Child<gui::GComponent>("logPane");
     logTxt = logPane ? logPane->GetChild<gui::GTextField>("logTxt") : nullptr;
     closeBtn = Child<gui::GButton>("closeBtn");
@@ -21,11 +20,6 @@ void LogViewerView::AddEvent() {
     BaseView::AddEvent();
     if (closeBtn) closeBtn->onClick.Add([this] { UIMgr::Inst().CloseView(this); }, this);
     if (refreshBtn) refreshBtn->onClick.Add([this] { Refresh(); }, this);
-}
-
-void LogViewerView::OnViewDestroyed() {
-    if (shownCount > 0) --shownCount;
-    BaseView::OnViewDestroyed();
 }
 
 void LogViewerView::Refresh() {
@@ -42,7 +36,7 @@ void LogViewerView::Refresh() {
 }
 
 bool LogViewerView::IsShown() {
-    return shownCount > 0;
+    return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(VIEW_NAME);
 }
 
 void LogViewerView::Toggle() {

@@ -21,13 +21,9 @@ public:
 
     void Init() override;
     void AddEvent() override;
-    void OnViewDestroyed() override;
     void Refresh();
 
     static bool IsShown();
     // Opens it when hidden, closes it when shown.
     static void Toggle();
-
-private:
-    static inline int shownCount = 0;
 };

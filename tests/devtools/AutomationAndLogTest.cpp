@@ -19,7 +19,8 @@ TEST_F(AutomationHookTest, AddsTheDriverOnlyInADebugBuildAndRemovesItself) {
         const char* version;
         bool driver;
     };
-    for (const Case& c : {Case{true, "1.2.3.4", true}, Case{true, "1.2.3", false}, Case{false, "1.2.3.4", false}}) {
+    for (const Case& c :
+         {Case{true, "1.2.3.4", true}, Case{true, "1.2.3", false}, Case{false, "1.2.3.4", false}}) {
         GmGate::SetToolsBuiltForTest(c.tools);
         engine::Settings::Inst().Set("app.version", c.version);
         engine::GameObject* object = engine::Scene::Create("AutomationHookMgr");

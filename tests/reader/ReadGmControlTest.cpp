@@ -31,15 +31,22 @@ TEST(ReadGmControlJumpInputTest, OnlyDigitsNamingAChapterOfTheStory) {
         std::optional<int> numberedStory, chatStory;
     };
     const Case cases[] = {
-        {"", std::nullopt, std::nullopt},   {"3", 3, 3},
-        {"03", 3, 3},                       {" 3", std::nullopt, std::nullopt},
-        {"+3", std::nullopt, std::nullopt}, {"-1", std::nullopt, std::nullopt},
-        {"x3", std::nullopt, std::nullopt}, {"3 ", std::nullopt, std::nullopt},
-        {"5", 5, std::nullopt},             {"6", std::nullopt, std::nullopt},
-        {"0", std::nullopt, std::nullopt},  {"99999999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"3", 3, 3},
+        {"03", 3, 3},
+        {" 3", std::nullopt, std::nullopt},
+        {"+3", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"x3", std::nullopt, std::nullopt},
+        {"3 ", std::nullopt, std::nullopt},
+        {"5", 5, std::nullopt},
+        {"6", std::nullopt, std::nullopt},
+        {"0", std::nullopt, std::nullopt},
+        {"99999999999", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadGmControl::ParseJumpChapter(c.typed, numbered), c.numberedStory) << '"' << c.typed << '"';
+        EXPECT_EQ(ReadGmControl::ParseJumpChapter(c.typed, numbered), c.numberedStory)
+            << '"' << c.typed << '"';
         EXPECT_EQ(ReadGmControl::ParseJumpChapter(c.typed, chat), c.chatStory) << '"' << c.typed << '"';
     }
     EXPECT_EQ(ReadGmControl::ParseJumpChapter("3", nullptr), std::nullopt);
