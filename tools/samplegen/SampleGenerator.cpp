@@ -71,7 +71,7 @@ std::vector<Entry> Entries() {
          10},
         {111, "Paper Hearts", "Romance,Drama", 0, "A stationery shop, a rival shop across the road.", "", 0,
          0, 11},
-        {112, "The Last Ferry", "Mystery", 0, "Seven passengers board. Six arrive.", "Wednesday", 0, 1, 12},
+        {112, "The Last Ferry", "Mystery", 0, "Seven passengers board. Six arrive.", "Wednesday, Saturday", 0, 1, 12},
         {113, "Starlit Academy", "Fantasy,Drama", 0, "Enrolment is free. Leaving is not.", "", 0, 0, 13},
         {114, "Heir to the Tempest", "Fantasy", 0, "The storm follows you. Maybe it's family.", "", 0, 0, 14},
         {115, "Moonrise Manor", "Mystery,Romance", 0, "The new housekeeper hears the piano at night.", "", 0,
