@@ -133,10 +133,20 @@ bool CacheDeletion::BelongsTo(const std::string& name, int id) {
     return stem && NovelZipLoader::IsMd5(*stem);
 }
 
+namespace {
+
+// The entry itself, not what a trailing "/" would lead through.
+fs::path Entry(const std::string& path) {
+    fs::path p = fs::path(path).lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
+
+}  // namespace
+
 std::vector<int> CacheDeletion::Run() const {
     std::vector<int> deleted;
-    const fs::path data(dataDir);
-    const fs::path books(booksDir);
+    const fs::path data = Entry(dataDir);
+    const fs::path books = Entry(booksDir);
     std::error_code ec;
     // "books" itself must be a real directory inside the data directory.
     const bool booksOk =
@@ -149,12 +159,12 @@ std::vector<int> CacheDeletion::Run() const {
     for (int id : ids) {
         bool all = booksOk;
         for (const fs::path& entry : entries) {
-            if (!BelongsTo(entry.filename().string(), id)) continue;
-            if (!Inside(entry.parent_path() / entry.filename(), data) || !RemoveEntry(entry)) all = false;
+            // Listed straight from the checked "books", so the entry itself lies inside it.
+            if (BelongsTo(entry.filename().string(), id) && !RemoveEntry(entry)) all = false;
         }
         if (all) deleted.push_back(id);
     }
-    const fs::path texture(textureDir);
+    const fs::path texture = Entry(textureDir);
     const fs::file_status status = fs::symlink_status(texture, ec);
     if (fs::is_symlink(status))
         fs::remove(texture, ec);
