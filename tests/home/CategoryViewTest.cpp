@@ -6,6 +6,7 @@
 
 #include "DrawerFixtures.h"
 #include "HomeFixtures.h"
+#include "engine/Clock.h"
 #include "engine/EventBus.h"
 #include "engine/Settings.h"
 #include "gui/Controller.h"
@@ -94,13 +95,18 @@ TEST_F(CategoryViewTest, ThePreloadIsJoinedWhenTheTabOpensAndTheIndicatorStaysAt
     EXPECT_FALSE(View()->isInit);
     View()->tabControl->SetSelectedIndex(1);
     ASSERT_TRUE(View()->isInit);
-    env.RunSeconds(0.05);
+    const double start = engine::Clock::Get().FrameTime();
+    env.RunFrames(2);
     EXPECT_EQ(service.Count(PAGES), 1u) << "the build joined the pre-load";
     EXPECT_TRUE(List()->loading->Visible());
     service.Release(0);
     ASSERT_TRUE(PumpUntil([&] { return home.GetCategoryNovelList("All") != nullptr; }));
-    EXPECT_TRUE(List()->loading->Visible()) << "kept up for the least time of a build";
-    env.RunSeconds(0.35);
+    // Virtual time runs on while the loopback answers: kept up to 0.3 s after the build.
+    const double took = engine::Clock::Get().FrameTime() - start;
+    if (took < 0.28) {
+        EXPECT_TRUE(List()->loading->Visible()) << "kept up for the least time of a build";
+        env.RunSeconds(0.3 - took + 0.05);
+    }
     EXPECT_FALSE(List()->loading->Visible());
     EXPECT_EQ(List()->novelList->NumItems(), 21);
     EXPECT_EQ(List()->footerController->SelectedIndex(), 0);
