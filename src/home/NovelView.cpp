@@ -9,8 +9,10 @@
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
 #include "home/NovelItem.h"
+#include "home/NovelMoreView.h"
 #include "home/StoryView.h"
 #include "platform/SensorsService.h"
+#include "ui/UIMgr.h"
 
 NovelView::NovelView() = default;
 
@@ -142,8 +144,12 @@ void NovelView::InitTextNovelsItem(const TextNovelList* data) {
         list->SetNumItems(static_cast<int>(stories.size()));
     }
     if (more) {
-        // FIXME: the "more" list of the e-books opens here; the control stays hidden.
-        more->onClick.Set([] { engine::LogInfo("NovelView: the more list of E-BOOK"); });
+        // The control stays hidden; the handler stands ready behind it.
+        more->onClick.Set([stories = data->list] {
+            if (!UIMgr::Inst().OpenView("NovelMoreView")) return;
+            if (NovelMoreView* view = NovelMoreView::Opened())
+                view->InitView(TEXT_TITLE, NovelType::Text, &stories, CategoryShowType::Chat);
+        });
         more->SetVisible(false);
     }
     allList->UpdateLayout();
