@@ -28,6 +28,7 @@
 #include "home/StoryView.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/PumpUntil.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
 
@@ -206,6 +207,8 @@ TEST_F(DrawerScreenshotTest, TheClearCacheScreenShowsARowSelectedAndItsTotal) {
     ASSERT_TRUE(panel);
     ClearCacheView* view = panel->Owner().GetComponent<ClearCacheView>();
     ASSERT_TRUE(view);
+    // The scan of the empty data directory answers first; the rows are the test's own.
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return view->novelList.has_value(); }));
     std::vector<NovelPtr> installed = Stories(4, 300);
     for (size_t i = 0; i < installed.size(); ++i) {
         installed[i]->localNovelDir.size = static_cast<int64_t>(1536 * 1024 * (i + 1));
