@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "DrawerFixtures.h"
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "engine/Worker.h"
 #include "gui/GButton.h"
 #include "gui/GList.h"
 #include "gui/UIPanel.h"
@@ -307,6 +309,37 @@ TEST(CacheDeletionNames, OnlyTheStorysOwnEntries) {
     };
     for (const Case& c : cases) EXPECT_EQ(CacheDeletion::BelongsTo(c.name, c.id), c.belongs) << c.name;
     EXPECT_TRUE(CacheDeletion::BelongsTo("novel_7_" + MD5 + ".zip", 7));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClearCacheTest, ADeletionEndingAfterTheWaitTimedOutStillRemovesItsRecords) {
+    Install(101);
+    ClearCacheView* view = Open();
+    ASSERT_TRUE(view);
+    view->OnSelectCmpClick();
+    // Every worker busy: the deletion waits behind them, past the loading wait's 60 s.
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    for (int i = 0; i < engine::Worker::POOL_SIZE; ++i)
+        engine::Worker::Run<int>([gate] { return gate.wait(), 0; }, nullptr);
+    Confirm(view);
+    EXPECT_NE(UIMgr::Inst().GetView("LoadingWaitView"), nullptr);
+    env.RunSeconds(61);
+    EXPECT_EQ(UIMgr::Inst().GetView("LoadingWaitView"), nullptr) << "the wait closed itself";
+    EXPECT_EQ(bridge.Count("clear_cache_success"), 0);
+    EXPECT_EQ(ClearCacheView::InstallKeysOf(101).size(), 5u);
+    // A second confirm meanwhile starts no second deletion.
+    view->DeleteSelected();
+    go.set_value();
+    ASSERT_TRUE(PumpUntil([&] { return bridge.Count("clear_cache_success") >= 1; }));
+    env.RunFrames(5);
+    EXPECT_EQ(bridge.Count("clear_cache_success"), 1);
+    EXPECT_TRUE(ClearCacheView::InstallKeysOf(101).empty());
+    EXPECT_TRUE(Names(Books()).empty());
+    EXPECT_EQ(view->list->NumItems(), 0);
 }
 
 }  // namespace
