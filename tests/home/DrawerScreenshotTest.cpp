@@ -147,10 +147,10 @@ TEST_F(DrawerScreenshotTest, TheDrawerShowsSignInLegalLinksAndSettings) {
     env.RunSeconds(1.0);
     Shoot("home_drawer.png");
     EXPECT_GT(Bright(150, 70, 300, 60), 150) << "the app name";
-    for (int y : {250, 346, 442})
+    for (int y : {904, 1000, 1096})
         EXPECT_GT(Bright(60, y + 10, 440, 60, 230), 2000) << "the sign-in button at " << y;
-    EXPECT_GT(Colours(100, 540, 420, 70), 4) << "the terms sentence";
-    for (int y : {660, 760, 860, 960, 1060, 1160})
+    EXPECT_GT(Colours(100, 1194, 420, 70), 4) << "the terms sentence";
+    for (int y : {210, 310, 410, 510, 610, 710})
         EXPECT_GT(Bright(110, y + 30, 300, 40, 180), 100) << "menu " << y;
     // The home window shows dimmed beside the panel.
     const Pixel beside = At(700, 700);
