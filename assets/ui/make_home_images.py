@@ -144,6 +144,111 @@ def main():
     write("top_shade", 8, 200, lambda x, y: (26, 16, 48, int(255 * (1 - y / 199) ** 1.2)))
     write("bottom_shade", 8, 400, lambda x, y: (26, 16, 48, int(255 * min(1.0, (y / 399) * 1.4) ** 1.5)))
     write("dot", 16, 16, picture(clear((255, 255, 255)), [(circle(8, 8, 7.5), WHITE)]))
+    drawer_and_tabs()
+    clear_cache()
+
+
+# ---- The drawer, the Category and Novels tabs, and the clear-cache screen.
+
+MUTED_ICON = (205, 190, 232, 255)
+
+
+def sign_in_icons(out):
+    """The three sign-in marks, 56 px."""
+    def put(name, pixel):
+        write_png(os.path.join(out, name + ".png"), 56, 56, pixel)
+    put("login_facebook", picture(clear((24, 119, 242)), [
+        (circle(28, 28, 26), (24, 119, 242, 255)), (segment(31, 18, 31, 46, 7), WHITE),
+        (segment(31, 18, 39, 14, 6), WHITE), (segment(23, 28, 39, 28, 5), WHITE)]))
+    put("login_google", picture(clear((255, 255, 255)), [
+        (circle(28, 28, 26), WHITE),
+        (lambda x, y: ring(28, 28, 20, 13)(x, y) * (x < 28 and y < 28), (234, 67, 53, 255)),
+        (lambda x, y: ring(28, 28, 20, 13)(x, y) * (x < 28 and y >= 28), (251, 188, 5, 255)),
+        (lambda x, y: ring(28, 28, 20, 13)(x, y) * (x >= 28 and y >= 28), (52, 168, 83, 255)),
+        (lambda x, y: ring(28, 28, 20, 13)(x, y) * (x >= 28 and y < 24), (66, 133, 244, 255)),
+        (box(28, 24, 48, 31), (66, 133, 244, 255))]))
+    put("login_apple", picture(clear((0, 0, 0)), [
+        (circle(28, 28, 26), (20, 20, 20, 255)), (circle(28, 32, 12), WHITE), (segment(30, 18, 36, 12, 4), WHITE)]))
+
+
+def checks(out, size):
+    write_png(os.path.join(out, "check_off.png"), size, size,
+              rounded(size, size, 10, (255, 255, 255, 30), (205, 190, 232, 255), 3))
+    s = size / 40
+    write_png(os.path.join(out, "check_on.png"), size, size, picture(clear((246, 183, 60)), [
+        (box(0, 0, size, size, 10), (246, 183, 60, 255)),
+        (segment(10 * s, 21 * s, 17 * s, 28 * s, 5 * s), (26, 16, 48, 255)),
+        (segment(17 * s, 28 * s, 31 * s, 12 * s, 5 * s), (26, 16, 48, 255))]))
+
+
+def back_arrow(out):
+    write_png(os.path.join(out, "back.png"), 48, 48, picture(clear((255, 255, 255)), [
+        (segment(30, 10, 16, 24, 5), WHITE), (segment(16, 24, 30, 38, 5), WHITE)]))
+
+
+def drawer_and_tabs():
+    icon = lambda name, layers: write(name, 44, 44, picture(clear((255, 255, 255)), layers))
+    star = lambda x, y: 1.0 if _in_star(x + 0.5, y + 0.5, 22, 23, 20, 8.5) else 0.0
+    icon("drawer_star", [(star, MUTED_ICON)])
+    icon("drawer_shield", [(lambda x, y: box(10, 6, 34, 24, 3)(x, y) + _tri(x, y, 10, 24, 34, 24, 22, 40), MUTED_ICON),
+                           (segment(16, 22, 21, 27, 3.5), (36, 22, 64, 255)),
+                           (segment(21, 27, 29, 16, 3.5), (36, 22, 64, 255))])
+    icon("drawer_doc", [(box(9, 5, 35, 39, 4), MUTED_ICON), (segment(15, 15, 29, 15, 3), (36, 22, 64, 255)),
+                        (segment(15, 22, 29, 22, 3), (36, 22, 64, 255)), (segment(15, 29, 24, 29, 3), (36, 22, 64, 255))])
+    icon("drawer_copyright", [(ring(22, 22, 18, 14.5), MUTED_ICON),
+                              (lambda x, y: ring(22, 22, 9, 6)(x, y) * (x < 27 or abs(y + 0.5 - 22) > 5), MUTED_ICON)])
+    icon("drawer_mail", [(box(5, 10, 39, 34, 4), MUTED_ICON), (segment(8, 13, 22, 24, 3), (36, 22, 64, 255)),
+                         (segment(22, 24, 36, 13, 3), (36, 22, 64, 255))])
+    gear = lambda x, y: max(ring(22, 22, 14, 6)(x, y),
+                            max(segment(22 + 12 * math.cos(a), 22 + 12 * math.sin(a),
+                                        22 + 19 * math.cos(a), 22 + 19 * math.sin(a), 7)(x, y)
+                                for a in [i * math.pi / 4 for i in range(8)]))
+    icon("drawer_gear", [(gear, MUTED_ICON)])
+    write("chevron", 28, 28, picture(clear((255, 255, 255)), [
+        (segment(10, 6, 18, 14, 3.5), (140, 123, 174, 255)), (segment(18, 14, 10, 22, 3.5), (140, 123, 174, 255))]))
+    sign_in_icons(OUT)
+    checks(OUT, 40)
+    write("pull_arrow", 36, 36, picture(clear((185, 169, 214)), [
+        (segment(18, 4, 18, 30, 4), (185, 169, 214, 255)), (segment(8, 20, 18, 30, 4), (185, 169, 214, 255)),
+        (segment(28, 20, 18, 30, 4), (185, 169, 214, 255))]))
+    write("chat_bubble", 64, 56, picture(clear((70, 150, 230)), [
+        (box(2, 2, 62, 42, 14), (70, 150, 230, 255)), (segment(14, 40, 8, 54, 7), (70, 150, 230, 255)),
+        (circle(18, 22, 4), WHITE), (circle(32, 22, 4), WHITE), (circle(46, 22, 4), WHITE)]))
+
+
+def _in_star(px, py, cx, cy, r_out, r_in):
+    # Point in a five-pointed star: compare with the star's radius at this angle.
+    a = math.atan2(py - cy, px - cx) + math.pi / 2
+    seg = (a % (2 * math.pi / 5)) / (2 * math.pi / 5)
+    t = abs(seg - 0.5) * 2
+    r = r_in + (r_out - r_in) * t ** 2.2
+    return math.hypot(px - cx, py - cy) <= r
+
+
+def _tri(x, y, ax, ay, bx, by, cx, cy):
+    px, py = x + 0.5, y + 0.5
+    d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by)
+    d2 = (px - cx) * (by - cy) - (bx - cx) * (py - cy)
+    d3 = (px - ax) * (cy - ay) - (cx - ax) * (py - ay)
+    neg = d1 < 0 or d2 < 0 or d3 < 0
+    pos = d1 > 0 or d2 > 0 or d3 > 0
+    return 0.0 if neg and pos else 1.0
+
+
+def clear_cache():
+    out = os.path.join(HERE, "Clear")
+    os.makedirs(out, exist_ok=True)
+    put = lambda name, w, h, pixel: write_png(os.path.join(out, name + ".png"), w, h, pixel)
+    put("card", 48, 48, rounded(48, 48, 20, WHITE))
+    put("pill", 40, 40, rounded(40, 40, 20, WHITE))
+    put("default_book", 210, 280, picture(gradient(210, 280, (96, 62, 160, 255), (40, 24, 80, 255), 14),
+                                          book_emblem(105, 140, 44)))
+    checks(out, 48)
+    back_arrow(out)
+    with open(os.path.join(out, "package.json"), "w") as f:
+        f.write('{\n  "name": "Clear",\n  "images": {\n'
+                '    "card": {"file": "card.png", "scale9": [20, 20, 8, 8]},\n'
+                '    "pill": {"file": "pill.png", "scale9": [20, 20, 1, 1]}\n  }\n}\n')
 
 
 if __name__ == "__main__":

@@ -180,7 +180,8 @@ def main():
     write("StoriesArea", {"type": "component", "size": [750, 1108], "opaque": False, "children": [
         {"type": "list", "name": "list", "xy": [0, 0], "size": [750, 1108], "lineGap": 24,
          "margin": [0, 0, 0, 24]}]})
-    for area, title in (("CategoryArea", "Categories"), ("NovelsArea", "Novels"), ("MyArea", "My")):
+    # CategoryArea and NovelsArea come from make_drawer_layouts.py.
+    for area, title in (("MyArea", "My"),):
         write(area, {"type": "component", "size": [750, 1108], "opaque": False, "children": [
             text("title", [30, 10], [690, 72], title, 34, TEXT, bold=True)]})
 

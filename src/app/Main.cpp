@@ -30,8 +30,13 @@
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "home/BaseTokenBar.h"
+#include "home/CategoryView.h"
+#include "home/ClearCacheView.h"
+#include "home/HomeDrawerView.h"
 #include "home/HomeView.h"
 #include "home/NovelDetailsView.h"
+#include "home/NovelMoreView.h"
+#include "home/NovelView.h"
 #include "home/StoryView.h"
 #include "model/AppEvents.h"
 #include "net/NetConfig.h"
@@ -179,6 +184,12 @@ void Main::RegisterClasses() {
     ViewFactory::Register<StoryView>("StoryView");
     ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
     ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
+    // The drawer, the Category and Novels tabs, the clear-cache screen and the "more" list.
+    ViewFactory::Register<HomeDrawerView>("HomeDrawerView");
+    ViewFactory::Register<CategoryView>("CategoryView");
+    ViewFactory::Register<NovelView>("NovelView");
+    ViewFactory::Register<ClearCacheView>("ClearCacheView");
+    ViewFactory::Register<NovelMoreView>("NovelMoreView");
     // The interactive reading screen's engine and controllers ("ReadView").
     ViewFactory::Register<ReadMainControl>("ReadMainControl");
     ViewFactory::Register<ReadBgControl>("ReadBgControl");

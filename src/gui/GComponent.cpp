@@ -309,6 +309,7 @@ void GComponent::Draw(Painter& painter, const Matrix& parent, float parentAlpha)
         if (!clip.Overlaps(painter.CurrentClip())) return;
         painter.PushClip(clip);
         DrawChildren(painter, content, alpha);
+        DrawPullParts(painter, content, alpha);
         painter.PopClip();
     } else {
         DrawChildren(painter, content, alpha);
@@ -322,6 +323,18 @@ void GComponent::DrawChildren(Painter& painter, const Matrix& content, float alp
         float a = alpha;
         if (GGroup* g = c->Group()) a *= g->Alpha();
         c->Draw(painter, content, a);
+    }
+}
+
+void GComponent::DrawPullParts(Painter& painter, const Matrix& content, float alpha) {
+    if (!scrollPane_) return;
+    if (GComponent* header = scrollPane_->Header(); header && header->Visible()) {
+        header->SetXY(header->X(), -header->Height());
+        header->Draw(painter, content, alpha);
+    }
+    if (GComponent* footer = scrollPane_->Footer(); footer && footer->Visible()) {
+        footer->SetXY(footer->X(), scrollPane_->FooterY());
+        footer->Draw(painter, content, alpha);
     }
 }
 

@@ -102,6 +102,8 @@ protected:
     void HandleDispose() override;
     void HandleStageChanged(bool onStage) override;
     void DrawChildren(Painter& painter, const Matrix& content, float alpha);
+    // The scroll pane's pull header and footer, in content coordinates.
+    void DrawPullParts(Painter& painter, const Matrix& content, float alpha);
     void LogChildLookupError(const std::string& name, const GObject* found,
                              const std::type_info& wanted) const;
     // Where a child with this sorting order belongs.

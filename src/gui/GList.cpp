@@ -738,6 +738,19 @@ void GList::ConstructFromDesc(const nlohmann::json& desc) {
         scrollPane_->SetBouncebackEffect(DescReader::Bool(desc, "bounce", scrollPane_->BouncebackEffect()));
         scrollPane_->SetDecelerationRate(
             DescReader::Float(desc, "decelerationRate", scrollPane_->DecelerationRate()));
+        // Pull-to-refresh parts: {"header": "PullHeader", "footer": "PullFooter"}.
+        for (const char* key : {"header", "footer"}) {
+            std::string url = DescReader::String(desc, key, "");
+            if (url.empty()) continue;
+            if (url.rfind("ui://", 0) != 0 && !contextPackage_.empty())
+                url = "ui://" + contextPackage_ + "/" + url;
+            auto part = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObjectFromURL(url));
+            if (!part) continue;
+            if (key[0] == 'h')
+                scrollPane_->SetHeader(part);
+            else
+                scrollPane_->SetFooter(part);
+        }
     } else {
         SetupOverflow(overflow == "hidden" ? OverflowType::Hidden : OverflowType::Visible);
     }

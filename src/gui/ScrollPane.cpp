@@ -33,6 +33,41 @@ ScrollPane::ScrollPane(GComponent* owner, ScrollType type) : owner_(owner), type
 ScrollPane::~ScrollPane() {
     if (tween_ && GTween::IsTweening(this)) GTween::Kill(this, false);
     tween_ = nullptr;
+    if (header_) header_->Dispose();
+    if (footer_) footer_->Dispose();
+}
+
+void ScrollPane::SetHeader(std::shared_ptr<GComponent> header) {
+    if (header_) header_->Dispose();
+    header_ = std::move(header);
+}
+
+void ScrollPane::SetFooter(std::shared_ptr<GComponent> footer) {
+    if (footer_) footer_->Dispose();
+    footer_ = std::move(footer);
+}
+
+float ScrollPane::FooterY() const {
+    Refresh();
+    return std::max(contentHeight_, ViewHeight());
+}
+
+void ScrollPane::LockHeader(float size) {
+    size = std::max(0.0f, size);
+    if (size == headerLock_) return;
+    headerLock_ = size;
+    if (dragging_) return;
+    const float y = size > 0 ? -size : ClampY(TargetPos().y);
+    if (y != TargetPos().y) TweenTo(TargetPos().x, y, SETTLE_MIN_DURATION, CODE);
+}
+
+void ScrollPane::LockFooter(float size) {
+    size = std::max(0.0f, size);
+    if (size == footerLock_) return;
+    footerLock_ = size;
+    if (dragging_) return;
+    const float y = size > 0 ? MaxY() : ClampY(TargetPos().y);
+    if (y != TargetPos().y) TweenTo(TargetPos().x, y, SETTLE_MIN_DURATION, CODE);
 }
 
 void ScrollPane::Refresh() const {
@@ -64,7 +99,7 @@ float ScrollPane::ClampX(float x) const {
     return std::clamp(x, 0.0f, OverlapWidth());
 }
 float ScrollPane::ClampY(float y) const {
-    return std::clamp(y, 0.0f, OverlapHeight());
+    return std::clamp(y, MinY(), std::max(MinY(), MaxY()));
 }
 
 float ScrollPane::PercX() const {
@@ -87,7 +122,8 @@ void ScrollPane::SetContentSize(float w, float h) {
     contentHeight_ = h;
     if (!dragging_ && !tween_) {
         const float x = std::clamp(posX_, 0.0f, std::max(0.0f, w - ViewWidth()));
-        const float y = std::clamp(posY_, 0.0f, std::max(0.0f, h - ViewHeight()));
+        const float y =
+            std::clamp(posY_, MinY(), std::max(MinY(), std::max(0.0f, h - ViewHeight()) + footerLock_));
         if (x != posX_ || y != posY_) {
             posX_ = x;
             posY_ = y;
@@ -330,18 +366,18 @@ bool ScrollPane::OnPointerMove(Vec2 point) {
         lastPoint_ = point;
         lastMoveTime_ = now;
     }
-    auto follow = [&](float raw, float overlap) {
-        if (raw < 0) return bounce_ ? raw * OVERSHOOT_FACTOR : 0.0f;
+    auto follow = [&](float raw, float low, float overlap) {
+        if (raw < low) return bounce_ ? low + (raw - low) * OVERSHOOT_FACTOR : low;
         if (raw > overlap) return bounce_ ? overlap + (raw - overlap) * OVERSHOOT_FACTOR : overlap;
         return raw;
     };
     if (type_ != ScrollType::Vertical) {
         rawPos_.x = pressPos_.x - dx;
-        posX_ = follow(rawPos_.x, OverlapWidth());
+        posX_ = follow(rawPos_.x, 0, OverlapWidth());
     }
     if (type_ != ScrollType::Horizontal) {
         rawPos_.y = pressPos_.y - dy;
-        posY_ = follow(rawPos_.y, OverlapHeight());
+        posY_ = follow(rawPos_.y, MinY(), std::max(MinY(), MaxY()));
     }
     ApplyPos();
     return true;

@@ -16,7 +16,12 @@
 // (finger travel beyond the edge; default any amount, or the pull sensitivity).
 // Scroll events fire on each change of position, scroll-end once when the
 // content comes to rest after a drag, throw or animated scroll.
+// A vertical pane may carry a pull header drawn just above its content and a
+// pull footer just below it (or below the view when the content is shorter).
+// Locking one at a size keeps that much of it in view: the scroll range grows
+// by the size at that edge until it is unlocked (size 0).
 #include <functional>
+#include <memory>
 
 #include "gui/EventListener.h"
 #include "gui/GuiTypes.h"
@@ -108,6 +113,18 @@ public:
     // Whether a move by (dx, dy) from the press would start a drag here.
     bool WantsDrag(float dx, float dy) const;
 
+    // Pull header and footer (vertical panes); they are drawn by the owner, not its children.
+    void SetHeader(std::shared_ptr<GComponent> header);
+    void SetFooter(std::shared_ptr<GComponent> footer);
+    GComponent* Header() const { return header_.get(); }
+    GComponent* Footer() const { return footer_.get(); }
+    void LockHeader(float size);
+    void LockFooter(float size);
+    float HeaderLockedSize() const { return headerLock_; }
+    float FooterLockedSize() const { return footerLock_; }
+    // Where the footer sits in content coordinates.
+    float FooterY() const;
+
     EventListener onScroll;
     EventListener onScrollEnd;
     EventListener onPullDownRelease;
@@ -142,6 +159,12 @@ private:
     Vec2 pageSize_;
     bool snapEnabled_ = false;
     float snapThreshold_ = 0.005f;
+    std::shared_ptr<GComponent> header_;
+    std::shared_ptr<GComponent> footer_;
+    float headerLock_ = 0;
+    float footerLock_ = 0;
+    float MinY() const { return -headerLock_; }
+    float MaxY() const { return OverlapHeight() + footerLock_; }
     bool pullSensitivity_ = false;
     float pullPixels_ = 250;
 

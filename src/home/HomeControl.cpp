@@ -11,6 +11,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
+#include "engine/Singleton.h"
 #include "engine/Worker.h"
 #include "home/HomeData.h"
 #include "net/NetMgr.h"
@@ -256,32 +257,84 @@ void HomeControl::GetCategoryList(Success<NovelCategoryList> successCb, Failure 
         });
 }
 
+namespace {
+
+// One request per category, page and kind of ask in flight: a second ask
+// joins the first and hears its outcome. The generation of a category grows
+// with each reload, so answers asked before it are stale.
+struct PageWaiter {
+    std::function<void()> merged;
+    HomeControl::SilentFailure failCb;
+};
+struct PageRequests : engine::Singleton<PageRequests> {
+    std::map<std::string, std::vector<PageWaiter>> inFlight;
+    std::map<std::string, int> generation;
+    static PageRequests& Get() { return Inst(); }
+};
+
+std::vector<PageWaiter> TakeWaiters(const std::string& key) {
+    auto& flights = PageRequests::Get().inFlight;
+    auto it = flights.find(key);
+    if (it == flights.end()) return {};
+    std::vector<PageWaiter> waiters = std::move(it->second);
+    flights.erase(it);
+    return waiters;
+}
+
+void Fail(const std::vector<PageWaiter>& waiters) {
+    for (const auto& w : waiters)
+        if (w.failCb) w.failCb();
+}
+
+}  // namespace
+
 void HomeControl::RequestCategoryPage(int categoryType, int showType, const std::string& category,
                                       bool isClear, std::function<void()> merged, SilentFailure failCb) {
+    auto& requests = PageRequests::Get();
+    if (isClear) ++requests.generation[category];
+    const int generation = requests.generation[category];
     // The page is read when the request leaves and moves on only when its answer is merged.
     const int page = isClear ? 1 : HomeData::Inst().GetCategoryNovelPage(category).index;
+    const std::string key = std::to_string(categoryType) + "\n" + category + "\n" + std::to_string(page) +
+                            (isClear ? "\nclear" : "") + "\n" + std::to_string(generation);
+    auto [entry, first] = requests.inFlight.try_emplace(key);
+    entry->second.push_back({std::move(merged), std::move(failCb)});
+    if (!first) return;
     NetMgr::GetCategoryNovelList(
         categoryType, showType, category, page, HomeData::PAGE_SIZE, NEW_USER,
-        [category, isClear, merged, failCb](std::shared_ptr<NovelList> answer) {
+        [category, isClear, page, generation, key](std::shared_ptr<NovelList> answer) {
+            const std::vector<PageWaiter> waiters = TakeWaiters(key);
             // A page without data is no last page: nothing is known, so the paging stays.
             if (!answer) {
                 engine::LogError("GetCategoryNovelList of \"" + category +
                                  "\" failed: the answer carried no data");
-                if (failCb) failCb();
+                Fail(waiters);
                 return;
             }
             auto& home = HomeData::Inst();
+            // Asked before a reload of the category, or for a page the paging has left: merging it
+            // would skip or repeat a page.
+            const bool reloaded = PageRequests::Get().generation[category] != generation;
+            const bool otherPage = !isClear && home.GetCategoryNovelPage(category).index != page;
+            if (reloaded || otherPage) {
+                engine::LogInfo("GetCategoryNovelList of \"" + category + "\": page " + std::to_string(page) +
+                                " answered after the list moved on; dropped");
+                Fail(waiters);
+                return;
+            }
             if (isClear) {
                 home.ClearCategoryNovelDic(category);
                 home.ClearCategoryNovelPageDic(category);
                 home.GetCategoryNovelPage(category);
             }
             home.SetCategoryNovelList(category, *answer);
-            if (merged) merged();
+            for (const auto& w : waiters)
+                if (w.merged) w.merged();
         },
-        [category, failCb](const std::string& message) {
+        [category, key](const std::string& message) {
+            const std::vector<PageWaiter> waiters = TakeWaiters(key);
             engine::LogError("GetCategoryNovelList of \"" + category + "\" failed: " + message);
-            if (failCb) failCb();
+            Fail(waiters);
         });
 }
 

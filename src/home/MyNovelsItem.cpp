@@ -8,7 +8,9 @@
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
 #include "home/NovelItem.h"
+#include "home/NovelMoreView.h"
 #include "model/HomeEvents.h"
+#include "ui/UIMgr.h"
 
 MyNovelsItem::MyNovelsItem(gui::GList* parent, int ord, std::shared_ptr<ResLoader> loader)
     : resLoader(std::move(loader)), parentCmp(parent), order(ord) {
@@ -45,7 +47,16 @@ void MyNovelsItem::Init() {
             parentCmp->AddChildAt(com, std::min(order, parentCmp->NumChildren()));
             parentCmp->UpdateLayout();
             if (gui::GObject* tag = com->GetChild("tag")) tag->SetText(TITLE);
-            if (gui::GObject* more = com->GetChild("more")) more->SetVisible(false);
+            if (gui::GObject* more = com->GetChild("more")) {
+                // The control stays hidden; the handler stands ready behind it.
+                more->onClick.Set([] {
+                    if (!UIMgr::Inst().OpenView("NovelMoreView")) return;
+                    if (NovelMoreView* view = NovelMoreView::Opened())
+                        view->InitView(TITLE, NovelType::Interactive,
+                                       &HomeData::Inst().GetLastReadNovelList(), CategoryShowType::My);
+                });
+                more->SetVisible(false);
+            }
             if (gui::GObject* retryBtn = com->GetChild("retryBtn")) retryBtn->onClick.Set([this] { Load(); });
             if (HomeData::Inst().isMyNovelListLoadEnd)
                 Fill();

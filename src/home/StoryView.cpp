@@ -18,6 +18,7 @@
 #include "home/MyNovelsItem.h"
 #include "home/NovelDetailsView.h"
 #include "home/NovelItem.h"
+#include "home/NovelMoreView.h"
 #include "model/HomeEvents.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
@@ -35,6 +36,17 @@ std::optional<int> DecimalId(const std::string& text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+// A section's "more" list: the cached stories handed over only for the limited-free section.
+void OpenMoreList(const std::string& name, int showType) {
+    if (!UIMgr::Inst().OpenView("NovelMoreView")) return;
+    NovelMoreView* view = NovelMoreView::Opened();
+    if (!view) return;
+    const auto type = static_cast<CategoryShowType>(showType);
+    const std::vector<NovelPtr>* cached =
+        type == CategoryShowType::Ticket_Free ? HomeData::Inst().GetCategoryNovelList(name) : nullptr;
+    view->InitView(name, NovelType::Interactive, cached, type);
 }
 
 void OpenDetailsByName(const NovelPtr& novel) {
@@ -297,8 +309,8 @@ void StoryView::InitSingleList(const NovelList& data, bool isAsync) {
         }
         allList->UpdateLayout();
         if (gui::GObject* more = com->GetChild("more")) {
-            // FIXME: the "more" list opens here once it is built; the control stays hidden.
-            more->onClick.Set([name = data.name] { engine::LogInfo("StoryView: the more list of " + name); });
+            // The control stays hidden; the handler stands ready behind it.
+            more->onClick.Set([name = data.name, showType = data.showType] { OpenMoreList(name, showType); });
             more->SetVisible(false);
         }
     };

@@ -161,7 +161,7 @@ TEST_F(MyPageEndToEndTest, SettingsSwitchMusicAndSixDragsUnlockTheDeveloperButto
     EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::MUSIC, false));
     EXPECT_EQ(Tracked("setting_tap_music"), 2u);
 
-    const gui::Vec2 from{375, 500};
+    const gui::Vec2 from{375, 1040};  // below the rows: a swipe is no tap on an entry
     for (SwipeKind kind : SettingView::UNLOCK_SEQUENCE) {
         gui::Vec2 to = from;
         if (kind == SwipeKind::Right) to = {from.x + 200, from.y - 40};
