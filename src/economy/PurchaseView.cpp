@@ -121,6 +121,7 @@ void PurchaseView::AddBannerItem() {
     topBannerItem = NewSection("PurchaseBanner");
     if (!topBannerItem) return;
     purchaseList->AddChild(topBannerItem);
+    purchaseList->UpdateLayout();
     UpdateBannerItem();
 }
 
@@ -168,6 +169,7 @@ void PurchaseView::AddItemList(PurchaseProductType type) {
         FitSection(section.get(), list, static_cast<int>(tickets ? ticketList.size() : diamondList.size()));
     }
     purchaseList->AddChild(section);
+    purchaseList->UpdateLayout();
 }
 
 void PurchaseView::FitSection(gui::GComponent* section, gui::GList* list, int count) {
