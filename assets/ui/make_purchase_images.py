@@ -137,6 +137,8 @@ def main():
     # The store's frame: panels, rows, price pills, the badge and buttons.
     out("panel", 64, 64, rounded(64, 64, 28, (255, 255, 255, 255), (222, 206, 244, 255), 3))
     out("row_bg", 64, 64, rounded(64, 64, 24, (255, 255, 255, 255), (234, 224, 248, 255), 2))
+    out("offer_price", 180, 64, picture(clear(GOLD[:3]), [
+        (box(0, 2, 180, 64, 28), AMBER), (box(0, 0, 180, 60, 28), GOLD)]))
     out("price_pill", 48, 48, picture(clear(GOLD[:3]), [
         (box(0, 2, 48, 48, 22), AMBER), (box(0, 0, 48, 44, 22), GOLD)]))
     out("badge", 48, 48, rounded(48, 48, 14, CORAL))
@@ -172,6 +174,10 @@ def main():
     out("tip_icon", 44, 44, picture(clear(PLUM[:3]), [
         (ring(22, 22, 20, 17), PLUM), (circle(22, 13, 3), PLUM), (box(19.5, 18, 24.5, 33, 2), PLUM)]), HOME)
     out("free_ticket", 120, 120, ticket_icon(120), HOME)
+    out("ticket_row_bg", 64, 64, rounded(64, 64, 24, (52, 32, 96, 255), (120, 64, 180, 255), 2), HOME)
+    out("wait_pill", 48, 48, rounded(48, 48, 22, (30, 18, 56, 255), (120, 64, 180, 255), 2), HOME)
+    out("claim_btn", 48, 48, picture(clear(GOLD[:3]), [
+        (box(0, 2, 48, 48, 22), AMBER), (box(0, 0, 48, 44, 22), GOLD)]), HOME)
 
     # Base: the diamond balance widget.
     out("token_bg", 40, 40, rounded(40, 40, 18, (0, 0, 0, 90)), BASE)
