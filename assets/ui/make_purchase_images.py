@@ -40,7 +40,7 @@ def gems(size, count):
         whole, crown, left = diamond_shape(size * fx, size * fy, size * fs, size * fs * 0.9)
         layers += [(whole, DEEP_ICE), (left, ICE), (crown, (190, 242, 255, 255))]
     if count >= 3:
-        layers.insert(0, (circle(size / 2, size * 0.58, size * 0.46), (120, 220, 255, 60)))
+        layers.insert(0, (circle(size / 2, size * 0.56, size * 0.42), (120, 220, 255, 60)))
     return picture(clear(ICE[:3]), layers)
 
 

@@ -12,9 +12,12 @@
 
 #include "EconomyTestSupport.h"
 #include "economy/PurchaseMgr.h"
+#include "economy/PurchaseView.h"
 #include "economy/ReadTimeTicketRewardMgr.h"
 #include "gui/FontManager.h"
+#include "gui/GList.h"
 #include "gui/GRoot.h"
+#include "gui/ScrollPane.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
@@ -111,7 +114,8 @@ TEST_F(PurchaseScreenshotTest, AFreshStoreShowsTheBannerTheBundlesAndTheTicketPa
     env.RunSeconds(0.6);
     Shoot("purchase_store");
     EXPECT_GT(Count(0, 0, 750, 128, {61, 38, 112}, 20), 750 * 128 / 2) << "the header";
-    EXPECT_GT(Count(250, 40, 250, 64, WHITE, 30), 150) << "the title";
+    EXPECT_GT(Count(100, 40, 200, 64, WHITE, 30), 150) << "the title";
+    EXPECT_GT(Count(346, 44, 380, 56, WHITE, 30), 300) << "the balances";
     EXPECT_GT(Colours(30, 148, 690, 240), 20) << "the banner picture";
     EXPECT_GT(Count(520, 170, 180, 180, GOLD, 60), 1500) << "the banner's crown";
     // The bundle rows below the banner: white rows, gift pictures, gold prices.
@@ -121,6 +125,14 @@ TEST_F(PurchaseScreenshotTest, AFreshStoreShowsTheBannerTheBundlesAndTheTicketPa
     EXPECT_GT(Count(298, 520, 150, 60, INK, 60), 150) << "x 30";
     EXPECT_GT(Count(30, 696, 690, 200, WHITE, 20), 690 * 200 / 3) << "the second bundle row";
     EXPECT_GT(Count(30, 912, 690, 200, WHITE, 20), 690 * 200 / 3) << "the third bundle row";
+
+    // Scrolled to the end: the six diamond packs, two lines of three.
+    View<PurchaseView>(PurchaseView::VIEW_NAME)->purchaseList->GetScrollPane()->ScrollBottom();
+    env.RunFrames(2);
+    Shoot("purchase_store_packs");
+    EXPECT_GT(Count(30, 1334 - 16 - 320, 220, 320, WHITE, 20), 220 * 320 / 3) << "the last line's first pack";
+    EXPECT_GT(Count(50, 1334 - 16 - 320 + 22, 180, 160, ICE, 60), 1500) << "its diamonds";
+    EXPECT_GT(Count(50, 1334 - 16 - 80, 180, 64, GOLD, 60), 4000) << "its price";
 }
 
 TEST_F(PurchaseScreenshotTest, TheFourCellOfferShowsItsCellsWithTheCentreZoomed) {
