@@ -34,6 +34,7 @@ void CoinNotEnoughTipView::Init() {
     list = Child<gui::GList>("list");
     closeBtn = Child<gui::GObject>("closeBtn");
     if (!list) return;
+    templateColumnGap = list->ColumnGap();
     if (gui::ScrollPane* pane = list->GetScrollPane()) {
         pane->SetDecelerationRate(DECELERATION_RATE);
         pane->SetPageSnapThreshold(true, PAGE_SNAP);
@@ -65,6 +66,9 @@ void CoinNotEnoughTipView::InitView(const std::vector<PurchaseProductPtr>& produ
     productList = products;
     if (!list) return;
     const int count = static_cast<int>(productList.size());
+    // Set before the cells are placed (and the zoom measured); filled anew while open, it follows the new
+    // count.
+    list->SetColumnGap(count == 2 ? TWO_CELL_GAP : templateColumnGap);
     if (count < 3) {
         list->SetNumItems(count);
     } else {
@@ -76,7 +80,6 @@ void CoinNotEnoughTipView::InitView(const std::vector<PurchaseProductPtr>& produ
         list->SetNumItems(count);
         DoSpecialEffect();
     }
-    if (count == 2) list->SetColumnGap(TWO_CELL_GAP);
 }
 
 void CoinNotEnoughTipView::DoSpecialEffect() {

@@ -28,6 +28,7 @@ public:
     gui::GObject* closeBtn = nullptr;
     std::vector<PurchaseProductPtr> productList;
     PurchaseProductPtr buyProduct;
+    float templateColumnGap = 0;
 
     void Init() override;
     void AddEvent() override;

@@ -215,3 +215,19 @@ TEST_F(CoinNotEnoughTipViewTest,
 
 }  // namespace
 }  // namespace economytest
+
+namespace economytest {
+namespace {
+
+TEST_F(CoinNotEnoughTipViewTest, AnOfferFilledAnewWhileOpenTakesTheGapOfItsNewCount) {
+    PurchaseMgr::Inst().TryGoToPurchase("reading", true);
+    ASSERT_NE(Offer(), nullptr);
+    const float authored = Offer()->list->ColumnGap();
+    Offer()->InitView({C().Package_999, C().Diamonds_499});
+    EXPECT_FLOAT_EQ(Offer()->list->ColumnGap(), 200);
+    Offer()->InitView({C().Diamonds_499});
+    EXPECT_FLOAT_EQ(Offer()->list->ColumnGap(), authored);
+}
+
+}  // namespace
+}  // namespace economytest
