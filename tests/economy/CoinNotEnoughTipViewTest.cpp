@@ -77,7 +77,9 @@ TEST_F(CoinNotEnoughTipViewTest, TheOfferHoldsTheBuyableBundlesAndOnePackOfTheMi
             ASSERT_GE(index, 0) << c.name << child;
             gui::GComponent* cell = Cell(child);
             EXPECT_EQ(cell->GetController("state")->SelectedPage(), c.pages[index]) << c.name << child;
-            if (!c.looping) EXPECT_FLOAT_EQ(cell->ScaleX(), 1.24f) << c.name << child;
+            if (!c.looping) {
+                EXPECT_FLOAT_EQ(cell->ScaleX(), 1.24f) << c.name << child;
+            }
         }
         offer.list->ScrollToView(static_cast<int>(c.pages.size()) - 1);
         env.RunFrames(1);

@@ -93,7 +93,9 @@ TEST_F(CrushIceGiftIconTest, AtTheEndTheCountdownShowsZeroThenHidesWhileTheIconS
         CrushIceGiftIconCom* icon = NewIcon();
         EXPECT_TRUE(icon->Visible()) << c.name;
         EXPECT_EQ(icon->timeNode->Visible(), c.countdown) << c.name;
-        if (c.text) EXPECT_EQ(icon->timeTxt->Text(), c.text) << c.name;
+        if (c.text) {
+            EXPECT_EQ(icon->timeTxt->Text(), c.text) << c.name;
+        }
     }
     // The one at 00:00:00 hides its countdown one second later.
     CrushIceGiftIconCom* zero = dynamic_cast<CrushIceGiftIconCom*>(icons[1].get());
