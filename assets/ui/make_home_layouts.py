@@ -206,7 +206,9 @@ def main():
         {"type": "component", "src": "TabStories", "name": "storiesBtn", "xy": [0, 1214], "controller": "tabControl", "page": "0"},
         {"type": "component", "src": "TabCategory", "name": "categoryBtn", "xy": [187, 1214], "controller": "tabControl", "page": "1"},
         {"type": "component", "src": "TabNovels", "name": "novelsBtn", "xy": [375, 1214], "controller": "tabControl", "page": "2"},
-        {"type": "component", "src": "TabMy", "name": "myBtn", "xy": [562, 1214], "controller": "tabControl", "page": "3"}]})
+        {"type": "component", "src": "TabMy", "name": "myBtn", "xy": [562, 1214], "controller": "tabControl", "page": "3"},
+        # The first-purchase gift icon (it hides itself once the gift is bought).
+        {"type": "component", "src": "CrushIceGiftIconCom", "name": "crushIceGiftIcon", "xy": [600, 1030]}]})
 
     # Details dialog.
     def icon_button(name, icon, xy, group):

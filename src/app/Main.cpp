@@ -10,12 +10,20 @@
 #include "devtools/AutomationHookMgr.h"
 #include "devtools/GmView.h"
 #include "devtools/LogViewerView.h"
+#include "economy/CoinNotEnoughTipView.h"
+#include "economy/DiamondInfoToken.h"
 #include "economy/DiamondRewardGetView.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/NovelDayPassView.h"
+#include "economy/PurchaseCrushIceGiftView.h"
+#include "economy/PurchaseSuccessView.h"
+#include "economy/PurchaseView.h"
 #include "economy/ReadTicketControl.h"
+#include "economy/ReadTimeTicketRewardBoxCom.h"
+#include "economy/ReadTimeTicketRewardCom.h"
 #include "economy/RewardGetBaseView.h"
 #include "economy/TicketChapterConsumeView.h"
+#include "economy/TicketInfoToken.h"
 #include "economy/TicketRewardGetView.h"
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/TopResFlyAnimView.h"
@@ -32,6 +40,7 @@
 #include "home/BaseTokenBar.h"
 #include "home/CategoryView.h"
 #include "home/ClearCacheView.h"
+#include "home/CrushIceGiftIconCom.h"
 #include "home/HomeDrawerView.h"
 #include "home/HomeView.h"
 #include "home/NovelDetailsView.h"
@@ -51,6 +60,7 @@
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"
+#include "reader/ReadTicketRewardControl.h"
 #include "reader/ReadVibrateControl.h"
 #include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
@@ -233,6 +243,11 @@ void Main::RegisterClasses() {
     ViewFactory::Register<AvatarView>("AvatarView");
     ViewFactory::Register<SettingView>("SettingView");
     ViewFactory::Register<SubscribeView>("SubscribeView");
+    // The store, its success dialog, the not-enough-currency offer and the first-purchase gift.
+    ViewFactory::Register<PurchaseView>(PurchaseView::VIEW_NAME);
+    ViewFactory::Register<PurchaseSuccessView>(PurchaseSuccessView::VIEW_NAME);
+    ViewFactory::Register<CoinNotEnoughTipView>(CoinNotEnoughTipView::VIEW_NAME);
+    ViewFactory::Register<PurchaseCrushIceGiftView>(PurchaseCrushIceGiftView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
@@ -248,4 +263,18 @@ void Main::RegisterClasses() {
     // "ui://Home/ReadTimeTicketRewardCom", "ui://Read/ReadTimeTicketRewardBoxCom",
     // "ui://Read/OptionClickAnim", "ui://Read/ReadTimeLimitProgressCom",
     // "ui://Read/ReadTimeTicketInfoCom" (TicketInfoToken).
+    // The gift icon, the balance widgets and the free-ticket widgets.
+    gui::UIObjectFactory::SetPackageItemExtension<CrushIceGiftIconCom>(CrushIceGiftIconCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<DiamondInfoToken>(DiamondInfoToken::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<TicketInfoToken>(TicketInfoToken::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadTimeTicketRewardCom>(ReadTimeTicketRewardCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadTimeTicketRewardBoxCom>(
+        ReadTimeTicketRewardBoxCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<TicketInfoToken>(TicketInfoToken::READ_URL);
+    // FIXME: the check-in, achievement, reader and membership items join as
+    // their classes land: "ui://CheckIn/ContinueCheckInItem",
+    // "ui://Home/AchievementMyViewItem", "ui://Home/AchievementItem",
+    // "ui://Read/RoleStarEffectCom", "ui://Home/VipHomeIconCom",
+    // "ui://Home/MyVIewSubscribeItem", "ui://Read/OptionClickAnim",
+    // "ui://Read/ReadTimeLimitProgressCom".
 }

@@ -7,6 +7,7 @@
 #include "economy/ConsumeOrderHistory.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseMgr.h"
+#include "economy/ReadTimeTicketRewardMgr.h"
 #include "economy/RewardMgr.h"
 #include "economy/TicketStorySlots.h"
 #include "economy/TopResFlyAnimMgr.h"
@@ -47,6 +48,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"CheckInMgr", InitManager<CheckInMgr>},
         {"RewardMgr", InitManager<RewardMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
+        {"ReadTimeTicketRewardMgr", InitManager<ReadTimeTicketRewardMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
         {"AvatarMgr", InitManager<AvatarMgr>},
     };

@@ -5,13 +5,18 @@
 
 #include "account/GameDataControl.h"
 #include "account/Player.h"
+#include "economy/CoinNotEnoughTipView.h"
 #include "economy/DiamondPayCheckOrder.h"
+#include "economy/PurchaseCrushIceGiftView.h"
 #include "economy/PurchaseProductData.h"
+#include "economy/PurchaseSuccessView.h"
+#include "economy/PurchaseView.h"
 #include "economy/TicketPayCheckOrder.h"
 #include "engine/DelayedCall.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "gui/UIPanel.h"
 #include "model/AccountEvents.h"
 #include "platform/BridgeHooks.h"
 #include "platform/DataPointEnum.h"
@@ -40,6 +45,12 @@ std::string AnswerText(const nlohmann::json& answer, const char* key) {
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number()) return it->dump();
     return {};
+}
+
+// The view class on an opened view's object, or nullptr.
+template <class T>
+T* OpenedView(gui::UIPanel* panel) {
+    return panel ? panel->Owner().GetComponent<T>() : nullptr;
 }
 
 double Price(const PurchaseProduct& product) {
@@ -77,8 +88,10 @@ bool PurchaseMgr::OpenPurchaseView(const std::string& sc, bool isDiamonds) {
     if (UIMgr::Inst().CheckViewOpen("PurchaseView")) return false;
     if (!sc.empty()) PurchaseCache::SetSc(sc);
     PurchaseCache::SetScType(isDiamonds);
-    if (!UIMgr::Inst().OpenView("PurchaseView"))
-        engine::LogWarning("PurchaseMgr: the store screen is not built yet");
+    if (PurchaseView* view = OpenedView<PurchaseView>(UIMgr::Inst().OpenView(PurchaseView::VIEW_NAME)))
+        view->InitView(false);
+    else
+        engine::LogError("PurchaseMgr: the store screen could not be opened");
     return true;
 }
 
@@ -89,8 +102,11 @@ void PurchaseMgr::TryGoToPurchase(const std::string& sc, bool isDiamonds) {
 void PurchaseMgr::OpenCoinNotEnoughTipView(const std::string& sc, bool isDiamonds) {
     std::vector<PurchaseProductPtr> list = PurchaseProductData::GetCanBuyPackageList();
     list.push_back(isDiamonds ? PurchaseProductData::Diamonds_499() : PurchaseProductData::Tickets_199());
-    if (!UIMgr::Inst().OpenView("CoinNotEnoughTipView", list))
-        engine::LogWarning("PurchaseMgr: the not-enough-currency offer is not built yet");
+    if (auto* view =
+            OpenedView<CoinNotEnoughTipView>(UIMgr::Inst().OpenView(CoinNotEnoughTipView::VIEW_NAME)))
+        view->InitView(list);
+    else
+        engine::LogError("PurchaseMgr: the not-enough-currency offer could not be opened");
     SensorsService::Track(SensorsEnums::COIN_NOT_ENOUGH_TIP_SHOW, Json{{"source", sc}});
 }
 
@@ -108,8 +124,11 @@ bool PurchaseMgr::TryToOpenCrushIcePurchaseView() {
 }
 
 void PurchaseMgr::OpenCrushIceGiftView(const std::string& sc) {
-    if (!UIMgr::Inst().OpenView("PurchaseCrushIceGiftView", sc))
-        engine::LogWarning("PurchaseMgr: the first-purchase gift dialog is not built yet");
+    if (auto* view =
+            OpenedView<PurchaseCrushIceGiftView>(UIMgr::Inst().OpenView(PurchaseCrushIceGiftView::VIEW_NAME)))
+        view->InitView(sc);
+    else
+        engine::LogError("PurchaseMgr: the first-purchase gift dialog could not be opened");
 }
 
 // ---- The purchase ----
@@ -274,8 +293,10 @@ void PurchaseMgr::OnBuyProductFinish(const BuyProductFinishEvent& info) {
         engine::LogInfo("PurchaseMgr: the purchase ended without success");
         return;
     }
-    if (!UIMgr::Inst().OpenView("PurchaseSuccessView", info.product))
-        engine::LogWarning("PurchaseMgr: the purchase success dialog is not built yet");
+    if (auto* view = OpenedView<PurchaseSuccessView>(UIMgr::Inst().OpenView(PurchaseSuccessView::VIEW_NAME)))
+        view->SetProduct(info.product);
+    else
+        engine::LogError("PurchaseMgr: the purchase success dialog could not be opened");
 }
 
 // ---- The open request and the credited orders ----

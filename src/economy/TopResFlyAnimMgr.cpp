@@ -29,8 +29,10 @@ gui::Vec2 TopResFlyAnimMgr::ScreenCentre() {
     return {static_cast<float>(width / 2), static_cast<float>(height / 2)};
 }
 
-void TopResFlyAnimMgr::ShowAnimByCount(int32_t diamondCount, int32_t ticketCount, std::function<void()> cb) {
-    if (diamondCount <= 0 && ticketCount <= 0) return;
+bool TopResFlyAnimMgr::ShowAnimByCount(int32_t diamondCount, int32_t ticketCount, std::function<void()> cb) {
+    if (diamondCount <= 0 && ticketCount <= 0) return false;
+    const bool diamondsFlying = isShowingDiamondAnim;
+    const bool ticketsFlying = isShowingTicketAnim;
     if (diamondCount > 0 && ticketCount > 0) {
         const auto width = static_cast<int>(gui::GRoot::Inst().Width());
         const auto height = static_cast<int>(gui::GRoot::Inst().Height());
@@ -42,6 +44,8 @@ void TopResFlyAnimMgr::ShowAnimByCount(int32_t diamondCount, int32_t ticketCount
         ShowTicketFlyAnim({0, 0}, ticketCount);
     }
     finishCb = std::move(cb);
+    return (diamondCount > 0 && !diamondsFlying && isShowingDiamondAnim) ||
+           (ticketCount > 0 && !ticketsFlying && isShowingTicketAnim);
 }
 
 void TopResFlyAnimMgr::ShowDiamondFlyAnim(gui::Vec2 screenPos, int32_t count) {

@@ -34,7 +34,8 @@ public:
     int32_t ticketRewardCount = 0;
     std::function<void()> finishCb;
 
-    void ShowAnimByCount(int32_t diamondCount, int32_t ticketCount, std::function<void()> cb);
+    // Whether a flight of this request started (a widget on screen answered).
+    bool ShowAnimByCount(int32_t diamondCount, int32_t ticketCount, std::function<void()> cb);
     void ShowDiamondFlyAnim(gui::Vec2 screenPos, int32_t count);
     void ShowTicketFlyAnim(gui::Vec2 screenPos, int32_t count);
     TopResFlyAnimView* GetTopResFlyAnimView();

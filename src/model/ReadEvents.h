@@ -59,3 +59,8 @@ struct ReadTurnToNextChatEvent {};
 struct ReadSetDiamondInfoTokenStateEvent {
     bool isShow = false;
 };
+
+// The reading screen's top bar was shown (true) or hidden.
+struct ReadTopUIVisibleChangeEvent {
+    bool isShow = false;
+};

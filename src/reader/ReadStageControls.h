@@ -2,11 +2,12 @@
 // The reading screen's other controllers in their plain form, so the screen
 // carries all fifteen: each stage step ends at once (background, weather,
 // characters, camera), and the top bar, hint, pay banner, cloakroom entry,
-// auto play and free-ticket box do nothing yet. Their
+// auto play do nothing yet (the free-ticket box and the debug overlay have their own). Their
 // operations are virtual, so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "model/ChapterChat.h"
+#include "reader/ReadTicketRewardControl.h"
 
 class ReadBgControl : public engine::Component {
 public:
@@ -57,11 +58,6 @@ public:
 };
 
 class ReadPayToastControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadTicketRewardControl : public engine::Component {
 public:
     virtual void Init() {}
 };

@@ -219,8 +219,11 @@ TEST_F(TxtReadTest, TheChooserCountsEpisodesAndTheTwoTicketsUnlockChaptersSixAnd
     EXPECT_EQ(Player::Inst().TicketCnt(), 0);
     EXPECT_FALSE(Player::Inst().IsConsumedTicket(TEXT_ID, ChapterId(8)));
     EXPECT_EQ(TxtNovelMgr::Inst().CurrentIndex(), 6);
+    ASSERT_TRUE(Open("CoinNotEnoughTipView"));
 
-    // Closing it leaves the reader where it was.
+    // Closing the offer, then the dialog, leaves the reader where it was.
+    ASSERT_TRUE(TapWhenReady("CoinNotEnoughTipView/closeBtn"));
+    ASSERT_TRUE(PumpUntil([] { return !Open("CoinNotEnoughTipView"); }));
     ASSERT_TRUE(TapWhenReady("TxtChapterUnlockView/closeBtn"));
     ASSERT_TRUE(PumpUntil([] { return !Open("TxtChapterUnlockView"); }));
     engine::RunSeconds(1);

@@ -37,6 +37,9 @@ protected:
         for (const char* package : {"Economy", "GlobalEffect"})
             std::filesystem::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
                                   std::filesystem::copy_options::recursive);
+        // The store's package.
+        std::filesystem::copy(engine::AssetsDir() + "/ui/Purchase", assets.Path() + "/ui/Purchase",
+                              std::filesystem::copy_options::recursive);
         ModuleInit::Connect();
         Main::RegisterClasses();
         PurchaseCache::Reset();

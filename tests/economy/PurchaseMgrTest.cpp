@@ -93,7 +93,7 @@ TEST_F(PurchaseMgrTest, AGuestIsAskedNothingWaitsAtOnceAndGetsThePackAfterOneAnd
     EXPECT_TRUE(finishes[0].result);
     EXPECT_EQ(finishes[0].product, C().Diamonds_499);
     EXPECT_FALSE(IsOpen("LoadingWaitView"));
-    EXPECT_TRUE(env.Log().Contains("the purchase success dialog is not built yet"));
+    EXPECT_TRUE(IsOpen("PurchaseSuccessView"));
     EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 1);
     EXPECT_FALSE(PurchaseMgr::Inst().GetOpenRequest());
 
@@ -383,6 +383,9 @@ TEST_F(PurchaseMgrTest, TheStoreAndTheOffersSetTheirContextAndTheGiftShowsOnceAD
     EXPECT_TRUE(PurchaseMgr::Inst().OpenPurchaseView("reading", false));
     EXPECT_EQ(PurchaseCache::Sc(), "reading");
     EXPECT_EQ(PurchaseCache::ScType(), "tickets");
+    EXPECT_FALSE(PurchaseMgr::Inst().OpenPurchaseView("home", true)) << "the store is open already";
+    EXPECT_EQ(PurchaseCache::Sc(), "reading");
+    UIMgr::Inst().CloseView("PurchaseView");
     EXPECT_TRUE(PurchaseMgr::Inst().OpenPurchaseView("", true));
     EXPECT_EQ(PurchaseCache::Sc(), "reading") << "an empty source keeps the last";
 
@@ -394,6 +397,7 @@ TEST_F(PurchaseMgrTest, TheStoreAndTheOffersSetTheirContextAndTheGiftShowsOnceAD
     EXPECT_TRUE(PurchaseMgr::Inst().TryToOpenCrushIcePurchaseView());
     EXPECT_FALSE(PurchaseMgr::Inst().TryToOpenCrushIcePurchaseView()) << "once a day";
     EXPECT_TRUE(LocalStorage::GetBool(LocalStorageKeys::GetCurshIceGiftOpenRecordKey(), false));
+    UIMgr::Inst().CloseView("PurchaseCrushIceGiftView");
     env.Clock().AdvanceWall(86400);
     EXPECT_TRUE(PurchaseMgr::Inst().IsCanOpenCrushIceGiftView());
     C().Crush_Ice->SetBuyRecord();

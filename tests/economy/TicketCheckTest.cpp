@@ -142,6 +142,9 @@ TEST_F(TicketCheckTest, TooFewTicketsOfferTicketsAndTheDialogStaysUntilABoughtTi
     EXPECT_EQ(Events("coin_not_enough_tip_show")[0]["source"], "reading");
     EXPECT_EQ(Tracked("nextchapter_unlock_page_next"), 1u);
     EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::TICKETS_TOTAL_SPEND, 0), 0);
+    ASSERT_TRUE(IsOpen("CoinNotEnoughTipView"));
+    UIMgr::Inst().CloseView("CoinNotEnoughTipView");
+    env.RunSeconds(0.3);
 
     Player::Inst().AddTicket(5, true);  // bought meanwhile
     Press("consumeBtn");
@@ -225,10 +228,10 @@ TEST_F(TicketCheckTest, AtTheEndOfTheSecondChapterTheGiftIsOfferedATenthOfASecon
         env.Log().Clear();
         engine::Routines::Start(this, ChapterEnd(control, &starts));
         env.RunFrames(2);
-        EXPECT_FALSE(env.Log().Contains("first-purchase gift"));
+        EXPECT_FALSE(IsOpen("PurchaseCrushIceGiftView"));
         env.RunSeconds(0.12);
-        EXPECT_EQ(env.Log().Contains("first-purchase gift dialog is not built yet"), c.offered)
-            << c.chapterIndex;
+        EXPECT_EQ(IsOpen("PurchaseCrushIceGiftView"), c.offered) << c.chapterIndex;
+        UIMgr::Inst().CloseView("PurchaseCrushIceGiftView");
         env.RunSeconds(0.2);
         Press("consumeBtn");
     }

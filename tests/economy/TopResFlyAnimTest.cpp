@@ -184,5 +184,15 @@ TEST_F(TopResFlyAnimTest, AnOverlayGoneMidFlightLeavesNoFlightBehindAndRunsTheCa
     EXPECT_EQ(finished, 11);
 }
 
+TEST_F(TopResFlyAnimTest, ARequestByCountsTellsWhetherAFlightOfItStarted) {
+    EXPECT_FALSE(Mgr().ShowAnimByCount(0, 0, nullptr)) << "nothing to show";
+    EXPECT_FALSE(Mgr().ShowAnimByCount(0, 1, nullptr)) << "no widget answered";
+    Widget bar({600, 40}, 1);
+    EXPECT_TRUE(Mgr().ShowAnimByCount(0, 1, nullptr));
+    EXPECT_FALSE(Mgr().ShowAnimByCount(0, 2, nullptr)) << "tickets are in flight already";
+    EXPECT_TRUE(Mgr().ShowAnimByCount(3, 2, nullptr)) << "the diamonds start";
+    env.RunSeconds(2);
+}
+
 }  // namespace
 }  // namespace economytest
