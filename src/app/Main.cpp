@@ -43,6 +43,7 @@
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"
 #include "reader/ReadVibrateControl.h"
+#include "reader/RoleStarEffectCom.h"
 #include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
 #include "reader/text/TxtReadControls.h"
@@ -205,6 +206,8 @@ void Main::RegisterClasses() {
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
         "ui://Base/LoadingProgressWithMoveTxtCom");
+    // The twinkling stars of the look picker and the cloakroom.
+    gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
