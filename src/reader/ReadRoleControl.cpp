@@ -70,8 +70,9 @@ engine::Routine ReadRoleControl::LoadRole(ChapterChatPtr line) {
         co_return;
     }
     RoleComponent* slot = RoleMgr::IsLeftRole(line->roleId) ? leftRole.get() : rightRole.get();
-    if (slot == lastRole && slot->GetIsVisible() && slot->GetChatType() == line->chatType &&
-        slot->GetRoleId() == line->roleId)
+    // A figure still leaving (its walk was cut short) did not stay: it enters again.
+    if (slot == lastRole && slot->GetIsVisible() && !slot->IsExiting() &&
+        slot->GetChatType() == line->chatType && slot->GetRoleId() == line->roleId)
         slot->UpdateRole(line);
     else
         slot->InitRole(line);

@@ -81,11 +81,13 @@ void RoleComponent::ForceUpdateRole() {
 void RoleComponent::Exit() {
     if (!NodeAlive()) return;
     if (flowAnim) flowAnim->Stop(true, false);
+    exiting = true;
     std::weak_ptr<int> life = alive;
     const int tick = loadTick;
     auto done = [this, life, tick] {
         // A figure entered since this exit began: it is not this exit's to clear.
         if (life.expired() || tick != loadTick) return;
+        exiting = false;
         ClearRes();
         if (NodeAlive()) node->SetVisible(false);
     };
@@ -126,6 +128,7 @@ const std::string& RoleComponent::ChatFaceId() {
 }
 
 void RoleComponent::LoadRes() {
+    exiting = false;
     const std::string roleId = chat->roleId;
     const RoleMgr& roles = Roles();
     const std::optional<NovelRole> role = roles.GetRoleConfigById(roleId);

@@ -13,7 +13,8 @@
 // The chat stays set after Exit until the next InitRole.
 //
 // Invariant: Exit's end clears the figure only when no InitRole or
-// ForceUpdateRole came after it, so a slow exit never clears a newer figure.
+// ForceUpdateRole came after it, so a slow exit never clears a newer figure;
+// a figure still leaving is not one that stayed (IsExiting).
 // Destroying the view stops its idle loop and drops every late result.
 #include <string>
 
@@ -52,6 +53,8 @@ public:
     // The chat's role id, "" without a chat.
     std::string GetRoleId() const;
     bool GetIsVisible() const;
+    // An exit began and neither ended nor was overtaken by InitRole or ForceUpdateRole.
+    bool IsExiting() const { return exiting; }
 
 private:
     bool AcceptsLoad(const std::string& roleId, int tick) const override;
@@ -61,4 +64,5 @@ private:
     // The face id of the chat, "neutral" written into the chat when it is empty.
     const std::string& ChatFaceId();
     gui::GComponent* content = nullptr;
+    bool exiting = false;
 };
