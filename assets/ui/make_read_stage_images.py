@@ -6,7 +6,8 @@ The weather pictures are transparent layers the effect components move:
 slanted rain streaks and soft snow flakes (each tiles vertically, so two
 copies stacked loop without a seam), a warm light beam and glow, and a
 lightning bolt. Besides them: the wardrobe backdrop behind the look picker,
-the character spinner, the twinkle star and the round frame of head icons.
+the character spinner, the twinkle star and the round frame of head icons
+(its corners in the boxes' cream, since the icon's mask clips a square).
 """
 import math
 import os
@@ -155,16 +156,17 @@ def star(size):
 
 
 def head_frame(size):
+    """A round frame; outside it the corners take the boxes' cream, so the square mask reads as a circle."""
     def pixel(x, y):
         d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
-        r = size / 2
-        if d < r - 7:
-            # Rounds off the square mask's corners with the screen colour behind.
+        r = size / 2 - 1
+        if d < r - 6:
             return (0, 0, 0, 0)
-        a = max(0.0, min(1.0, r - d))
-        if d < r - 5:
-            return (255, 244, 226, 255)
-        return (214, 176, 120, int(255 * a))
+        if d < r - 4:
+            return (255, 244, 226, int(255 * min(1.0, d - (r - 7))))
+        ring = max(0.0, min(1.0, r - d + 0.5))
+        c = lerp((255, 250, 242), (214, 176, 120), ring)
+        return (int(c[0]), int(c[1]), int(c[2]), 255)
     return pixel
 
 
