@@ -15,19 +15,27 @@ void ReadCameraControl::Init() {
         engine::LogError("ReadCameraControl: the reading screen has no UI");
         return;
     }
-    auto* engine = Owner().GetComponent<ReadMainControl>();
-    const ::NovelMgr& novels = engine && engine->NovelMgr ? *engine->NovelMgr : NovelMgr::Inst();
-    const bool overTurn = novels.GetCurrentNovel() && novels.GetCurrentNovel()->overTurn == 1;
     bgAnim = ui->GetTransition("near_scene_anim");
     auto* left = ui->GetChild<gui::GComponent>("leftRole");
-    auto* right = ui->GetChild<gui::GComponent>("rightRole");
     leftRoleNearAnim = left ? left->GetTransition("near_left") : nullptr;
-    rightRoleNearAnim = right ? right->GetTransition(overTurn ? "near_left" : "near_right") : nullptr;
+    PickRightNearAnim();
     if (!bgAnim || !leftRoleNearAnim || !rightRoleNearAnim)
         engine::LogError("ReadCameraControl: the reading screen lacks its near transitions");
 }
 
+void ReadCameraControl::PickRightNearAnim() {
+    auto* engine = Owner().GetComponent<ReadMainControl>();
+    const ::NovelMgr& novels = engine && engine->NovelMgr ? *engine->NovelMgr : NovelMgr::Inst();
+    const bool overTurn = novels.GetCurrentNovel() && novels.GetCurrentNovel()->overTurn == 1;
+    auto* right = ui ? ui->GetChild<gui::GComponent>("rightRole") : nullptr;
+    if (gui::Transition* picked =
+            right ? right->GetTransition(overTurn ? "near_left" : "near_right") : nullptr)
+        rightRoleNearAnim = picked;
+}
+
 void ReadCameraControl::Play(std::function<void()> callback) {
+    // The engine binds its story manager after the controllers' Init: ask it now.
+    PickRightNearAnim();
     if (leftRoleNearAnim) leftRoleNearAnim->Play();
     if (rightRoleNearAnim) rightRoleNearAnim->Play();
     if (bgAnim)

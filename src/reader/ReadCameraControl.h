@@ -7,7 +7,6 @@
 // backwards. Both moves are awaited. The story comes from the reader engine's
 // own manager.
 #include <functional>
-#include <memory>
 
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -33,5 +32,6 @@ public:
     void PlayReverse(std::function<void()> callback);
 
 private:
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    // "near_right", or "near_left" for the mirrored figures of an overturned story.
+    void PickRightNearAnim();
 };

@@ -25,12 +25,6 @@ void ReadRoleControl::Init() {
     }
     leftRole = std::make_unique<RoleComponent>(leftRoleNode, true);
     rightRole = std::make_unique<RoleComponent>(rightRoleNode, false);
-    // The engine's role manager is bound later in its start-up; until then the default one is the same.
-    auto* engine = Owner().GetComponent<ReadMainControl>();
-    if (engine && engine->RoleMgr) {
-        leftRole->UseRoleMgr(engine->RoleMgr);
-        rightRole->UseRoleMgr(engine->RoleMgr);
-    }
     if (Util::IsFullScreen()) {
         for (gui::GComponent* slot : {leftRoleNode, rightRoleNode})
             slot->SetY(ui->Height() - slot->Height() + FULL_SCREEN_DROP);
@@ -68,6 +62,11 @@ engine::Routine ReadRoleControl::LoadRole(ChapterChatPtr line) {
         nowRole = nullptr;
         lastRole = nullptr;
         co_return;
+    }
+    // The engine binds its managers after the controllers' Init: the slots take its role manager here.
+    if (auto* engine = Owner().GetComponent<ReadMainControl>(); engine && engine->RoleMgr) {
+        leftRole->UseRoleMgr(engine->RoleMgr);
+        rightRole->UseRoleMgr(engine->RoleMgr);
     }
     RoleComponent* slot = RoleMgr::IsLeftRole(line->roleId) ? leftRole.get() : rightRole.get();
     // A figure still leaving (its walk was cut short) did not stay: it enters again.
