@@ -7,6 +7,9 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "devtools/AutomationHookMgr.h"
+#include "devtools/GmView.h"
+#include "devtools/LogViewerView.h"
 #include "economy/DiamondRewardGetView.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/NovelDayPassView.h"
@@ -39,6 +42,7 @@
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
 #include "reader/ReadDialogControl.h"
+#include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"
@@ -73,7 +77,8 @@ void Main::BuildStartScene() {
     AddSceneObject<SDKMgr>("SDKMgr");
     AddSceneObject<GameDataUploader>("GameDataUploader");
     AddSceneObject<DoubleClickCloseApp>("DoubleClickCloseApp");
-    // The UI-automation hook (AutomationHookMgr) joins here when the developer tools are built.
+    // Adds the UI-automation driver in a debug build, then removes itself.
+    AddSceneObject<AutomationHookMgr>("AutomationHookMgr");
 }
 
 void Main::Awake() {
@@ -202,6 +207,9 @@ void Main::RegisterClasses() {
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
     ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
+    // The developer tools.
+    ViewFactory::Register<GmView>("GmView");
+    ViewFactory::Register<LogViewerView>(LogViewerView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(

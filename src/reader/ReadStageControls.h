@@ -1,8 +1,8 @@
 #pragma once
 // The reading screen's other controllers in their plain form, so the screen
 // carries all fifteen: the top bar, hint, pay banner, cloakroom entry,
-// auto play, free-ticket box and debug overlay do nothing yet (the stage's
-// controllers have headers of their own, included here for the screen). Their
+// auto play and free-ticket box do nothing yet (the stage's controllers have
+// headers of their own, included here for the screen). Their
 // operations are virtual, so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -13,11 +13,6 @@
 #include "reader/ReadRoleControl.h"
 
 class ReadTipControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadGmControl : public engine::Component {
 public:
     virtual void Init() {}
 };
