@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/Clock.h"
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
@@ -71,6 +72,8 @@ struct Stage {
         engine::ResetEngineForTests();
         engine::Clock::Install(std::make_unique<engine::VirtualClock>());
         engine::Loop::Inst().SetVirtual(true);
+        // Every swap logs the release of the picture before it; keep that out of the timings.
+        engine::SetLogToStderr(false);
         ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
         auto made = std::make_shared<gui::GLoader>();
         made->SetSize(WIDTH, HEIGHT);
