@@ -62,6 +62,7 @@
 #include "reader/ReadStageControls.h"
 #include "reader/ReadTicketRewardControl.h"
 #include "reader/ReadVibrateControl.h"
+#include "reader/RoleStarEffectCom.h"
 #include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
 #include "reader/text/TxtReadControls.h"
@@ -255,14 +256,8 @@ void Main::RegisterClasses() {
     // The membership buttons of the home window and of My page.
     gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
     gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(MyViewSubscribeItemCom::ITEM_URL);
-    // FIXME: the home, check-in, achievement, currency, reader and membership
-    // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
-    // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
-    // "ui://Home/AchievementItem", "ui://Base/DiamondInfoToken",
-    // "ui://Home/TicketInfoToken", "ui://Read/RoleStarEffectCom",
-    // "ui://Home/ReadTimeTicketRewardCom", "ui://Read/ReadTimeTicketRewardBoxCom",
-    // "ui://Read/OptionClickAnim", "ui://Read/ReadTimeLimitProgressCom",
-    // "ui://Read/ReadTimeTicketInfoCom" (TicketInfoToken).
+    // The twinkling stars of the look picker and the cloakroom.
+    gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
     // The gift icon, the balance widgets and the free-ticket widgets.
     gui::UIObjectFactory::SetPackageItemExtension<CrushIceGiftIconCom>(CrushIceGiftIconCom::URL);
     gui::UIObjectFactory::SetPackageItemExtension<DiamondInfoToken>(DiamondInfoToken::URL);
@@ -271,10 +266,8 @@ void Main::RegisterClasses() {
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeTicketRewardBoxCom>(
         ReadTimeTicketRewardBoxCom::URL);
     gui::UIObjectFactory::SetPackageItemExtension<TicketInfoToken>(TicketInfoToken::READ_URL);
-    // FIXME: the check-in, achievement, reader and membership items join as
-    // their classes land: "ui://CheckIn/ContinueCheckInItem",
-    // "ui://Home/AchievementMyViewItem", "ui://Home/AchievementItem",
-    // "ui://Read/RoleStarEffectCom", "ui://Home/VipHomeIconCom",
-    // "ui://Home/MyVIewSubscribeItem", "ui://Read/OptionClickAnim",
+    // FIXME: the check-in, achievement and reader items join as their classes
+    // land: "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
+    // "ui://Home/AchievementItem", "ui://Read/OptionClickAnim",
     // "ui://Read/ReadTimeLimitProgressCom".
 }

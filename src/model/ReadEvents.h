@@ -64,3 +64,11 @@ struct ReadSetDiamondInfoTokenStateEvent {
 struct ReadTopUIVisibleChangeEvent {
     bool isShow = false;
 };
+
+// The cloakroom view opened (sent when it is created) and closed (when it is
+// destroyed): the stage fades its wardrobe backdrop in and out.
+struct ReadClothRoomViewOpenEvent {};
+struct ReadClothRoomViewCloseEvent {};
+
+// The leading role's look changed in the cloakroom: the stage redraws a visible figure.
+struct ReadForceUpdateRoleEvent {};

@@ -1,41 +1,18 @@
 #pragma once
 // The reading screen's other controllers in their plain form, so the screen
-// carries all fifteen: each stage step ends at once (background, weather,
-// characters, camera), and the top bar, hint, pay banner, cloakroom entry,
-// auto play do nothing yet (the free-ticket box and the debug overlay have their own). Their
-// operations are virtual, so the fuller controllers (and tests) replace them.
+// carries all fifteen: the top bar, hint, pay banner, cloakroom entry and
+// auto play do nothing yet (the stage's controllers, the free-ticket box and
+// the debug overlay have headers of their own, included here for the
+// screen). Their operations are virtual, so the fuller controllers (and
+// tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "model/ChapterChat.h"
+#include "reader/ReadBgControl.h"
+#include "reader/ReadCameraControl.h"
+#include "reader/ReadEffectControl.h"
+#include "reader/ReadRoleControl.h"
 #include "reader/ReadTicketRewardControl.h"
-
-class ReadBgControl : public engine::Component {
-public:
-    virtual void Init() {}
-    virtual engine::Routine LoadBgRes(ChapterChatPtr chat);
-    virtual engine::Routine DoBgAnimation(ChapterChatPtr chat);
-};
-
-class ReadRoleControl : public engine::Component {
-public:
-    virtual void Init() {}
-    virtual engine::Routine LoadRole(ChapterChatPtr chat);
-    virtual engine::Routine ClearRole(ChapterChatPtr chat);
-};
-
-class ReadCameraControl : public engine::Component {
-public:
-    virtual void Init() {}
-    virtual engine::Routine DoCameraAnim(ChapterChatPtr chat);
-    virtual engine::Routine ClearCameraAnim(ChapterChatPtr chat);
-};
-
-class ReadEffectControl : public engine::Component {
-public:
-    virtual void Init() {}
-    virtual engine::Routine DoEffect(ChapterChatPtr chat);
-    virtual engine::Routine ClearEffect(ChapterChatPtr chat);
-};
 
 class ReadTipControl : public engine::Component {
 public:

@@ -19,6 +19,7 @@
 #include "story/NovelZipLoader.h"
 #include "story/StorySlots.h"
 #include "story/TxtNovelMgr.h"
+#include "ui/CommonLoadUtil.h"
 #include "ui/CommonWinMgr.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
@@ -114,10 +115,12 @@ void NovelLoadingView::SetInfo(const NovelPtr& story) {
 }
 
 void NovelLoadingView::LoadNovelBg(const NovelPtr& story) {
-    // FIXME: show the cover (iconUrl) from the image cache at once, then load the
-    // background (bgUrl) with priority and fit it with AdapativeIcon, through
-    // CommonLoadUtil once the network image loader exists; until then the
-    // template's own picture stays.
+    if (!icon || !story) return;
+    // The cover shows at once when it was fetched before; the backdrop replaces it when it arrives.
+    const gui::Vec2 size = icon->Size();
+    CommonLoadUtil::SetTextureIfExist(story->iconUrl, icon, size, mResLoader);
+    CommonLoadUtil::LoadAndCacheTexture(
+        story->bgUrl, icon, size, mResLoader, [this] { AdapativeIcon(); }, true);
 }
 
 void NovelLoadingView::AdapativeIcon() {

@@ -13,6 +13,7 @@
 #include "platform/TimeLog.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/NovelResCacheMgr.h"
 #include "story/ChapterMgr.h"
 #include "story/CloakRoomMgr.h"
 #include "story/LazyInst.h"
@@ -213,7 +214,7 @@ void NovelMgr::ClearDataAndRes() {
     AudioMgr::Inst().StopAllVoice();
     AudioMgr::Inst().ResetAudioConfig();
     CloakRoomMgr::Inst().ResetCloakRoomConfig();
-    // FIXME: NovelResCacheMgr::Ins.ReleaseAllRes() once the story image cache exists.
+    NovelResCacheMgr::Ins().ReleaseAllRes();
     engine::LogInfo("NovelMgr Or ChatNovelMgr Clear");
 }
 

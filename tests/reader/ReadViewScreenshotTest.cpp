@@ -5,9 +5,18 @@
 
 #include <cstdlib>
 
+#include "Art.h"
 #include "ReaderTestSupport.h"
 #include "gui/FontManager.h"
+#include "gui/UIObjectFactory.h"
+#include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
+#include "reader/RoleIconComponent.h"
+#include "reader/RoleStarEffectCom.h"
+#include "reader/RoleSubComponent.h"
+#include "storage/ResCacheMgrBase.h"
+#include "story/RoleMgr.h"
+#include "ui/ResLoader.h"
 
 namespace {
 
@@ -31,6 +40,46 @@ protected:
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i) n += at(i, j) != first;
         return n;
+    }
+    // Saves the offscreen frame (and a copy under QM_SCREENSHOT_DIR) and reads it back.
+    void Shoot(gui::SdlDisplay& display, const std::string& name) {
+        const std::string path = env.DataDir() + "/" + name;
+        ASSERT_TRUE(display.SaveScreenshot(path));
+        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_EQ(shot->w, 750);
+        ASSERT_EQ(shot->h, 1334);
+    }
+    // Mean of one channel over a rectangle (0 red, 1 green, 2 blue).
+    double Mean(int x, int y, int w, int h, int channel) const {
+        double sum = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                sum += static_cast<const Uint8*>(shot->pixels)[j * shot->pitch + i * 4 + channel];
+        return sum / (w * h);
+    }
+    // The sample story's harbour and Orrin's four layers, drawn by the sample generator.
+    static std::map<std::string, std::string> OrrinFiles() {
+        Json roles = {{"1110002",
+                       {{"name", "Orrin"},
+                        {"body", "b_02_1"},
+                        {"cloth", "jacket_1"},
+                        {"hair", "grey_1"},
+                        {"multiple_skin", "0"},
+                        {"gender", "male"}}}};
+        const std::string dir = "images/role/1110002/";
+        return {{"config/story_cfg_role.json", roles.dump()},
+                {"images/bg/harbor_dusk.jpg", samplegen::Art::Scene("harbor_dusk")},
+                {dir + "body/b_02_1.png", samplegen::Art::Body("1", 1)},
+                {dir + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
+                {dir + "face/smile_1.png", samplegen::Art::Face("smile", "1")},
+                {dir + "cloth/jacket_1.png", samplegen::Art::Cloth("jacket", "1")},
+                {dir + "hair/grey_1.png", samplegen::Art::Hair("grey", "1")}};
     }
     SDL_Surface* shot = nullptr;
 };
@@ -57,6 +106,82 @@ TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     EXPECT_GT(Varied(100, 520, 550, 260), 2000) << "the intro text on its box";
     EXPECT_GT(Varied(24, 48, 80, 80), 200) << "the return button";
     EXPECT_GT(Varied(646, 48, 80, 80), 200) << "the settings button";
+}
+
+// The sample story's harbour at dusk with Orrin speaking, mirrored on the
+// right as the story is overturned, under the rain.
+TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    Json roles = {{"1110002",
+                   {{"name", "Orrin"},
+                    {"body", "b_02_1"},
+                    {"cloth", "jacket_1"},
+                    {"hair", "grey_1"},
+                    {"multiple_skin", "0"},
+                    {"gender", "male"}}}};
+    Json chats = {{"1", Chat(2, {{"role_id", "1110002"},
+                                 {"content", "Storms come here without warning. Like that one."},
+                                 {"scene_bg_id", "harbor_dusk"},
+                                 {"scene_effect", "2"},
+                                 {"face_id", "neutral"}})}};
+    auto files = Merge(Chapter(0, chats), OrrinFiles());
+    auto novel = storytest::MakeNovel(101);
+    novel->overTurn = 1;
+    ReadMainControl* engine = Enter(novel, StoryDir("novel_101", files));
+    ASSERT_TRUE(engine && WaitDone("1"));
+    env.RunSeconds(2);
+    auto* right = engine->roleControl->rightRoleNode;
+    EXPECT_FLOAT_EQ(right->ScaleX(), -1) << "Orrin is mirrored";
+    Shoot(display, "read_view_stage.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(0, 120, 750, 300), 20000) << "the harbour sky, with the rain over it";
+    EXPECT_GT(Varied(330, 420, 380, 420), 20000) << "Orrin on the right";
+    EXPECT_LT(Varied(0, 420, 200, 400), Varied(400, 420, 200, 400)) << "nobody on the left";
+    // The rain's streaks are lighter than the dusk behind them: the sky is brighter than without rain.
+    EXPECT_GT(Mean(0, 120, 750, 300, 2), 40) << "the sky is not black";
+}
+
+// The head icon of the message and call boxes and the look picker's preview
+// with its stars, on the reading screen's own package.
+TEST_F(ReadViewScreenshotTest, TheHeadIconAndThePreviewWithItsStarsDrawOrrin) {
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    gui::UIPackage::AddPackage("Read");
+    auto novel = storytest::MakeNovel(101);
+    novel->overTurn = 0;
+    NovelMgr::Inst().SwitchNovel(novel, StoryDir("novel_101", OrrinFiles()));
+    RoleMgr::Inst().InitRoleConfig();
+    auto backdrop = gui::UIPackage::CreateObject("Read", "ReadView");
+    gui::GRoot::Inst().AddChild(backdrop);
+    gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
+    auto stars = std::dynamic_pointer_cast<RoleStarEffectCom>(
+        gui::UIPackage::CreateObject("Read", "RoleStarEffectCom"));
+    auto preview = gui::UIPackage::CreateObject("Read", "RolePreview");
+    auto icon = gui::UIPackage::CreateObject("Read", "RoleIcon");
+    ASSERT_TRUE(stars && preview && icon);
+    preview->SetXY(65, 140);
+    stars->SetXY(125, 300);
+    icon->SetXY(40, 1150);
+    for (const auto& object : {preview, std::static_pointer_cast<gui::GObject>(stars), icon})
+        gui::GRoot::Inst().AddChild(object);
+    RoleSubComponent sub(preview->As<gui::GComponent>());
+    sub.InitRole("1110002", "b_02_1", "jacket_1", "grey_1", "smile_1");
+    RoleIconComponent head(icon->As<gui::GComponent>());
+    auto chat = std::make_shared<ChapterChat>();
+    chat->roleId = "1110002";
+    head.InitRole(chat);
+    stars->PrePlay();
+    env.RunSeconds(1);
+    EXPECT_EQ(sub.hadLoadCount, 4);
+    EXPECT_EQ(head.hadLoadCount, 4);
+    Shoot(display, "read_role_views.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(200, 300, 350, 500), 20000) << "the preview's figure";
+    EXPECT_GT(Varied(45, 1155, 110, 110), 2000) << "the head icon";
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "StoryTestSupport.h"
 #include "engine/Hash.h"
 #include "gui/GButton.h"
+#include "gui/GLoader.h"
 #include "gui/GRoot.h"
+#include "gui/NTexture.h"
 #include "gui/TestDriver.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
@@ -22,6 +24,8 @@
 #include "story/NovelMgr.h"
 #include "story/PackageServer.h"
 #include "support/PumpUntil.h"
+#include "support/TestImages.h"
+#include "ui/CommonLoadUtil.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
@@ -304,3 +308,23 @@ TEST_F(NovelLoadingViewTest, TheLastTextStaysThroughTheHoldWhateverRotationStill
 }
 
 }  // namespace
+
+TEST_F(NovelLoadingViewTest, TheCachedCoverShowsAtOnceThenTheBackdropFitsTheScreen) {
+    NovelPtr novel = Interactive("hold");
+    novel->iconUrl = server.Url("pkg", "cover.png");
+    novel->bgUrl = server.Url("pkg", "backdrop.png");
+    server.Put("backdrop.png", qmtest::PngBytes(1500, 1334));
+    const std::string cover = CommonLoadUtil::CacheFileOf(novel->iconUrl);
+    storytest::WriteText(cover, qmtest::PngBytes(30, 40));
+    NovelLoadingView* view = Open(novel);
+    ASSERT_TRUE(view && view->icon);
+    ASSERT_TRUE(view->icon->Texture());
+    EXPECT_EQ(view->icon->Texture()->Width(), 30) << "the cover from the disk cache, before any download";
+    ASSERT_TRUE(
+        AwaitDownload([view] { return view->icon->Texture() && view->icon->Texture()->Width() == 1500; }));
+    env.RunFrames(1);
+    EXPECT_FLOAT_EQ(view->icon->Height(), gui::GRoot::Inst().Height());
+    EXPECT_FLOAT_EQ(view->icon->Width(), 1500) << "wider than the screen: it keeps its proportions";
+    EXPECT_TRUE(fs::exists(CommonLoadUtil::CacheFileOf(novel->bgUrl)))
+        << "the backdrop is cached for next time";
+}

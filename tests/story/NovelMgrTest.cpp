@@ -16,6 +16,7 @@
 #include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/NovelResCacheMgr.h"
 #include "story/ChapterMgr.h"
 #include "story/ChatNovelChapterMgr.h"
 #include "story/ChatNovelMgr.h"
@@ -24,7 +25,9 @@
 #include "story/NovelScoreMgr.h"
 #include "story/RoleMgr.h"
 #include "story/TxtNovelMgr.h"
+#include "support/TestImages.h"
 #include "ui/AudioMgr.h"
+#include "ui/ResLoader.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
 
@@ -273,6 +276,18 @@ TEST_F(NovelMgrTest, ARestartOfTheAppClearsEachManagersOwnStoryOnly) {
     for (const auto& line : env.Log().Lines()) clears += line.text == "NovelMgr Or ChatNovelMgr Clear";
     EXPECT_EQ(clears, 2u);
     EXPECT_FALSE(env.Log().Contains("TxtNovelMgr Clear")) << "a manager not made yet hears nothing";
+}
+
+TEST_F(NovelMgrTest, LeavingAStoryReleasesItsStagePictures) {
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    const std::string dir = StoryDir("novel_6", {{"images/bg/harbor.jpg", qmtest::PngBytes(20, 30)}});
+    NovelMgr::Inst().SwitchNovel(storytest::MakeNovel(6), dir);
+    ASSERT_TRUE(NovelResCacheMgr::Ins().LoadNovelBgRes(dir + "/images/bg/harbor"));
+    ASSERT_EQ(NovelResCacheMgr::Ins().BgResCache().Count(), 1u);
+    NovelMgr::Inst().ClearDataAndRes();
+    EXPECT_EQ(NovelResCacheMgr::Ins().BgResCache().Count(), 0u);
+    EXPECT_TRUE(env.Log().Contains("release all res: NovelResCacheMgr"));
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
 }
 
 TEST_F(NovelMgrTest, AChapterNeedsATicketOnlyWhenLockedUnboughtAndNotFree) {
