@@ -12,8 +12,7 @@ engine::Routine ReadRoleSelectDialog::Init() {
     co_await CreateDialog();
 }
 
-void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option) {
-    alreadySelectOption = true;
+void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option, bool) {
     if (chat && !option.goodsType.empty())
         LocalStorage::SetString(RoleMgr::Inst().GetRoleResKey(chat->roleId, option.goodsType),
                                 option.goodsId);

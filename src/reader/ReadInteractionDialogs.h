@@ -21,7 +21,7 @@ public:
     bool CanGoOn() override { return false; }
 
 protected:
-    void SelectOption(const ChapterSelect& option) override;
+    void SelectOption(const ChapterSelect& option, bool isFree) override;
 };
 
 class ReadNameInputDialog : public ReadShowDialog {
