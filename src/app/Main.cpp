@@ -41,7 +41,14 @@
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
+#include "reader/ReadOptionClickAnim.h"
+#include "reader/ReadOverView.h"
+#include "reader/ReadPayToastControl.h"
+#include "reader/ReadQuitAlertView.h"
 #include "reader/ReadStageControls.h"
+#include "reader/ReadTimeLimitProgressCom.h"
+#include "reader/ReadTipControl.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
 #include "reader/chat/ChatReadControls.h"
 #include "reader/text/TxtChapterViews.h"
@@ -201,10 +208,16 @@ void Main::RegisterClasses() {
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
     ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
+    // The readers' end page and the interactive reader's settings popup.
+    ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
+    ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
         "ui://Base/LoadingProgressWithMoveTxtCom");
+    // The choice boxes' click flash and time-limit bar.
+    gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
@@ -212,6 +225,5 @@ void Main::RegisterClasses() {
     // "ui://Home/TicketInfoToken", "ui://Read/RoleStarEffectCom",
     // "ui://Home/ReadTimeTicketRewardCom", "ui://Home/VipHomeIconCom",
     // "ui://Home/MyVIewSubscribeItem", "ui://Read/ReadTimeTicketRewardBoxCom",
-    // "ui://Read/OptionClickAnim", "ui://Read/ReadTimeLimitProgressCom",
     // "ui://Read/ReadTimeTicketInfoCom" (TicketInfoToken).
 }

@@ -59,3 +59,8 @@ struct ReadTurnToNextChatEvent {};
 struct ReadSetDiamondInfoTokenStateEvent {
     bool isShow = false;
 };
+
+// The reader's top bar slid in (true) or out (false).
+struct ReadTopUIVisibleChangeEvent {
+    bool isShow = false;
+};

@@ -19,32 +19,6 @@ void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option, bool) {
     engine::EventBus::Inst().Send(ReadRoleSelectEvent{option});
 }
 
-engine::Routine ReadNameInputDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "NameInputDialog";
-    co_await CreateDialog();
-}
-
-void ReadNameInputDialog::InitDialogeNode() {
-    ReadShowDialog::InitDialogeNode();
-    if (!dialogUI) return;
-    confirmBtn = dialogUI->GetChild("confirmBtn");
-    if (confirmBtn) confirmBtn->onClick.Add([this] { Confirm(); }, this);
-}
-
-void ReadNameInputDialog::Confirm() {
-    if (!chat || alreadySelectOption) return;
-    alreadySelectOption = true;
-    LocalStorage::SetString(RoleMgr::Inst().GetRoleNameKey(chat->roleId),
-                            RoleMgr::Inst().GetRoleName(chat->roleId));
-    engine::EventBus::Inst().Send(ReadNameInputFinishEvent{});
-}
-
-void ReadNameInputDialog::Destory() {
-    if (isInit && confirmBtn) confirmBtn->onClick.RemoveOwner(this);
-    ReadShowDialog::Destory();
-}
-
 void ReadTapOnDialog::InitDialogeNode() {
     ReadShowDialog::InitDialogeNode();
     if (dialogUI) dialogUI->onClick.Add([this] { OnTapBox(); }, this);

@@ -1,7 +1,7 @@
 #pragma once
 // The reading screen's other controllers in their plain form, so the screen
 // carries all fifteen: each stage step ends at once (background, weather,
-// characters, camera), and the top bar, hint, pay banner, cloakroom entry,
+// characters, camera), and the cloakroom entry,
 // auto play, free-ticket box and debug overlay do nothing yet. Their
 // operations are virtual, so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
@@ -36,11 +36,6 @@ public:
     virtual engine::Routine ClearEffect(ChapterChatPtr chat);
 };
 
-class ReadTipControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
 class ReadGmControl : public engine::Component {
 public:
     virtual void Init() {}
@@ -51,17 +46,7 @@ public:
     virtual void Init() {}
 };
 
-class ReadTopUIControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
 class ReadAutoClickControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadPayToastControl : public engine::Component {
 public:
     virtual void Init() {}
 };
