@@ -175,10 +175,9 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     EXPECT_EQ(walked, (std::vector<std::string>{"30001", "30002", "30003", "30004", "30005", "30006", "30007",
                                                 "30009", "30010"}));
     // The timed boat choice, left alone, takes its free option at 3 s.
-    ReadCenterDialog* boat = engine->dialogControl->centerDialog.get();
     EXPECT_FALSE(engine->globalTouch->Touchable()) << "a choice is left by an option";
     ASSERT_TRUE(Done("30011")) << env->Log().Dump();
-    EXPECT_TRUE(boat->alreadySelectOption);
+    EXPECT_TRUE(env->Log().Contains("took its free option 0 by itself"));
     ASSERT_TRUE(Leave());
     ASSERT_TRUE(Done("30013")) << env->Log().Dump();
     EXPECT_EQ(Text("ReadView/CenterDialogNode/CenterDialog/contentTxt"), "The End... for now.");
