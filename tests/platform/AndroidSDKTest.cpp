@@ -181,6 +181,7 @@ TEST_F(AndroidSDKTest, AttPermissionReachesNothingAndShareTextNeedsNoCall) {
     SDKMgr::Inst().RequestAttPermission();
     EXPECT_EQ(SDKMgr::Inst().GetShareText(),
               "I\xE2\x80\x99m playing Quillmoor! Check it out! https://store.example/quillmoor");
+    EXPECT_EQ(SDKMgr::Inst().GetStoreShareText(), SDKMgr::Inst().GetShareText());
     EXPECT_TRUE(channel.Calls().empty());
 }
 
