@@ -10,6 +10,7 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelMgr.h"
+#include "story/NovelLoadingView.h"
 #include "story/StorySlots.h"
 #include "story/TxtNovelMgr.h"
 
@@ -206,6 +207,27 @@ TEST_F(ReadOverlayControlsTest, ThePlayCoverShowsOnlyWithARecommendedStory) {
     auto* page = UIMgr::Inst().GetView(ReadOverView::VIEW_NAME)->Owner().GetComponent<ReadOverView>();
     EXPECT_EQ(page->recommendNovel, next);
     EXPECT_TRUE(page->playBtn->Visible());
+}
+
+TEST_F(ReadOverlayControlsTest, PlayReturnsHomeThenOpensTheLoadingScreenOfTheRecommendedStory) {
+    std::filesystem::copy(engine::AssetsDir() + "/ui/NovelLoading", assets.Path() + "/ui/NovelLoading",
+                          std::filesystem::copy_options::recursive);
+    ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
+    WritePackage("HomeStub", {"HomeView"});
+    WriteTemplate("HomeView", "HomeStub", "HomeView");
+    NovelPtr next = storytest::MakeNovel(133);
+    StorySlots::getHomeSectionNovels = [next] { return std::vector<NovelPtr>{next}; };
+    NovelMgr::Inst().SwitchNovel(storytest::MakeNovel(134), StoryDir("novel_134"));
+    ReadOverView::Open(NovelType::Interactive);
+    auto* page = UIMgr::Inst().GetView(ReadOverView::VIEW_NAME)->Owner().GetComponent<ReadOverView>();
+    env.RunSeconds(0.5);
+    StorySlots::getHomeSectionNovels = nullptr;  // nothing to find again once home
+    ASSERT_TRUE(gui::TestDriver::Tap(page->playBtn));
+    env.RunFrames(2);
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen(ReadOverView::VIEW_NAME));
+    gui::UIPanel* loading = UIMgr::Inst().GetView("NovelLoadingView");
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->Owner().GetComponent<NovelLoadingView>()->novel, next);
 }
 
 TEST_F(ReadOverlayControlsTest, TheSettingsSwitchesFlipTheStoredSwitchesAndTheirButtons) {
