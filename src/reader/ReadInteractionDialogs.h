@@ -2,8 +2,9 @@
 // The look picker, text-message and phone-call boxes in their plain form:
 // show boxes that send the engine's walk events themselves.
 // Taps on the screen never advance past them (CanGoOn is the base's false).
-// - look picker (type 3): taking a free look stores its goodsId as the
-//   role's choice of that kind, then sends ReadRoleSelectEvent;
+// - look picker (type 3): taking a look (a priced one charged like an
+//   option; one unlocked by an ad not yet) stores its goodsId as the role's
+//   choice of that kind, then sends ReadRoleSelectEvent;
 // - message (type 7) and phone (type 6): a tap on the box completes the
 //   typing, the next one sends ReadTurnToNextChatEvent (a chat with a choice
 //   walks on by its option instead).
@@ -17,6 +18,8 @@ public:
     int novelId = -1;
     engine::Routine Init() override;
     bool CanGoOn() override { return false; }
+    // A look unlocked by a rewarded ad (price "0") waits for the look picker.
+    void OnClickOption(gui::GObject* node) override;
 
 protected:
     void SelectOption(const ChapterSelect& option, bool isFree) override;

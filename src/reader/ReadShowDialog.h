@@ -28,6 +28,8 @@
 // - calls ReadShowDialog::Destory when it overrides it;
 // - overrides SelectOption to announce a taken option another way (the
 //   look picker); the charge, the sound and the click animation come first;
+// - may override OnClickOption to refuse a tap before any charge, then
+//   hand the others to ReadShowDialog::OnClickOption;
 // - missing children ("contentTxt", "optionList", "nameTxt", and in an item
 //   "freeStyle", "diamondStyle", "contentTxt", "contentPriceTxt",
 //   "priceTxt", "progress", "clickAnim") only leave their feature out.
@@ -86,7 +88,7 @@ public:
     // Renders option `index` into `node`; showAction: with the entry animation.
     void SetOptionListItem(int index, gui::GObject* node, bool showAction);
     // A tap on the option item `node` of optionList (or the automatic pick).
-    void OnClickOption(gui::GObject* node);
+    virtual void OnClickOption(gui::GObject* node);
     void OnVipDataChange();
     // The automatic pick of a timed choice is pending.
     bool AutoPickPending() const;
