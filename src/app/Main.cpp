@@ -59,8 +59,15 @@
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
+#include "reader/ReadOptionClickAnim.h"
+#include "reader/ReadOverView.h"
+#include "reader/ReadPayToastControl.h"
+#include "reader/ReadQuitAlertView.h"
 #include "reader/ReadStageControls.h"
 #include "reader/ReadTicketRewardControl.h"
+#include "reader/ReadTimeLimitProgressCom.h"
+#include "reader/ReadTipControl.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/chat/ChatReadControls.h"
@@ -249,6 +256,9 @@ void Main::RegisterClasses() {
     ViewFactory::Register<PurchaseSuccessView>(PurchaseSuccessView::VIEW_NAME);
     ViewFactory::Register<CoinNotEnoughTipView>(CoinNotEnoughTipView::VIEW_NAME);
     ViewFactory::Register<PurchaseCrushIceGiftView>(PurchaseCrushIceGiftView::VIEW_NAME);
+    // The readers' end page and the interactive reader's settings popup.
+    ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
+    ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
@@ -266,8 +276,10 @@ void Main::RegisterClasses() {
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeTicketRewardBoxCom>(
         ReadTimeTicketRewardBoxCom::URL);
     gui::UIObjectFactory::SetPackageItemExtension<TicketInfoToken>(TicketInfoToken::READ_URL);
-    // FIXME: the check-in, achievement and reader items join as their classes
-    // land: "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
-    // "ui://Home/AchievementItem", "ui://Read/OptionClickAnim",
-    // "ui://Read/ReadTimeLimitProgressCom".
+    // The choice boxes' click flash and time-limit bar.
+    gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
+    // FIXME: the check-in and achievement items join as their classes land:
+    // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
+    // "ui://Home/AchievementItem".
 }

@@ -186,3 +186,7 @@ void AndroidSDK::RequestAttPermission() {}
 std::string AndroidSDK::GetShareText() {
     return SHARE_TEXT_PREFIX + AndroidStoreLink();
 }
+
+std::string AndroidSDK::GetStoreShareText() {
+    return GetShareText();
+}

@@ -51,6 +51,7 @@ public:
     void Vibrate(int64_t milliseconds) override;
     void RequestAttPermission() override;
     std::string GetShareText() override;
+    std::string GetStoreShareText() override;
 
 private:
     void Call(const std::string& method, const NativeArgs& args = {});

@@ -40,3 +40,7 @@ void IOSSDK::RequestAttPermission() {}
 std::string IOSSDK::GetShareText() {
     return SHARE_TEXT_PREFIX + IosStoreLink();
 }
+
+std::string IOSSDK::GetStoreShareText() {
+    return GetShareText();
+}

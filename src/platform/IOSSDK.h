@@ -35,4 +35,5 @@ public:
     void Vibrate(int64_t milliseconds) override;
     void RequestAttPermission() override;
     std::string GetShareText() override;
+    std::string GetStoreShareText() override;
 };

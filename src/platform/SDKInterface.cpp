@@ -19,7 +19,7 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
-const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor!Check it out! ";
+const char* SDKInterface::SHARE_TEXT_PREFIX = "I\xE2\x80\x99m playing Quillmoor! Check it out! ";
 
 namespace {
 
@@ -247,4 +247,9 @@ void SDKInterface::RequestAttPermission() {}
 
 std::string SDKInterface::GetShareText() {
     return IosStoreLink();
+}
+
+std::string SDKInterface::GetStoreShareText() {
+    // No store page for the desktop: the sentence alone.
+    return SHARE_TEXT_PREFIX;
 }

@@ -59,15 +59,19 @@ public:
     virtual void Vibrate(int64_t milliseconds);
     virtual void RequestAttPermission();
     virtual std::string GetShareText();
+    // The app's share sentence and the running platform's store page (the
+    // readers' end page shares it).
+    virtual std::string GetStoreShareText();
 
     // Desktop file of the product-analytics events, one JSON object a line.
     static std::string SensorsEventsPath();
     // Desktop file of the marketing events, one JSON object a line.
     static std::string MarketingEventsPath();
 
-protected:
-    // The "I'm playing" text before a store link.
+    // The app's one share sentence ("I'm playing ..."), put before a store link.
     static const char* SHARE_TEXT_PREFIX;
+
+protected:
     static std::string AndroidStoreLink();
     static std::string IosStoreLink();
 

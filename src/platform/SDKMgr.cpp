@@ -252,6 +252,10 @@ std::string SDKMgr::GetShareText() {
     return sdkInterface->GetShareText();
 }
 
+std::string SDKMgr::GetStoreShareText() {
+    return sdkInterface->GetStoreShareText();
+}
+
 // ---- Own logic ----
 
 bool SDKMgr::IsDebugVersion(const std::string& appVersion) {

@@ -71,6 +71,7 @@ public:
     void RequestAttPermission();
     void SetSensorsCommonProperties(const nlohmann::ordered_json& jsonData);
     std::string GetShareText();
+    std::string GetStoreShareText();
 
     // ---- Operations with logic of their own ----
     // An app version of more than three dot-separated parts is a debug build.

@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "gui/UIPanel.h"
 #include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadNameInputDialog.h"
+#include "reader/ReadRoleDialog.h"
 #include "reader/ReadShowDialog.h"
 #include "story/ReadChapterConst.h"
 #include "story/RoleMgr.h"

@@ -1,9 +1,12 @@
 #include "reader/ReadInteractionDialogs.h"
 
 #include "engine/EventBus.h"
+#include "engine/Log.h"
 #include "gui/GComponent.h"
+#include "gui/GList.h"
 #include "model/ReadEvents.h"
 #include "storage/LocalStorage.h"
+#include "story/ChapterMgr.h"
 #include "story/RoleMgr.h"
 
 engine::Routine ReadRoleSelectDialog::Init() {
@@ -12,38 +15,22 @@ engine::Routine ReadRoleSelectDialog::Init() {
     co_await CreateDialog();
 }
 
-void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option) {
-    alreadySelectOption = true;
+void ReadRoleSelectDialog::OnClickOption(gui::GObject* node) {
+    const int index = optionList && node ? optionList->GetChildIndex(node) : -1;
+    if (optionCfgList && index >= 0 && index < static_cast<int>(optionCfgList->size()) &&
+        (*optionCfgList)[index].price == "0" && !ChapterMgr::Inst().IsOptionFree((*optionCfgList)[index])) {
+        engine::LogWarning("FIXME: look " + (*optionCfgList)[index].key +
+                           " is unlocked by an ad in the look picker");
+        return;
+    }
+    ReadShowDialog::OnClickOption(node);
+}
+
+void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option, bool) {
     if (chat && !option.goodsType.empty())
         LocalStorage::SetString(RoleMgr::Inst().GetRoleResKey(chat->roleId, option.goodsType),
                                 option.goodsId);
     engine::EventBus::Inst().Send(ReadRoleSelectEvent{option});
-}
-
-engine::Routine ReadNameInputDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "NameInputDialog";
-    co_await CreateDialog();
-}
-
-void ReadNameInputDialog::InitDialogeNode() {
-    ReadShowDialog::InitDialogeNode();
-    if (!dialogUI) return;
-    confirmBtn = dialogUI->GetChild("confirmBtn");
-    if (confirmBtn) confirmBtn->onClick.Add([this] { Confirm(); }, this);
-}
-
-void ReadNameInputDialog::Confirm() {
-    if (!chat || alreadySelectOption) return;
-    alreadySelectOption = true;
-    LocalStorage::SetString(RoleMgr::Inst().GetRoleNameKey(chat->roleId),
-                            RoleMgr::Inst().GetRoleName(chat->roleId));
-    engine::EventBus::Inst().Send(ReadNameInputFinishEvent{});
-}
-
-void ReadNameInputDialog::Destory() {
-    if (isInit && confirmBtn) confirmBtn->onClick.RemoveOwner(this);
-    ReadShowDialog::Destory();
 }
 
 void ReadTapOnDialog::InitDialogeNode() {

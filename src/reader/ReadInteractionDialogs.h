@@ -1,16 +1,15 @@
 #pragma once
-// The look picker, name input, text-message and phone-call boxes in their
-// plain form: show boxes that send the engine's walk events themselves.
+// The look picker, text-message and phone-call boxes in their plain form:
+// show boxes that send the engine's walk events themselves.
 // Taps on the screen never advance past them (CanGoOn is the base's false).
-// - look picker (type 3): taking a free look stores its goodsId as the
-//   role's choice of that kind, then sends ReadRoleSelectEvent;
-// - name input (type 4): "confirmBtn" stores the role's current name as its
-//   chosen one, then sends ReadNameInputFinishEvent;
+// - look picker (type 3): taking a look (a priced one charged like an
+//   option; one unlocked by an ad not yet) stores its goodsId as the role's
+//   choice of that kind, then sends ReadRoleSelectEvent;
 // - message (type 7) and phone (type 6): a tap on the box completes the
 //   typing, the next one sends ReadTurnToNextChatEvent (a chat with a choice
 //   walks on by its option instead).
-// The pickers, the typed name, the message thread and the call halves come
-// with their own boxes.
+// The pickers, the message thread and the call halves come with their own
+// boxes.
 #include "reader/ReadShowDialog.h"
 
 class ReadRoleSelectDialog : public ReadShowDialog {
@@ -19,22 +18,11 @@ public:
     int novelId = -1;
     engine::Routine Init() override;
     bool CanGoOn() override { return false; }
+    // A look unlocked by a rewarded ad (price "0") waits for the look picker.
+    void OnClickOption(gui::GObject* node) override;
 
 protected:
-    void SelectOption(const ChapterSelect& option) override;
-};
-
-class ReadNameInputDialog : public ReadShowDialog {
-public:
-    explicit ReadNameInputDialog(gui::UIPanel* panel) : ReadShowDialog(panel) {}
-    engine::Routine Init() override;
-    void InitDialogeNode() override;
-    void Destory() override;
-    bool CanGoOn() override { return false; }
-    // The confirm button.
-    void Confirm();
-
-    gui::GObject* confirmBtn = nullptr;
+    void SelectOption(const ChapterSelect& option, bool isFree) override;
 };
 
 // A box whose own tap walks on: the message and phone boxes.

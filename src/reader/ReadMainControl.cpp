@@ -16,7 +16,11 @@
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMaskControl.h"
+#include "reader/ReadOverView.h"
+#include "reader/ReadPayToastControl.h"
 #include "reader/ReadStageControls.h"
+#include "reader/ReadTipControl.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -462,8 +466,7 @@ void ReadMainControl::SaveCompletedChapter(int chapterIndex) {
 
 void ReadMainControl::GameOver() {
     engine::Routines::Start(this, ClearLastChat(nullptr));
-    // FIXME: the end page's InitView (type 0) comes with the end page itself; it is opened by name.
-    UIMgr::Inst().OpenView("ReadOverView");
+    ReadOverView::Open(NovelType::Interactive);
     engine::LogInfo("game over.");
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The reading screen's other controllers in their plain form, so the screen
-// carries all fifteen: the top bar, hint, pay banner, cloakroom entry and
-// auto play do nothing yet (the stage's controllers, the free-ticket box and
-// the debug overlay have headers of their own, included here for the
-// screen). Their operations are virtual, so the fuller controllers (and
-// tests) replace them.
+// carries all fifteen: the cloakroom entry and auto play do nothing yet (the
+// stage's controllers, the free-ticket box and the debug overlay have headers
+// of their own, included here for the screen). Their operations are virtual,
+// so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "model/ChapterChat.h"
@@ -14,27 +13,12 @@
 #include "reader/ReadRoleControl.h"
 #include "reader/ReadTicketRewardControl.h"
 
-class ReadTipControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
 class ReadClothRoomControl : public engine::Component {
 public:
     virtual void Init() {}
 };
 
-class ReadTopUIControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
 class ReadAutoClickControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadPayToastControl : public engine::Component {
 public:
     virtual void Init() {}
 };

@@ -71,6 +71,7 @@ TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShi
     std::set<int> types;
     std::set<std::string> efffects, distances, shocks, prices, lookPrices, goodsTypes;
     bool thought = false, timed = false, scored = false, gated = false, outfit = false, named = false;
+    bool timedPaidAndFree = false;
     for (int chapter = 0; chapter < 3; ++chapter) {
         SCOPED_TRACE("chapter " + std::to_string(chapter));
         Files pkg = ReadZip(Package("story_101_chapter_" + std::to_string(chapter) + ".zip"));
@@ -92,6 +93,11 @@ TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShi
             const std::string select = Text(chat, "select_id");
             if (select != "0") {
                 ASSERT_TRUE(selects.contains(select)) << "select_id " << select;
+                std::set<bool> paid;
+                for (const auto& [key, option] : selects[select].items())
+                    paid.insert(!Text(option, "price").empty());
+                const std::string limit = Text(chat, "limit_time_chat");
+                timedPaidAndFree |= (limit == "True" || limit == "true") && paid.size() == 2;
                 for (const auto& [key, option] : selects[select].items()) {
                     const std::string optionNext = Text(option, "next_id");
                     if (!optionNext.empty()) {
@@ -163,6 +169,7 @@ TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShi
         << "free, ad and paid looks";
     EXPECT_EQ(goodsTypes, (std::set<std::string>{"body", "hair", "cloth"}));
     EXPECT_TRUE(thought && timed && scored && gated && outfit && named);
+    EXPECT_TRUE(timedPaidAndFree) << "a timed choice with a paid and a free option";
 
     // Every look and wardrobe offer of the leading role exists for every skin.
     const json cloak = json::parse(files.at("config/cloakroom_config.json"));

@@ -174,6 +174,12 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"30001", "30002", "30003", "30004", "30005", "30006", "30007",
                                                 "30009", "30010"}));
+    // The timed boat choice, left alone, takes its free option at 3 s.
+    EXPECT_FALSE(engine->globalTouch->Touchable()) << "a choice is left by an option";
+    ASSERT_TRUE(Done("30011")) << env->Log().Dump();
+    EXPECT_TRUE(env->Log().Contains("took its free option 0 by itself"));
+    ASSERT_TRUE(Leave());
+    ASSERT_TRUE(Done("30013")) << env->Log().Dump();
     EXPECT_EQ(Text("ReadView/CenterDialogNode/CenterDialog/contentTxt"), "The End... for now.");
 
     // Leaving the last line: its toast for 2 s, the end page, the last index stored.
@@ -193,8 +199,8 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     EXPECT_GE(Now() - toastAt, 2.0);
 
     // Return: "reading_exit", the story's progress event, then home with an upload asked for
-    // (a guest has no cloud copy to send it to). The end page covers the reading screen and
-    // has no button of its own yet, so the return button is clicked behind it.
+    // (a guest has no cloud copy to send it to). The end page covers the reading screen, so
+    // the return button is clicked behind it.
     int uploads = 0;
     std::vector<int> progressed;
     engine::EventBus::Inst().Register<UploadGameDataEvent>(this,

@@ -130,7 +130,15 @@ protected:
     bool Act(const ChapterChatPtr& chat, int option) {
         const size_t before = dones.size();
         auto walked = [&] { return dones.size() > before || !Engine()->currentChatFinished; };
-        if (chat->chatType == 4) return Tap("ReadView/NameInputDialogNode/NameInputDialog/confirmBtn");
+        if (chat->chatType == 4) {
+            // The line's text is no valid name: type one.
+            auto* input = gui::TestDriver::Find("ReadView/NameInputDialogNode/NameInputDialog/nameInputTxt");
+            if (!input) return false;
+            input->SetText("");
+            return gui::TestDriver::TypeText("ReadView/NameInputDialogNode/NameInputDialog/nameInputTxt",
+                                             "Ivy") &&
+                   Tap("ReadView/NameInputDialogNode/NameInputDialog/confirmBtn");
+        }
         if (chat->selectId != 0 || chat->chatType == 3) {
             // The rows take taps once they have unfolded: tap until the choice is taken.
             return PumpUntil(

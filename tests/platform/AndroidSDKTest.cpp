@@ -180,7 +180,8 @@ TEST_F(AndroidSDKTest, AttPermissionReachesNothingAndShareTextNeedsNoCall) {
     engine::Settings::Inst().Set("store.link", "https://store.example/quillmoor");
     SDKMgr::Inst().RequestAttPermission();
     EXPECT_EQ(SDKMgr::Inst().GetShareText(),
-              "I\xE2\x80\x99m playing Quillmoor!Check it out! https://store.example/quillmoor");
+              "I\xE2\x80\x99m playing Quillmoor! Check it out! https://store.example/quillmoor");
+    EXPECT_EQ(SDKMgr::Inst().GetStoreShareText(), SDKMgr::Inst().GetShareText());
     EXPECT_TRUE(channel.Calls().empty());
 }
 

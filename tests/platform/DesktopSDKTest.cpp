@@ -144,6 +144,8 @@ TEST_F(DesktopSDKTest, QueriesGiveTheFixedDesktopAnswers) {
     EXPECT_EQ(m.GetCocosPlatformData(), "[]");
     EXPECT_EQ(m.GetAllLocalData(), "");
     EXPECT_EQ(m.GetShareText(), "https://apps.example/quillmoor");
+    EXPECT_EQ(m.GetStoreShareText(), "I\xE2\x80\x99m playing Quillmoor! Check it out! ")
+        << "no store page for the desktop: the sentence alone";
     m.ShowToast("Get reward success");
     EXPECT_EQ(HookArgs("OpenTextToast"), std::vector<std::string>{"Get reward success"});
 }

@@ -20,7 +20,8 @@ TEST_F(IOSSDKTest, QueriesAnswerEmptyAndTrackingStaysOn) {
     EXPECT_EQ(m.GetCocosPlatformData(), "");
     EXPECT_EQ(m.GetAllLocalData(), "");
     EXPECT_EQ(m.GetShareText(),
-              "I\xE2\x80\x99m playing Quillmoor!Check it out! https://apps.example/quillmoor");
+              "I\xE2\x80\x99m playing Quillmoor! Check it out! https://apps.example/quillmoor");
+    EXPECT_EQ(m.GetStoreShareText(), m.GetShareText());
 }
 
 TEST_F(IOSSDKTest, SignInSubscriptionsAndAdsDoNothing) {

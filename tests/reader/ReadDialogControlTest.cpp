@@ -4,6 +4,8 @@
 #include "ReaderTestSupport.h"
 #include "engine/Clock.h"
 #include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadNameInputDialog.h"
+#include "reader/ReadRoleDialog.h"
 #include "reader/ReadShowDialog.h"
 
 namespace {

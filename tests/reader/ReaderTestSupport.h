@@ -10,13 +10,21 @@
 #include "engine/EventBus.h"
 #include "gui/GRoot.h"
 #include "gui/TestDriver.h"
+#include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
+#include "reader/ReadOptionClickAnim.h"
+#include "reader/ReadOverView.h"
+#include "reader/ReadPayToastControl.h"
+#include "reader/ReadQuitAlertView.h"
 #include "reader/ReadStageControls.h"
+#include "reader/ReadTimeLimitProgressCom.h"
+#include "reader/ReadTipControl.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
@@ -47,6 +55,10 @@ inline void RegisterReader() {
     ViewFactory::Register<ReadCameraControl>("ReadCameraControl");
     ViewFactory::Register<ReadVibrateControl>("ReadVibrateControl");
     ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
+    ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
+    ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
 }
 
 class ReaderTest : public uitest::UiTest, public storytest::StoryFixture {

@@ -1,5 +1,6 @@
 // "The Lantern Keeper": the interactive sample story. Three chapters that
-// between them use every chat type, free, paid and timed choices, looks
+// between them use every chat type, free, paid and timed choices (one timed
+// choice with a paid and a free option), looks
 // bought with diamonds or unlocked by an ad, a name for the leading role,
 // score-gated chats, per-chat outfits, every weather effect, both camera
 // distances, every vibration, music and sounds.
@@ -158,6 +159,15 @@ ChapterScript ChapterThree() {
     s.Add(DIALOG, ORRIN, "The last keeper would have been proud.",
           {{"score_range", "5-"}, {"face_id", "smile"}});
     s.Add(DIALOG, ORRIN, "Get some sleep. The light needs you tomorrow too.", {{"score_range", "-4"}});
+    // A timed choice with a paid and a free option: left alone, the free one is taken at 3 s.
+    const std::string afterBoat = s.PeekId(3);
+    int boat = s.Choice({{"0141", "Wave the boat in.", s.PeekId(1), "", "", "", "snd_click"},
+                         {"0142", "Light a silver lantern for it.", s.PeekId(2), "15", "", "", "snd_chime"}});
+    s.Add(ASIDE, "", "A lantern boat drifts past the pier. Quick, before it is gone!",
+          {{"select_id", boat}, {"limit_time_chat", "True"}});
+    s.Add(ASIDE, "", "The boat turns toward the harbour, its lantern bobbing.", {{"next_id", afterBoat}});
+    s.Add(ASIDE, "", "Silver answers silver, and the boat glides home.",
+          {{"score", 1}, {"next_id", afterBoat}, {"sound_id", "snd_chime"}});
     s.Add(ASIDE, "", "The End... for now.", {{"toast", "Thanks for reading the sample story."}});
     return {s.ChatFile(), s.SelectFile(), scenes};
 }

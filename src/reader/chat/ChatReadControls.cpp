@@ -11,6 +11,7 @@
 #include "gui/ScrollPane.h"
 #include "gui/Timers.h"
 #include "gui/UIPanel.h"
+#include "reader/ReadOverView.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/ChatNovelChapterMgr.h"
@@ -354,8 +355,7 @@ engine::Routine ChatReadControl::CheckIfNeedConsumeTicket() {
 
 void ChatReadControl::GameOver() {
     engine::Routines::Start(this, ClearLastChat(nullptr));
-    // FIXME: the end page's InitView(2) comes with the end page itself; it is opened by name.
-    UIMgr::Inst().OpenView("ReadOverView");
+    ReadOverView::Open(NovelType::Chat);
     engine::LogInfo("game over.");
 }
 

@@ -13,6 +13,7 @@
 #include "model/ReadEvents.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/ReadOverView.h"
 #include "reader/ReaderEvents.h"
 #include "story/TxtNovelChapterMgr.h"
 #include "story/TxtNovelMgr.h"
@@ -286,9 +287,7 @@ void TxtReadMainControl::SaveRecord() {
 }
 
 void TxtReadMainControl::GameOver() {
-    // FIXME: ReadOverView::InitView(1) once the end page exists; until then it is opened by name only.
-    if (!UIMgr::Inst().OpenView("ReadOverView"))
-        engine::LogWarning("FIXME: the end page ReadOverView is not built yet");
+    ReadOverView::Open(NovelType::Text);
     engine::LogInfo("game over.");
 }
 

@@ -1,0 +1,139 @@
+// The boxes, the bar and the pages of the interactive reader as a user sees
+// them, drawn offscreen at 750x1334. QM_SCREENSHOT_DIR keeps a copy of each.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "ReaderTestSupport.h"
+#include "account/Player.h"
+#include "gui/FontManager.h"
+#include "gui/render/SdlDisplay.h"
+#include "story/StorySlots.h"
+
+namespace {
+
+using readertest::Chat;
+using readertest::Json;
+
+const Json ROLES = {{"1110001", {{"name", "Wren"}, {"gender", "female"}}},
+                    {"1110002", {{"name", "Orrin"}, {"gender", "male"}}}};
+
+class ReadBoxesScreenshotTest : public readertest::ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+        ASSERT_TRUE(display.OpenOffscreen());
+        Player::Inst().DiamondCnt(120);
+    }
+    void TearDown() override {
+        if (shot) SDL_FreeSurface(shot);
+        ReaderTest::TearDown();
+    }
+    std::map<std::string, std::string> Story(const Json& chats, const Json& selects = nullptr) {
+        return Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", ROLES.dump()}});
+    }
+    // Saves the frame as `name` and loads it back for the pixel checks.
+    void Shoot(const std::string& name) {
+        const std::string path = env.DataDir() + "/" + name;
+        ASSERT_TRUE(display.SaveScreenshot(path));
+        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_EQ(shot->w, 750);
+        ASSERT_EQ(shot->h, 1334);
+    }
+    // Pixels of a rectangle that differ from its first pixel: nothing blank there.
+    int Varied(int x, int y, int w, int h) const {
+        auto at = [&](int i, int j) {
+            const auto* p = static_cast<const Uint8*>(shot->pixels) + j * shot->pitch + i * 4;
+            return p[0] * 65536 + p[1] * 256 + p[2];
+        };
+        const int first = at(x, y);
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) n += at(i, j) != first;
+        return n;
+    }
+
+    gui::SdlDisplay display;
+    SDL_Surface* shot = nullptr;
+};
+
+TEST_F(ReadBoxesScreenshotTest, APaidAndAFreeOptionUnderTheNarrationWithTheBalanceInTheBar) {
+    Json chats = {{"1", Chat(1, {{"content", "A lantern boat drifts past the pier. Quick!"},
+                                 {"select_id", 7},
+                                 {"limit_time_chat", "True"}})},
+                  {"2", Chat(1, {{"content", "On."}})}};
+    Json selects = {
+        {"7",
+         {{"a", {{"content", "Wave the boat in."}, {"next_id", "2"}}},
+          {"b", {{"content", "Light a silver lantern for it."}, {"next_id", "2"}, {"price", "15"}}}}}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(90), StoryDir("novel_90", Story(chats, selects))));
+    ASSERT_TRUE(WaitDone("1"));
+    env.RunSeconds(1.2);
+    Shoot("read_choice.png");
+    EXPECT_GT(Varied(80, 600, 590, 200), 2000) << "the narration text";
+    EXPECT_GT(Varied(60, 840, 620, 84), 3000) << "the free option";
+    EXPECT_GT(Varied(60, 948, 620, 84), 3000) << "the paid option with its price";
+    EXPECT_GT(Varied(540, 136, 180, 52), 300) << "the balance in the bar";
+}
+
+TEST_F(ReadBoxesScreenshotTest, TheNameBoxAsksForTheLeadingRolesName) {
+    Json chats = {{"1", Chat(4, {{"role_id", "1110001"}, {"content", ""}})},
+                  {"2", Chat(1, {{"content", "On."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(91), StoryDir("novel_91", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    env.RunSeconds(1);
+    Shoot("read_name_input.png");
+    EXPECT_GT(Varied(100, 600, 550, 60), 1000) << "the title";
+    EXPECT_GT(Varied(120, 760, 510, 90), 1000) << "the suggested name in its field";
+    EXPECT_GT(Varied(230, 940, 290, 90), 2000) << "the confirm button";
+}
+
+TEST_F(ReadBoxesScreenshotTest, TheBarSlidesInWithTheTitleAndTheBannerShowsItsNote) {
+    Json chats = {{"1", Chat(2, {{"role_id", "1110002"},
+                                 {"content", "Here are the keys."},
+                                 {"payToast", "Chapter 2 needs a ticket."}})},
+                  {"2", Chat(1, {{"content", "On."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(92), StoryDir("novel_92", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    env.RunSeconds(1);
+    Shoot("read_bar_banner.png");
+    EXPECT_GT(Varied(140, 44, 470, 80), 1500) << "the title and chapter text";
+    EXPECT_GT(Varied(70, 204, 610, 64), 2000) << "the pay banner";
+    EXPECT_GT(Varied(60, 720, 630, 200), 2000) << "the speech box";
+}
+
+TEST_F(ReadBoxesScreenshotTest, TheEndPageShowsTheCoverAndItsThreeActions) {
+    Json chats = {{"1", Chat(1, {{"content", "The End."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(93), StoryDir("novel_93", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    ReadOverView::Open(NovelType::Interactive);
+    env.RunSeconds(1);
+    Shoot("read_over_view.png");
+    EXPECT_GT(Varied(75, 150, 600, 90), 1500) << "the title";
+    EXPECT_GT(Varied(205, 330, 340, 460), 5000) << "the cover frame";
+    EXPECT_GT(Varied(95, 900, 560, 190), 6000) << "replay, home and share";
+}
+
+TEST_F(ReadBoxesScreenshotTest, TheSettingsPopupShowsBothSwitchesShareAndClose) {
+    Json chats = {{"1", Chat(1, {{"content", "Line."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(94), StoryDir("novel_94", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    ASSERT_TRUE(gui::TestDriver::Tap("ReadView/settingBtn"));
+    env.RunSeconds(1);
+    ASSERT_TRUE(UIMgr::Inst().CheckViewOpen("ReadQuitAlertView"));
+    Shoot("read_quit_alert.png");
+    EXPECT_GT(Varied(100, 440, 550, 60), 800) << "the title";
+    EXPECT_GT(Varied(489, 561, 96, 52), 800) << "the music switch";
+    EXPECT_GT(Varied(489, 661, 96, 52), 800) << "the sound switch";
+    EXPECT_GT(Varied(225, 777, 300, 96), 2000) << "the share button";
+}
+
+}  // namespace
