@@ -7,6 +7,13 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "economy/AchievementItemCom.h"
+#include "economy/AchievementMyViewItemCom.h"
+#include "economy/AchievementRewardView.h"
+#include "economy/AchievementView.h"
+#include "economy/ContinueCheckInItem.h"
+#include "economy/ContinueCheckInRewardGetView.h"
+#include "economy/DailyCheckInView.h"
 #include "economy/DiamondRewardGetView.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/NovelDayPassView.h"
@@ -201,14 +208,22 @@ void Main::RegisterClasses() {
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
     ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
+    // The daily check-in and the achievements.
+    ViewFactory::Register<DailyCheckInView>(DailyCheckInView::VIEW_NAME);
+    ViewFactory::Register<ContinueCheckInRewardGetView>(ContinueCheckInRewardGetView::VIEW_NAME);
+    ViewFactory::Register<AchievementView>(AchievementView::VIEW_NAME);
+    ViewFactory::Register<AchievementRewardView>(AchievementRewardView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
         "ui://Base/LoadingProgressWithMoveTxtCom");
+    // The check-in's milestones and the achievement cells and strip.
+    gui::UIObjectFactory::SetPackageItemExtension<ContinueCheckInItem>(ContinueCheckInItem::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<AchievementMyViewItemCom>(AchievementMyViewItemCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<AchievementItemCom>(AchievementItemCom::URL);
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
-    // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
-    // "ui://Home/AchievementItem", "ui://Base/DiamondInfoToken",
+    // "ui://Base/DiamondInfoToken",
     // "ui://Home/TicketInfoToken", "ui://Read/RoleStarEffectCom",
     // "ui://Home/ReadTimeTicketRewardCom", "ui://Home/VipHomeIconCom",
     // "ui://Home/MyVIewSubscribeItem", "ui://Read/ReadTimeTicketRewardBoxCom",

@@ -3,6 +3,7 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "economy/AchievementMgr.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "economy/NovelDayPassMgr.h"
@@ -41,6 +42,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"PurchaseMgr", InitManager<PurchaseMgr>},
         {"CheckInMgr", InitManager<CheckInMgr>},
         {"RewardMgr", InitManager<RewardMgr>},
+        {"AchievementMgr", InitManager<AchievementMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
     };
