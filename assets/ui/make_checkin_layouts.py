@@ -262,19 +262,19 @@ def home():
             {"type": "group", "name": "retry", "visible": False},
             text("retryTxt", [0, 100], [710, 50], "Achievements could not be loaded", 24, HOME_MUTED,
                  align="center", group="retry"),
-            {"type": "component", "src": "RetryButton", "name": "retryBtn", "xy": [245, 170], "group": "retry"},
+            {"type": "component", "src": "AchievementRetryButton", "name": "retryBtn", "xy": [245, 170], "group": "retry"},
         ]})
-    write(HOME, "RetryButton", button("ach_btn_line", [220, 72], "RETRY", PLUM, 28))
+    write(HOME, "AchievementRetryButton", button("ach_btn_line", [220, 72], "RETRY", PLUM, 28))
     write(HOME, "AchievementView", {
         "type": "component", "size": [750, 1334], "children": [
             {"type": "graph", "name": "bg", "xy": [0, 0], "size": [750, 1334], "fillColor": HOME_BG},
             image("top", "ach_top", [0, 0], [750, 160]),
             text("titleTxt", [0, 60], [750, 80], "Achievements", 38, WHITE, bold=True, align="center"),
-            {"type": "component", "src": "BackButton", "name": "returnBtn", "xy": [20, 64]},
+            {"type": "component", "src": "AchievementBackButton", "name": "returnBtn", "xy": [20, 64]},
             {"type": "list", "name": "list", "xy": [30, 190], "size": [690, 1124], "layout": "column",
              "defaultItem": "AchievementItem", "lineGap": 20},
         ]})
-    write(HOME, "BackButton", {
+    write(HOME, "AchievementBackButton", {
         "type": "button", "size": [72, 72], "button": {"mode": "common"},
         "controllers": [{"name": "button", "pages": ["up", "down"]}],
         "children": [image("icon", "ach_back", [4, 4], [64, 64],
