@@ -189,6 +189,8 @@ void DailyCheckInView::OnDoubleCheckInBtnClick() {
 }
 
 void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
+    // While the ad of the double button plays, the day belongs to its answer.
+    if (adPending) return;
     if (targetMission && day != 0) {
         CheckinMission& m = *targetMission;
         m.x_isReceived = true;

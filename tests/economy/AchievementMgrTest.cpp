@@ -81,7 +81,7 @@ TEST_F(AchievementMgrTest, StatesAndSortFollowTheCounterAndTheClaimedStages) {
     EXPECT_EQ(Order(), (std::vector<int>{6, 5, 4, 3, 2, 1})) << "all locked: higher id first";
     struct Step {
         const char* name;
-        int read;            // chapters to add
+        int read;  // chapters to add
         std::vector<int> claims;
         AchievementState state;  // of "Page Turner" (stages at 1, 5, 10)
         int sort;

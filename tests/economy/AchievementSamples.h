@@ -12,7 +12,8 @@ struct SampleStage {
     int condition, diamonds, tickets;
 };
 
-inline nlohmann::json Achievement(int id, const std::string& name, int type, std::vector<SampleStage> stages) {
+inline nlohmann::json Achievement(int id, const std::string& name, int type,
+                                  std::vector<SampleStage> stages) {
     nlohmann::json list = nlohmann::json::array();
     for (size_t i = 0; i < stages.size(); ++i)
         list.push_back({{"condition", stages[i].condition},
@@ -20,7 +21,7 @@ inline nlohmann::json Achievement(int id, const std::string& name, int type, std
                                         std::to_string(i + 1)},
                         {"diamondCount", stages[i].diamonds},
                         {"ticketCount", stages[i].tickets}});
-    return {{"id", id},   {"name", name}, {"introduction", ""}, {"iconUrl", ""},
+    return {{"id", id},        {"name", name},  {"introduction", ""}, {"iconUrl", ""},
             {"achType", type}, {"stage", list}, {"sort", 7}};
 }
 
