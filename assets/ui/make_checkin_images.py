@@ -188,7 +188,7 @@ def main():
         (box(0, 0, 120, 52, 26), GREEN),
         (segment(24, 27, 33, 36, 5), WHITE), (segment(33, 36, 48, 18, 5), WHITE)]), HOME)
     out("ach_claim", 170, 60, picture(clear(GOLD[:3]), [
-        (box(0, 3, 170, 60, 28), AMBER), (box(0, 0, 170, 56, 28), GOLD)]), HOME)
+        (box(0, 2, 170, 60, 28), AMBER), (box(0, 0, 170, 56, 28), AMBER), (box(3, 3, 167, 53, 25), WHITE)]), HOME)
     out("ach_diamond", 40, 40, diamond_icon(40), HOME)
     out("ach_ticket", 40, 40, ticket_icon(40), HOME)
     out("ach_red_point", 24, 24, picture(clear((240, 70, 90)), [(circle(12, 12, 11), WHITE),
@@ -202,8 +202,8 @@ def main():
     out("ach_close", 64, 64, picture(clear(WHITE[:3]), [
         (circle(32, 32, 30), WHITE), (ring(32, 32, 30, 27), (222, 206, 244, 255)),
         (segment(22, 22, 42, 42, 5), PLUM), (segment(42, 22, 22, 42, 5), PLUM)]), HOME)
-    out("ach_back", 64, 64, picture(clear(PLUM[:3]), [
-        (segment(38, 16, 22, 32, 6), PLUM), (segment(22, 32, 38, 48, 6), PLUM)]), HOME)
+    out("ach_back", 64, 64, picture(clear(WHITE[:3]), [
+        (segment(38, 16, 22, 32, 6), WHITE), (segment(22, 32, 38, 48, 6), WHITE)]), HOME)
     out("ach_top", 750, 160, lambda x, y: (193 - int(40 * y / 160), 104 - int(30 * y / 160), 249, 255), HOME)
 
 

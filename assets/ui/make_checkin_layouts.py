@@ -232,7 +232,7 @@ def home():
                   gears={"display": {"controller": "state", "pages": ["lock"]}}),
             text("nameTxt", [150, 26], [340, 48], "Achievement", 30, HOME_TEXT, bold=True, singleLine=True),
             text("progressTxt", [150, 80], [200, 40], "0/3", 26, HOME_MUTED),
-            text("lockTxt", [230, 80], [260, 40], "Keep reading to unlock", 22, HOME_MUTED,
+            text("lockTxt", [230, 80], [260, 40], "Locked", 22, HOME_MUTED,
                  gears={"display": {"controller": "state", "pages": ["lock"]}}),
             image("doneBadge", "ach_done", [546, 49], [120, 52],
                   gears={"display": {"controller": "state", "pages": ["complete"]}}),
@@ -240,7 +240,7 @@ def home():
             image("claimBg", "ach_claim", [500, 45], [170, 60], group="rewardNode"),
             image("diamondIcon", "ach_diamond", [512, 54], [40, 40], group="rewardNode"),
             image("ticketIcon", "ach_ticket", [552, 54], [40, 40], group="rewardNode"),
-            text("claimTxt", [592, 45], [70, 56], "GET", 26, "#5A3208", bold=True, align="center",
+            text("claimTxt", [592, 45], [70, 56], "GET", 26, "#C26A00", bold=True, align="center",
                  group="rewardNode"),
         ]})
     write(HOME, "AchievementMyViewCell", {"type": "component", "size": [690, 150], "opaque": False, "children": [
@@ -299,7 +299,6 @@ def home():
             image("panel", "ach_panel", [60, 290], [630, 760]),
             {"type": "component", "src": "AchievementCloseButton", "name": "closeBtn", "xy": [634, 254]},
             text("titleTxt", [90, 320], [570, 70], "Achievement", 38, PLUM, bold=True, align="center"),
-            {"type": "graph", "name": "itemBg", "xy": [84, 412], "size": [582, 130], "fillColor": "#1A1030"},
             {"type": "component", "src": "AchievementItem", "name": "achievementItem", "xy": [85, 414],
              "scale": [0.84, 0.84]},
             text("descTxt", [100, 570], [550, 110], "", 28, INK, align="center"),

@@ -127,6 +127,15 @@ void DailyCheckInView::DrawItem(size_t index) {
             count->SetText("+" + std::to_string(m.diamondCount + m.ticketCount));
         show("ticketIcon", m.ticketCount > 0);
         show("diamondIcon", m.diamondCount > 0);
+        // One reward sits in the middle of the cell, two side by side.
+        gui::GObject* diamond = child("diamondIcon");
+        gui::GObject* ticket = child("ticketIcon");
+        const float middle = cell->Width() / 2;
+        if (diamond && ticket) {
+            const bool both = m.diamondCount > 0 && m.ticketCount > 0;
+            diamond->SetX(both ? middle - diamond->Width() + ICON_OVERLAP : middle - diamond->Width() / 2);
+            ticket->SetX(both ? middle - ICON_OVERLAP : middle - ticket->Width() / 2);
+        }
     } else {
         if (gui::GObject* o = child("diamondCnt")) o->SetText("+" + std::to_string(m.diamondCount));
         if (gui::GObject* o = child("ticketCnt")) o->SetText("+" + std::to_string(m.ticketCount));

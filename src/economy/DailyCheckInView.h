@@ -34,6 +34,8 @@ public:
     // Where the four milestones sit on the bar.
     static constexpr std::array<float, 4> PROGRESS_POINTS = {0.09f, 0.33f, 0.63f, 1.0f};
     static constexpr float DONE_ALPHA = 0.3f;
+    // How far the two reward icons of a day cell overlap its middle.
+    static constexpr float ICON_OVERLAP = 8.0f;
     static constexpr const char* STATUS_VALID = "ui://CheckIn/mission_daily_checkin_dialog_item_status_valid";
     static constexpr const char* STATUS_INVALID =
         "ui://CheckIn/mission_daily_checkin_dialog_item_status_invalid";
