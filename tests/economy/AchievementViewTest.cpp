@@ -146,7 +146,9 @@ TEST_F(AchievementViewTest, AClaimCreditsTheStageOnceClosesAndTheScreenRedraws) 
     EXPECT_EQ(MarketingEvents("get_achievement_reward").size(), 1u);
     EXPECT_EQ(Of(1).curStage, 2);
     for (const AchievementData& d : screen->dataList) {
-        if (d.id == 1) EXPECT_EQ(d.curStage, 2) << "the screen took the new state";
+        if (d.id == 1) {
+            EXPECT_EQ(d.curStage, 2) << "the screen took the new state";
+        }
     }
     EXPECT_EQ(Of(1).curValue, 12) << "a claim leaves the counter";
 }
