@@ -117,7 +117,8 @@ void CheckInMgr::InitContinueCheckInData(const std::vector<ContinueCheckinMissio
         DateOfMillis(LocalStorage::GetLongInt(LocalStorageKeys::MISSION_DAILY_LAST_CHECKIN_DATE_TIME, 0));
     if (Util::DateDiff(last, DateOfMillis(latestFetchServerTime)) > 1 &&
         ContinueCount() < continueCheckinMaxDay) {
-        Util::Log("Daily check-in: the streak of " + std::to_string(ContinueCount()) + " is broken");
+        if (ContinueCount() > 0)
+            Util::Log("Daily check-in: the streak of " + std::to_string(ContinueCount()) + " is broken");
         ResetContinueCheckInData();
     }
     UpdateContinueCheckInData();
