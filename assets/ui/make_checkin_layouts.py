@@ -250,7 +250,7 @@ def home():
             image("bg", "ach_strip", [0, 0], [710, 270]),
             {"type": "graph", "name": "clickNode", "xy": [0, 0], "size": [710, 86], "empty": True},
             text("titleTxt", [30, 16], [300, 56], "Achievements", 32, HOME_TEXT, bold=True),
-            image("redPoint", "ach_red_point", [232, 20], [24, 24], visible=False),
+            image("redPoint", "ach_red_point", [296, 22], [24, 24], visible=False),
             text("moreTxt", [480, 16], [166, 56], "View all", 24, HOME_MUTED, align="right"),
             image("arrow", "ach_arrow", [650, 28], [32, 32]),
             {"type": "group", "name": "content", "visible": False},

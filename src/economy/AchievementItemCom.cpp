@@ -15,6 +15,8 @@ void AchievementItemCom::OnConstruct() {
     diamondIcon = GetChild("diamondIcon");
     ticketIcon = GetChild("ticketIcon");
     state = GetController("state");
+    if (diamondIcon) diamondX = diamondIcon->X();
+    if (ticketIcon) ticketX = ticketIcon->X();
     onClick.Add(
         [this] {
             if (clickOpens) AchievementMgr::Inst().OpenAchievementRewardView(achievementData);
@@ -42,6 +44,12 @@ void AchievementItemCom::SetItem(const AchievementData& data, const std::shared_
         const AchievementStage& next = data.stage[data.curStage];
         if (diamondIcon) diamondIcon->SetVisible(next.diamondCount > 0);
         if (ticketIcon) ticketIcon->SetVisible(next.ticketCount > 0);
+        // A single reward icon takes the middle of the two places.
+        if (diamondIcon && ticketIcon) {
+            const bool both = next.diamondCount > 0 && next.ticketCount > 0;
+            diamondIcon->SetX(both ? diamondX : (diamondX + ticketX) / 2);
+            ticketIcon->SetX(both ? ticketX : (diamondX + ticketX) / 2);
+        }
         if (rewardNode) rewardNode->SetVisible(data.state == AchievementState::CanGetReward);
     } else if (rewardNode) {
         rewardNode->SetVisible(false);

@@ -40,4 +40,9 @@ public:
 
 protected:
     void HandleDispose() override;
+
+private:
+    // Where the layout puts the two reward icons.
+    float diamondX = 0;
+    float ticketX = 0;
 };

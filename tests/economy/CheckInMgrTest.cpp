@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CheckInService.h"
+#include "account/GameDataMgr.h"
 #include "economy/CheckInMgr.h"
 #include "economy/DailyCheckInView.h"
 #include "engine/EventBus.h"
@@ -258,6 +259,23 @@ TEST_F(CheckInMgrTest, ACheckInStepsTheStreakOncePerDayUpToTheCap) {
     EXPECT_EQ(mgr.CheckContinueCheckInData(), 28) << "the cap holds";
     EXPECT_EQ(LocalStorage::GetLongInt(LocalStorageKeys::MISSION_DAILY_LAST_CHECKIN_DATE_TIME, 0),
               mgr.latestFetchServerTime);
+}
+
+TEST_F(CheckInMgrTest, EveryCheckInKeyIsJournalledAndTravelsWithTheCloudSave) {
+    service.SetCheckIn(NowMs());
+    ASSERT_EQ(Fetch(), std::nullopt);
+    Take();
+    mgr.GetContinueCheckInReward(0);
+    const LocalStorage::UploadMap& journal = LocalStorage::GetUploadData();
+    for (const std::string& key :
+         {LocalStorageKeys::missionDailyCheckinUpdateTime, LocalStorageKeys::missionDailyCheckinStartTime,
+          LocalStorageKeys::GetMissionDailyCheckinReceivedKey(1),
+          LocalStorageKeys::MISSION_DAILY_CHECKIN_CONTINUE_COUNT,
+          LocalStorageKeys::MISSION_DAILY_LAST_CHECKIN_DATE_TIME,
+          LocalStorageKeys::GetContinueCheckInItemGetTagKey(0)}) {
+        EXPECT_TRUE(journal.count(key)) << key;
+        EXPECT_FALSE(GameDataMgr::IsLocalOnly(key)) << key;
+    }
 }
 
 TEST_F(CheckInMgrTest, ClaimingTheLastOfTheFourMilestonesStartsANewStreak) {

@@ -13,7 +13,9 @@
 #include "CheckInService.h"
 #include "EconomyTestSupport.h"
 #include "economy/AchievementMgr.h"
+#include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
+#include "economy/ContinueCheckInRewardGetView.h"
 #include "economy/DailyCheckInView.h"
 #include "gui/FontManager.h"
 #include "gui/GLoader.h"
@@ -162,6 +164,50 @@ TEST_F(CheckInScreenshotTest, AClaimableAchievementsDialogShowsItsCellTextBarAnd
     EXPECT_GT(Count(100, 580, 550, 90, INK, 60), 300) << "the stage's text";
     EXPECT_GT(Count(115, 710, 520, 34, LILAC, 30), 4000) << "the bar, more than full";
     EXPECT_GT(Count(195, 820, 360, 96, LILAC, 30), 20000) << "CLAIM, enabled";
+}
+
+TEST_F(CheckInScreenshotTest, TheMilestoneRewardShowsBothAmountsTheTurningStarAndTwoButtons) {
+    Backdrop();
+    service.SetCheckIn(NowMs());
+    CheckInMgr::MissionList list;
+    CheckInMgr::Inst().FetchDailyCheckinMissions([&](CheckInMgr::MissionList l) { list = l; });
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return list != nullptr; }));
+    CheckInMgr::Inst().OpenContinueCheckInRewardGetView(0, 10, 1);
+    env.RunSeconds(1.2);
+    Shoot("continue_check_in_reward");
+    EXPECT_GT(Count(175, 460, 200, 200, {90, 200, 250}, 70), 4000) << "the diamond";
+    EXPECT_GT(Count(375, 460, 200, 200, GOLD, 50), 6000) << "the ticket";
+    EXPECT_GT(Count(150, 690, 250, 50, WHITE, 30), 300) << "+10";
+    EXPECT_GT(Count(350, 690, 250, 50, WHITE, 30), 150) << "+1";
+    EXPECT_GT(Count(150, 250, 450, 50, GOLD, 60), 800) << "the title";
+    EXPECT_GT(Count(175, 880, 400, 96, GOLD, 40), 20000) << "CLAIM x2";
+    EXPECT_GT(Count(175, 1000, 400, 96, LILAC, 30), 20000) << "CLAIM";
+}
+
+TEST_F(CheckInScreenshotTest, MyPagesAchievementStripShowsItsTitleCellsAndRedPoint) {
+    gui::UIPackage::AddPackage("Home");
+    auto page = gui::UIObjectFactory::NewObject("graph");
+    page->SetSize(750, 1334);
+    page->SetColor(gui::Color::FromHex("#1A1030"));
+    gui::GRoot::Inst().AddChild(page);
+    extras.push_back(page);
+    service.SetAchievements(SampleAchievements());
+    engine::EventBus::Inst().Send(UpdateAchievementDataEvent{AchievementType::Read_Chapter, 1});
+    auto strip = gui::UIPackage::CreateObject("Home", "AchievementMyViewItem");
+    auto* com = dynamic_cast<AchievementMyViewItemCom*>(strip.get());
+    ASSERT_NE(com, nullptr);
+    strip->SetXY(20, 500);
+    gui::GRoot::Inst().AddChild(strip);
+    extras.push_back(strip);
+    com->InitView();
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return com->content->Visible(); }));
+    env.RunSeconds(0.2);
+    Shoot("achievement_strip");
+    EXPECT_GT(Count(20, 500, 710, 270, {34, 22, 60}, 12), 30000) << "the strip";
+    EXPECT_GT(Count(50, 516, 200, 56, {255, 244, 232}, 40), 500) << "Achievements";
+    EXPECT_GT(Count(316, 522, 24, 24, {240, 70, 90}, 40), 150) << "the red point";
+    EXPECT_GT(Count(30, 600, 690, 150, {42, 27, 72}, 12), 40000) << "the first cell";
+    EXPECT_GT(Count(530, 645, 170, 60, WHITE, 20), 4000) << "its claim pill";
 }
 
 }  // namespace
