@@ -76,14 +76,12 @@ void ContinueCheckInRewardGetView::SetView(int32_t i, int32_t diamonds, int32_t 
 }
 
 void ContinueCheckInRewardGetView::OnDoubleGetBtnClick() {
-    if (taken || adPending) return;
-    adPending = true;
+    if (taken) return;
     std::weak_ptr<bool> life = alive;
     SDKMgr::Inst().TryPlayAdVideo(
         [this, life](bool watched) {
             auto live = life.lock();
-            if (!live || !*live) return;
-            adPending = false;
+            if (!live || !*live || !UIMgr::Inst().CheckViewOpen(VIEW_NAME)) return;
             if (watched) GetReward(true);
         },
         AdSC::TASK, AdType::Other);

@@ -56,6 +56,5 @@ private:
     void Pulse(gui::GObject* icon);
 
     bool taken = false;
-    bool adPending = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -110,7 +110,7 @@ void DailyCheckInView::UpdateBaseView() {
             }
         }
     }
-    SetButtonsEnabled(targetMission != nullptr && !adPending);
+    SetButtonsEnabled(targetMission != nullptr);
 }
 
 void DailyCheckInView::DrawItem(size_t index) {
@@ -177,20 +177,16 @@ void DailyCheckInView::UpdateContinueCheckInView() {
 }
 
 void DailyCheckInView::OnDoubleCheckInBtnClick() {
-    if (!targetMission || day == 0 || adPending) return;
-    adPending = true;
-    SetButtonsEnabled(false);
+    if (!targetMission || day == 0) return;
+    // The buttons stay on while the ad plays: an abandoned ad never answers. Whatever takes the
+    // day first wins; a reward arriving after a take or after the dialog closed credits nothing.
     std::weak_ptr<bool> life = alive;
     SDKMgr::Inst().TryPlayAdVideo(
         [this, life](bool watched) {
             auto live = life.lock();
-            if (!live || !*live) return;
-            adPending = false;
-            if (!watched) {
-                SetButtonsEnabled(targetMission != nullptr);
-                return;
-            }
-            if (!targetMission) return;
+            // Closed meanwhile (also while it waits for its destruction): the day stays untaken.
+            if (!live || !*live || !UIMgr::Inst().CheckViewOpen(VIEW_NAME)) return;
+            if (!watched || !targetMission) return;
             SDKMgr::Inst().ShowToast("Congratulations!");
             OnCheckInBtnClick(true);
         },
@@ -198,8 +194,6 @@ void DailyCheckInView::OnDoubleCheckInBtnClick() {
 }
 
 void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
-    // While the ad of the double button plays, the day belongs to its answer.
-    if (adPending) return;
     if (targetMission && day != 0) {
         CheckinMission& m = *targetMission;
         m.x_isReceived = true;

@@ -5,10 +5,10 @@
 // hands it the manager's list (InitData) right after opening; it is read at
 // the first draw, a frame later.
 //
-// A day is taken once: the first tap on any check-in button turns all three
-// off, and only a failed or abandoned ad turns them on again. An ad that
-// answers after the dialog has gone, or after the day was taken, credits
-// nothing. Taking the last thing there was to claim closes the dialog 0.3 s
+// A day is taken once: a take turns all three check-in buttons off. The
+// double button's ad leaves them on (an abandoned ad never answers); its
+// reward credits nothing when it comes after the dialog has gone or after
+// the day was taken. Taking the last thing there was to claim closes the dialog 0.3 s
 // later.
 #include <array>
 #include <cstdint>
@@ -76,7 +76,6 @@ private:
     void FirstDraw();
 
     bool drawn = false;
-    bool adPending = false;
     // Lets an ad answer that comes after the dialog has gone do nothing.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

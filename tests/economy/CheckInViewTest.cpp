@@ -12,11 +12,13 @@
 #include "economy/ContinueCheckInRewardGetView.h"
 #include "economy/DailyCheckInView.h"
 #include "economy/VipMgr.h"
+#include "engine/MainQueue.h"
 #include "gui/Controller.h"
 #include "gui/GLoader.h"
 #include "gui/GProgressBar.h"
 #include "gui/GTextField.h"
 #include "gui/Transition.h"
+#include "platform/SDKInterface.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
@@ -25,6 +27,15 @@ namespace economytest {
 namespace {
 
 constexpr int64_t DAY = CheckInMgr::DAY_MILLIS;
+
+// A platform whose rewarded ad is abandoned: the callback answers false, later.
+class AbandonedAdSDK : public SDKInterface {
+public:
+    void ShowRewardAd(RewardCallback cb, AdType) override {
+        BridgeHooks::CloseLoadingWait();
+        if (cb) engine::MainQueue::Post([cb = std::move(cb)] { cb(false); });
+    }
+};
 
 class CheckInViewTest : public EconomyTest {
 protected:
@@ -145,18 +156,53 @@ TEST_F(CheckInViewTest, MembershipChangingWhileOpenSwapsTheButtonsAtOnce) {
     EXPECT_TRUE(view->checkInBtn->Visible());
 }
 
-TEST_F(CheckInViewTest, TheAdButtonTakesTwiceOnceAndAPlainTapMeanwhileDoesNothing) {
+TEST_F(CheckInViewTest, TheAdButtonTakesTwiceOnce) {
     DailyCheckInView* view = OpenCheckIn();
     ASSERT_NE(view, nullptr);
     const int diamonds = Player::Inst().DiamondCnt();
     ASSERT_TRUE(gui::TestDriver::Tap(view->doubleCheckInBtn));
-    EXPECT_FALSE(view->checkInBtn->Enabled()) << "off at the first tap";
-    view->OnCheckInBtnClick(false);  // would be a plain take if the buttons let it through
-    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds) << "the take waits for the ad";
-    view->OnCheckInBtnClick(false);
+    view->OnDoubleCheckInBtnClick();  // a second ad while the first plays (the ad's wait covers the button)
     env.RunSeconds(0.1);
     EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + 70);
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Congratulations!"), toasts.end());
+    EXPECT_FALSE(view->doubleCheckInBtn->Enabled());
+}
+
+TEST_F(CheckInViewTest, AnAdRewardAfterAPlainTakeCreditsNothing) {
+    DailyCheckInView* view = OpenCheckIn();
+    ASSERT_NE(view, nullptr);
+    const int diamonds = Player::Inst().DiamondCnt();
+    ASSERT_TRUE(gui::TestDriver::Tap(view->doubleCheckInBtn));
+    view->OnCheckInBtnClick(false);  // before the ad has answered (the ad's wait covers the button)
+    env.RunSeconds(0.1);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + 35);
+    EXPECT_EQ(std::find(toasts.begin(), toasts.end(), "Congratulations!"), toasts.end());
+}
+
+TEST_F(CheckInViewTest, AnAbandonedAdCreditsNothingAndLeavesTheButtonsOn) {
+    SDKMgr::Inst().UseInterface(std::make_unique<AbandonedAdSDK>());
+    DailyCheckInView* view = OpenCheckIn();
+    ASSERT_NE(view, nullptr);
+    const int diamonds = Player::Inst().DiamondCnt();
+    ASSERT_TRUE(gui::TestDriver::Tap(view->doubleCheckInBtn));
+    env.RunSeconds(0.1);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds);
+    EXPECT_TRUE(view->checkInBtn->Enabled() && view->doubleCheckInBtn->Enabled());
+    EXPECT_EQ(view->day, 1);
+    ASSERT_TRUE(gui::TestDriver::Tap(view->checkInBtn));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + 35) << "the plain take still works";
+}
+
+TEST_F(CheckInViewTest, AnAdThatAnswersAfterTheDialogHasGoneCreditsNothing) {
+    DailyCheckInView* view = OpenCheckIn();
+    ASSERT_NE(view, nullptr);
+    const int diamonds = Player::Inst().DiamondCnt();
+    ASSERT_TRUE(gui::TestDriver::Tap(view->doubleCheckInBtn));
+    UIMgr::Inst().CloseView(DailyCheckInView::VIEW_NAME);  // the ad's answer is still queued
+    env.RunSeconds(0.5);
+    EXPECT_FALSE(IsOpen(DailyCheckInView::VIEW_NAME));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds);
+    EXPECT_FALSE(LocalStorage::GetBool(LocalStorageKeys::GetMissionDailyCheckinReceivedKey(1), false));
 }
 
 TEST_F(CheckInViewTest, AClaimableMilestoneOpensItsRewardWhichIsTakenOnce) {
