@@ -29,11 +29,7 @@ test: build
 bench: setup
 	cmake --preset release >/dev/null
 	cmake --build build/release -j $(JOBS)
-	build/release/bench/qm_bench_EngineFrameBench
-	build/release/bench/qm_bench_GuiFrameBench
-	bash bench/install_bench.sh build/release
-	bash bench/download_bench.sh build/release
-	bash bench/catalogue_bench.sh build/release
+	bash bench/run_all.sh build/release
 
 # The build only: the app's data and the service's accounts live outside build/.
 clean:

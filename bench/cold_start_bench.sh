@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Cold start of the app to the point where start-up opens "HomeView", headless,
-# against the development service on loopback, with the recommended story
-# already installed (a first, unmeasured launch installs it).
+# Cold start of the app to its first drawn frame of the home window, against
+# the development service on loopback, with the recommended story already
+# installed (a first, unmeasured launch installs it). The app draws into a
+# window of SDL's offscreen video driver (no screen needed), every frame, as
+# it would on a desktop; sound goes to SDL's dummy driver.
 #
 # Each measured launch is a new process. Wall time runs from just before the
-# exec to the log line start-up writes right before it opens the home window
-# (the log's own millisecond timestamps); peak memory is the process's VmHWM,
-# read at that moment. Two modes:
+# exec to the log line the app writes once the first frame showing "HomeView"
+# has been drawn (the log's own millisecond timestamps); peak memory is the
+# process's VmHWM, read at that moment. Two modes:
 #   paced    the real loop at 60 frames per second (what a user waits through,
 #            including the loading screen's 0.8 s cover fade)
 #   virtual  frames as fast as possible on the virtual clock (--seconds), so the
@@ -31,8 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The line start-up logs as it finishes, just before the home window opens.
-home_marker='[Sensors Log] startup_loading_page_time '
+# The line the app logs once a frame with the home window has been drawn.
+home_marker='quillmoor: first home frame drawn'
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 "$service" --port "$port" --content "$work/content" --state "$work/state" --quiet &
@@ -53,10 +56,15 @@ launch() {
   rm -f "$log"
   local start
   start="$(date +%s%3N)"
-  "$app" --headless --data-dir "$data" --log "$log" "$@" >/dev/null 2>&1 &
+  "$app" --data-dir "$data" --log "$log" "$@" >/dev/null 2>&1 &
   local pid=$!
   until [ -f "$log" ] && grep -qF "$home_marker" "$log"; do
     kill -0 "$pid" 2>/dev/null || { echo "the app exited before reaching home; see $log" >&2; cat "$log" >&2; exit 1; }
+    if [ -f "$log" ] && grep -qF "no window could be opened" "$log"; then
+      kill "$pid" 2>/dev/null || true
+      echo "SDL's offscreen video driver gave no window: nothing is drawn" >&2
+      exit 1
+    fi
     sleep 0.002
   done
   local peak
@@ -86,7 +94,7 @@ mode = sys.argv[1]
 rows = [tuple(map(int, line.split())) for line in sys.stdin if line.strip()]
 ms = [r[0] for r in rows]
 kb = [r[1] for r in rows]
-print(f"{mode:8s} cold start to HomeView: median {statistics.median(ms):.0f} ms (min {min(ms)}, max {max(ms)}), "
+print(f"{mode:8s} cold start to the first drawn home frame: median {statistics.median(ms):.0f} ms (min {min(ms)}, max {max(ms)}), "
       f"peak memory median {statistics.median(kb) / 1024:.1f} MiB (max {max(kb) / 1024:.1f}), {len(rows)} runs")
 ' "$mode"
 done

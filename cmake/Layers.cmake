@@ -1,7 +1,7 @@
 # The layers, bottom to top. A layer may use only layers listed before it, and
 # names each one it uses in its DEPS; tests/arch checks the includes against
 # this same list, so keep it on one line.
-set(QM_LAYERS engine gui storage model platform net ui account story economy reader home app main)
+set(QM_LAYERS engine gui storage model platform net ui account story economy reader home devtools app main)
 
 # qm_check_deps(LAYER DEPS...): stops the configure when LAYER is not listed
 # or names a dependency that is unknown or not below it.

@@ -259,6 +259,21 @@ def main():
          "fontSize": 24, "color": TEXT, "valign": "middle", "group": "wishs"},
         {"type": "component", "src": "DayPassButton", "name": "dayPassBtn", "xy": [590, 890], "visible": False},
         {"type": "component", "src": "PlayArea", "name": "playBtn", "xy": [195, 1020]}]})
+
+    # My page: the My tab shows "MyView", its tab button carries the red point,
+    # and the top bar the membership button (make_my_layouts.py writes both components).
+    with open(os.path.join(OUT, "HomeView.json")) as f:
+        home_view = json.load(f)
+    kids = home_view["children"]
+    for child in kids:
+        if child.get("name") == "myView":
+            child["src"] = "MyView"
+    at = [c.get("name") for c in kids].index("logo") + 1
+    kids.insert(at, {"type": "component", "src": "VipHomeIconCom", "name": "vipHomeIcon", "xy": [272, 18]})
+    write("HomeView", home_view)
+    tab_my = tab_button("tab_my", "My")
+    tab_my["children"].append(image("redPoint", "red_point", [112, 6], [26, 26], visible=False, touchable=False))
+    write("TabMy", tab_my)
     write("PictureMask", {"type": "component", "size": [690, 560], "overflow": "hidden", "opaque": False, "children": [
         {"type": "loader", "name": "novelIcon", "xy": [0, 0], "size": [690, 560], "url": "ui://Home/default_banner",
          "fill": "scaleFree"}]})

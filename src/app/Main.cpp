@@ -7,6 +7,9 @@
 #include "app/DoubleClickCloseApp.h"
 #include "app/ModuleInit.h"
 #include "app/StartMgr.h"
+#include "devtools/AutomationHookMgr.h"
+#include "devtools/GmView.h"
+#include "devtools/LogViewerView.h"
 #include "economy/AchievementItemCom.h"
 #include "economy/AchievementMyViewItemCom.h"
 #include "economy/AchievementRewardView.h"
@@ -46,6 +49,7 @@
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
 #include "reader/ReadDialogControl.h"
+#include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"
@@ -63,6 +67,14 @@
 #include "ui/UIMgr.h"
 #include "ui/ViewFactory.h"
 
+// My page, avatar choice, settings and the membership screens.
+#include "home/AvatarView.h"
+#include "home/MyView.h"
+#include "home/MyViewSubscribeItemCom.h"
+#include "home/SettingView.h"
+#include "home/SubscribeView.h"
+#include "home/VipHomeIconCom.h"
+
 namespace {
 template <class T>
 T* AddSceneObject(const char* name) {
@@ -79,7 +91,8 @@ void Main::BuildStartScene() {
     AddSceneObject<SDKMgr>("SDKMgr");
     AddSceneObject<GameDataUploader>("GameDataUploader");
     AddSceneObject<DoubleClickCloseApp>("DoubleClickCloseApp");
-    // The UI-automation hook (AutomationHookMgr) joins here when the developer tools are built.
+    // Adds the UI-automation driver in a debug build, then removes itself.
+    AddSceneObject<AutomationHookMgr>("AutomationHookMgr");
 }
 
 void Main::Awake() {
@@ -208,6 +221,14 @@ void Main::RegisterClasses() {
     ViewFactory::Register<DiamondRewardGetView>(DiamondRewardGetView::VIEW_NAME);
     ViewFactory::Register<NovelDayPassView>(NovelDayPassMgr::VIEW_NAME);
     ViewFactory::Register<TopResFlyAnimView>(TopResFlyAnimMgr::VIEW_NAME);
+    // The developer tools.
+    ViewFactory::Register<GmView>("GmView");
+    ViewFactory::Register<LogViewerView>(LogViewerView::VIEW_NAME);
+    // My page (a component of the home window), avatar choice, settings, membership.
+    ViewFactory::Register<MyView>("MyView");
+    ViewFactory::Register<AvatarView>("AvatarView");
+    ViewFactory::Register<SettingView>("SettingView");
+    ViewFactory::Register<SubscribeView>("SubscribeView");
     // The daily check-in and the achievements.
     ViewFactory::Register<DailyCheckInView>(DailyCheckInView::VIEW_NAME);
     ViewFactory::Register<ContinueCheckInRewardGetView>(ContinueCheckInRewardGetView::VIEW_NAME);
@@ -221,12 +242,14 @@ void Main::RegisterClasses() {
     gui::UIObjectFactory::SetPackageItemExtension<ContinueCheckInItem>(ContinueCheckInItem::URL);
     gui::UIObjectFactory::SetPackageItemExtension<AchievementMyViewItemCom>(AchievementMyViewItemCom::URL);
     gui::UIObjectFactory::SetPackageItemExtension<AchievementItemCom>(AchievementItemCom::URL);
+    // The membership buttons of the home window and of My page.
+    gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
+    gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(MyViewSubscribeItemCom::ITEM_URL);
     // FIXME: the home, check-in, achievement, currency, reader and membership
     // items join as their classes land: "ui://Home/CrushIceGiftIconCom",
     // "ui://Base/DiamondInfoToken",
     // "ui://Home/TicketInfoToken", "ui://Read/RoleStarEffectCom",
-    // "ui://Home/ReadTimeTicketRewardCom", "ui://Home/VipHomeIconCom",
-    // "ui://Home/MyVIewSubscribeItem", "ui://Read/ReadTimeTicketRewardBoxCom",
+    // "ui://Home/ReadTimeTicketRewardCom", "ui://Read/ReadTimeTicketRewardBoxCom",
     // "ui://Read/OptionClickAnim", "ui://Read/ReadTimeLimitProgressCom",
     // "ui://Read/ReadTimeTicketInfoCom" (TicketInfoToken).
 }

@@ -25,6 +25,11 @@
 #include "ui/CommonWinMgr.h"
 #include "ui/ResLoader.h"
 
+// The avatar choice and the settings screen's developer-switch slots.
+#include "engine/EventBus.h"
+#include "home/AvatarMgr.h"
+#include "home/SettingView.h"
+
 namespace {
 
 template <class T>
@@ -45,6 +50,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"AchievementMgr", InitManager<AchievementMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
+        {"AvatarMgr", InitManager<AvatarMgr>},
     };
     return steps;
 }

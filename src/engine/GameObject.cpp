@@ -24,15 +24,16 @@ SceneState& State() {
     return state;
 }
 
+void Release(const void* owner) {
+    Routines::StopAll(owner);
+    DelayedCalls::CancelAll(owner);
+    if (EventBus::HasInst()) EventBus::Inst().UnregisterAll(owner);
+}
+
 // Stops everything that an object or its components left running.
 void Detach(GameObject& object) {
-    auto release = [](const void* owner) {
-        Routines::StopAll(owner);
-        DelayedCalls::CancelAll(owner);
-        if (EventBus::HasInst()) EventBus::Inst().UnregisterAll(owner);
-    };
-    release(&object);
-    for (auto& c : object.Components()) release(c.get());
+    Release(&object);
+    for (auto& c : object.Components()) Release(c.get());
 }
 
 constexpr int MAX_HOOK_ROUNDS = 1000;
@@ -66,6 +67,14 @@ void Scene::Destroy(GameObject* object) {
         return;
     }
     object->destroyed_ = true;
+}
+
+void Scene::DestroyComponent(Component* component) {
+    if (!component || !component->owner_ || !State().live.count(component->owner_)) {
+        LogWarning("scene: DestroyComponent of a component that is not in the scene");
+        return;
+    }
+    component->doomed_ = true;
 }
 
 GameObject* Scene::Find(const std::string& name) {
@@ -151,6 +160,22 @@ void Scene::UpdateAll() {
 
 void Scene::DestroyMarked() {
     SceneState& s = State();
+    // Index walks: a destruction hook may create objects or components.
+    for (size_t i = 0; i < s.objects.size(); ++i) {
+        GameObject* o = s.objects[i].get();
+        if (o->destroyed_) continue;
+        auto& list = o->components_;
+        for (size_t j = 0; j < list.size();) {
+            if (!list[j]->doomed_) {
+                ++j;
+                continue;
+            }
+            std::unique_ptr<Component> gone = std::move(list[j]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+            if (gone->awoken_) gone->OnDestroy();
+            Release(gone.get());
+        }
+    }
     // A destruction hook may destroy further objects; they go in this frame too.
     for (int round = 0; round < MAX_HOOK_ROUNDS; ++round) {
         std::vector<std::unique_ptr<GameObject>> doomed;

@@ -29,6 +29,7 @@ private:
     GameObject* owner_ = nullptr;
     bool started_ = false;
     bool awoken_ = false;
+    bool doomed_ = false;
     friend class Scene;
 };
 
@@ -75,6 +76,9 @@ public:
     // next hook pass of the loop (or at once with RunPendingHooks).
     static GameObject* Create(const std::string& name);
     static void Destroy(GameObject* object);
+    // Marks one component; it goes (OnDestroy, its routines and calls stopped)
+    // at the end of the frame, its object staying.
+    static void DestroyComponent(Component* component);
     static GameObject* Find(const std::string& name);
     static std::vector<GameObject*> Objects();
     // Removes every object not kept on load (after end-of-frame destruction rules).

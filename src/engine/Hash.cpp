@@ -44,11 +44,35 @@ bool IsBase64Char(char c) {
 
 }  // namespace
 
-std::string Md5Hex(std::string_view data) {
+namespace {
+
+std::string Digest(const EVP_MD* md, std::string_view data) {
     MdCtx ctx(EVP_MD_CTX_new());
-    EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+    EVP_DigestInit_ex(ctx.get(), md, nullptr);
     EVP_DigestUpdate(ctx.get(), data.data(), data.size());
     return Finish(ctx.get());
+}
+
+}  // namespace
+
+std::string Md5Hex(std::string_view data) {
+    return Digest(EVP_md5(), data);
+}
+
+std::string Sha256Hex(std::string_view data) {
+    return Digest(EVP_sha256(), data);
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    // Runs over the longer text whatever the contents, so the time tells only the lengths.
+    const size_t n = a.size() > b.size() ? a.size() : b.size();
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(x ^ y);
+    }
+    return diff == 0;
 }
 
 struct Md5Stream::Impl {

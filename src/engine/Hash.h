@@ -1,5 +1,5 @@
 #pragma once
-// md5 (lower-case hexadecimal), Base64 and GUIDs.
+// md5 and sha256 (lower-case hexadecimal), Base64 and GUIDs.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -8,6 +8,9 @@
 namespace engine {
 
 std::string Md5Hex(std::string_view data);
+std::string Sha256Hex(std::string_view data);
+// Compares two secrets without stopping at the first difference.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 // md5 taken piece by piece as the bytes come; Hex may be read at any point
 // and the stream goes on after it. A copy goes on from where it was made.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 namespace engine {
@@ -13,7 +14,10 @@ struct LogState {
     std::FILE* file = nullptr;
     std::function<void(LogLevel, std::string_view)> sink;
     bool toStderr = true;
+    std::deque<std::string> recent;  // the log viewer's lines, as written
 };
+
+constexpr size_t RECENT_LINES = 200;
 
 LogState& State() {
     static LogState* state = new LogState();  // outlives static destructors that still log
@@ -67,6 +71,8 @@ void Log(LogLevel level, std::string_view message) {
             std::fflush(s.file);
         }
         if (s.sink) s.sink(level, message);
+        s.recent.push_back("[" + std::string(tag) + "] " + std::string(message));
+        if (s.recent.size() > RECENT_LINES) s.recent.pop_front();
     }
     insideLog = false;
 }
@@ -99,6 +105,12 @@ void SetLogSink(std::function<void(LogLevel, std::string_view)> sink) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.sink = std::move(sink);
+}
+
+std::vector<std::string> RecentLogLines() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return {s.recent.begin(), s.recent.end()};
 }
 
 void SetLogToStderr(bool enabled) {

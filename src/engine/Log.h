@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -19,6 +20,9 @@ void SetLogFile(const std::string& path);
 // Mirrors every line to a sink as well (tests capture log lines with it);
 // an empty function removes it.
 void SetLogSink(std::function<void(LogLevel, std::string_view)> sink);
+// The last 200 lines, oldest first, as "[level] message" (the masked text
+// callers logged: nothing more is kept than the log file holds).
+std::vector<std::string> RecentLogLines();
 // Stops writing to stderr (the log file and the sink still receive lines).
 void SetLogToStderr(bool enabled);
 

@@ -17,6 +17,7 @@
 #include "gui/render/SdlDisplay.h"
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
+#include "ui/UIMgr.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
     if (!options.headless) {
         if (display->OpenWindow("Quillmoor", 450, 800)) {
             display->Attach(true);
+            // Start-up is measured to this line (bench/cold_start_bench.sh).
+            engine::Loop::Inst().SetRenderHook([d = display.get(), logged = false]() mutable {
+                d->RenderFrame();
+                if (logged || !UIMgr::HasInst() || !UIMgr::Inst().CheckViewOpen("HomeView")) return;
+                logged = true;
+                engine::LogInfo("quillmoor: first home frame drawn");
+            });
             return display;
         }
         engine::LogWarning("quillmoor: no window could be opened; running without one");

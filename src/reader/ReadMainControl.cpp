@@ -14,6 +14,7 @@
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
 #include "reader/ReadDialogControl.h"
+#include "reader/ReadGmControl.h"
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"
 #include "reader/ReadVibrateControl.h"

@@ -2,7 +2,7 @@
 // The reading screen's other controllers in their plain form, so the screen
 // carries all fifteen: each stage step ends at once (background, weather,
 // characters, camera), and the top bar, hint, pay banner, cloakroom entry,
-// auto play, free-ticket box and debug overlay do nothing yet. Their
+// auto play and free-ticket box do nothing yet. Their
 // operations are virtual, so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -37,11 +37,6 @@ public:
 };
 
 class ReadTipControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadGmControl : public engine::Component {
 public:
     virtual void Init() {}
 };

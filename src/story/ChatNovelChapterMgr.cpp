@@ -49,7 +49,8 @@ std::vector<ChapterChatPtr> ChatNovelChapterMgr::GetHistroyChats(const ChapterCh
                                ", which the chapter lacks");
             break;
         }
-        history.push_back(chat);
+        // A chat its score range kept out of the walk was never shown; the way goes on past it.
+        if (!scoreMgr || scoreMgr->CheckScoreInRangeByChat(chat)) history.push_back(chat);
         if (IsHadOption(chat)) {
             // The branch taken is the one the reader stored; without it the way on is unknown.
             id = LocalStorage::GetString(LocalStorageKeys::GetChatReadSelectNextIdKey(novelMgr->GetId(), id));

@@ -15,6 +15,7 @@
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/VipMgr.h"
 #include "engine/EventBus.h"
+#include "home/AvatarMgr.h"
 #include "model/AppEvents.h"
 #include "platform/BridgeHooks.h"
 #include "storage/LocalStorage.h"
@@ -38,9 +39,9 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",    "CheckInMgr",      "RewardMgr",
                                             "AchievementMgr", "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",       "AvatarMgr"};
-    const std::vector<std::string> built = {"HomeData",       "Player",          "TopResFlyAnimMgr",
-                                            "PurchaseMgr",    "CheckInMgr",      "RewardMgr",
-                                            "AchievementMgr", "NovelDayPassMgr", "LoginMgr"};
+    const std::vector<std::string> built = {"HomeData",   "Player",    "TopResFlyAnimMgr", "PurchaseMgr",
+                                            "CheckInMgr", "RewardMgr", "AchievementMgr",   "NovelDayPassMgr",
+                                            "LoginMgr",   "AvatarMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;
@@ -51,9 +52,9 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
     EXPECT_EQ(Names(ModuleInit::LaterInitSteps()), std::vector<std::string>{"VipMgr"});
 
     ModuleInit::Init();
-    for (BaseMgr* manager :
-         std::initializer_list<BaseMgr*>{&Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(),
-                                         &RewardMgr::Inst(), &NovelDayPassMgr::Inst(), &LoginMgr::Inst()})
+    for (BaseMgr* manager : std::initializer_list<BaseMgr*>{
+             &Player::Inst(), &TopResFlyAnimMgr::Inst(), &PurchaseMgr::Inst(), &RewardMgr::Inst(),
+             &NovelDayPassMgr::Inst(), &LoginMgr::Inst(), &AvatarMgr::Inst()})
         EXPECT_TRUE(manager->isAddEvent);
     EXPECT_FALSE(VipMgr::Inst().isAddEvent) << "membership waits for the catalogue";
     ModuleInit::LaterInit();

@@ -24,7 +24,7 @@ cases=(
   "earlier layer not named in DEPS|ui/UIMgr.cpp|#include \"platform/SDKMgr.h\"||platform is not in the DEPS"
   "DEPS names a layer never included|ui/UIMgr.cpp|#include \"gui/GRoot.h\"|gui net|includes nothing of it"
   "DEPS names an unknown layer|ui/UIMgr.cpp|#include \"gui/GRoot.h\"|gui widgets|unknown layer widgets"
-  "folder not in the layer list|devtools/GmControl.cpp|#include <string>||not in the layer list"
+  "folder not in the layer list|plugins/GmControl.cpp|#include <string>||not in the layer list"
   "probing for a header|app/ModuleInit.cpp|#if __has_include(\"economy/VipMgr.h\")||__has_include"
   "system header named like a layer|storage/Util.cpp|#include <net/if.h>||ok"
   "SDL in the renderer|gui/render/SdlRenderer.cpp|#include <SDL2/SDL.h>||ok"

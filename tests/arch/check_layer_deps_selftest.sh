@@ -16,7 +16,7 @@ cases=(
   "an unknown dependency|qm_check_deps(ui engine widgets)|unknown layer 'widgets'"
   "a dependency above the layer|qm_check_deps(platform engine account)|'account' in DEPS, which is not below it"
   "the layer itself as a dependency|qm_check_deps(net net)|'net' in DEPS, which is not below it"
-  "a layer that is not listed|qm_check_deps(devtools engine)|'devtools' is not in QM_LAYERS"
+  "a layer that is not listed|qm_check_deps(plugins engine)|'plugins' is not in QM_LAYERS"
 )
 
 n=0

@@ -7,8 +7,10 @@
 
 #include "AppHarness.h"
 #include "engine/EventBus.h"
+#include "engine/Loop.h"
 #include "gui/GList.h"
 #include "gui/GTextField.h"
+#include "gui/ScrollPane.h"
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
 #include "home/HomeControl.h"
@@ -77,6 +79,23 @@ protected:
             if (content && content->Text() == text) return cell;
         }
         return nullptr;
+    }
+    // Opens the chat sample as Play does, the start-up's home window reached first.
+    void OpenChatStory() {
+        NovelPtr chat;
+        HomeControl::GetTextNovelList([&](std::shared_ptr<TextNovelLists> lists) {
+            for (const NovelPtr& novel : lists->chatNovel.list)
+                if (novel->id == 201) chat = novel;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return chat != nullptr; }));
+        NovelMgr::Inst().OpenNovelLoading(chat);
+        ASSERT_TRUE(PumpUntil([] { return Thread() != nullptr; })) << env->Log().Dump();
+    }
+    // What the thread shows, in order: each row's kind and its chat's text.
+    static std::vector<std::pair<ChatReadItemType, std::string>> Rows() {
+        std::vector<std::pair<ChatReadItemType, std::string>> rows;
+        for (const ChatReadItem& row : Thread()->chatList) rows.emplace_back(row.type, row.chat->content);
+        return rows;
     }
     bool Shown(const std::string& content) const {
         const auto& rows = Thread()->chatList;
@@ -162,6 +181,55 @@ TEST_F(ChatReadTest, TheSampleReadsToTheStairsChoiceAndTakingItClearsItAndStores
     ASSERT_TRUE(ReadToChoice()) << failure;
     ASSERT_TRUE(Over()) << "the last chapter ends on the end page";
     EXPECT_TRUE(env->Log().Contains("open_novel_over"));
+}
+
+TEST_F(ChatReadTest, ReopenedMidChapterTheThreadShowsTheWalkedHistoryWithoutItsChoice) {
+    StartService();
+    LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    OpenChatStory();
+    ASSERT_TRUE(ReadToChoice()) << failure << "\n" << env->Log().Dump();
+    gui::GComponent* stairs = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        stairs = OptionCell(STAIRS);
+        return stairs && stairs->Touchable() && stairs->Alpha() == 1;
+    }));
+    const ChapterChatPtr question = Thread()->nowChat;
+    ASSERT_TRUE(gui::TestDriver::Tap(stairs));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto& rows = Thread()->chatList;
+        return std::none_of(rows.begin(), rows.end(),
+                            [&](const ChatReadItem& row) { return row.chat == question; });
+    }));
+    // On past the gated pair to the next chat the walk saves as the place to resume.
+    const std::string resume = "Wait. Did anyone else just get a message from an unknown number?";
+    for (int taps = 0; taps < 6 && !(Thread()->canGoOn && Thread()->nowChat->content == resume); ++taps) {
+        ASSERT_TRUE(PumpUntil([&] { return Thread()->canGoOn; }));
+        if (Thread()->nowChat->content == resume) break;
+        const ChapterChatPtr shown = Thread()->nowChat;
+        ASSERT_TRUE(gui::TestDriver::Tap("ChatReadView/dialogList"));
+        ASSERT_TRUE(PumpUntil([&] { return Thread()->nowChat && Thread()->nowChat != shown; }));
+    }
+    ASSERT_EQ(Thread()->nowChat->content, resume);
+    const auto read = Rows();
+    ASSERT_FALSE(Shown("Good. Stay safe in there."))
+        << "the choice's score kept the other line of the pair out";
+
+    // A new launch: the story reopens at that chat with everything read before it above.
+    NewProcess();
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    OpenChatStory();
+    ASSERT_TRUE(PumpUntil([] { return Thread()->nowChat && Thread()->canGoOn; })) << env->Log().Dump();
+    EXPECT_EQ(Thread()->nowChat->content, resume);
+    EXPECT_EQ(Rows(), read)
+        << "the history is the thread as it was read, without the question or its options";
+    EXPECT_TRUE(Shown("I'm taking my torch. Back in five.")) << "the stored branch";
+    EXPECT_FALSE(Shown("Door's locked. I'm not moving."));
+    EXPECT_FALSE(Shown("Good. Stay safe in there."));
+    engine::RunFrames(2);
+    EXPECT_TRUE(Thread()->dialogList->GetScrollPane()->IsBottomMost()) << "scrolled down to the newest";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
 #include "reader/ReadDialogControl.h"
+#include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
 #include "reader/ReadStageControls.h"

@@ -447,4 +447,28 @@ TEST_F(ChapterMgrTest, TheChatHistoryFollowsTheStoredChoiceAndEndsWithoutOne) {
     }
 }
 
+TEST_F(ChapterMgrTest, TheChatHistoryLeavesOutTheChatsTheScoreKeptOutOfTheWalk) {
+    // 102 scores 2; of the gated pair after it only 103 ("2-") was walked, 104 ("-1") was skipped.
+    const Json chats = {{"101", Chat(1)},
+                        {"102", Chat(1, {{"score", 2}})},
+                        {"103", Chat(1, {{"score_range", "2-"}})},
+                        {"104", Chat(1, {{"score_range", "-1"}})},
+                        {"105", Chat(1)}};
+    const std::string chatDir = StoryDir("novel_9_gated", Chapter(0, chats));
+    ChatNovelMgr::Inst().SwitchNovel(storytest::MakeNovel(9, NovelType::Chat), chatDir);
+    ChatNovelChapterMgr& mgr = ChatNovelChapterMgr::Inst();
+    mgr.ResetCurrentChat();
+    ASSERT_TRUE(mgr.InitNextChapterConfig());
+    ChatNovelScoreMgr::Inst().ResetAllScore();
+    std::vector<std::string> walked;
+    for (auto chat = mgr.GetNextChat(""); chat; chat = mgr.GetNextChat("")) {
+        walked.push_back(chat->id);
+        ChatNovelScoreMgr::Inst().SetScore(chat);
+    }
+    ASSERT_EQ(walked, (std::vector<std::string>{"101", "102", "103", "105"}));
+    std::vector<std::string> ids;
+    for (const auto& chat : mgr.GetHistroyChats(*mgr.GetChat("105"))) ids.push_back(chat->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"101", "102", "103"})) << "the history is what was walked";
+}
+
 }  // namespace

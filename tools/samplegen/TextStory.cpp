@@ -44,7 +44,8 @@ const std::vector<std::string> TITLES = {"Ink and Salt", "The Missing Coast",   
 std::string ChapterText(int index) {
     Phrases p{static_cast<uint32_t>(index * 7919 + 17)};
     std::string text;
-    const size_t paragraphs = 4 + p.Pick(4);
+    // Longer than a phone screen, so the reader's saved place falls inside a chapter.
+    const size_t paragraphs = 14 + p.Pick(6);
     for (size_t i = 0; i < paragraphs; ++i) {
         if (i > 0) text += "\r\n\r\n";
         text += OPENINGS[p.Pick(OPENINGS.size())] + ", Elin " + ACTIONS[p.Pick(ACTIONS.size())] + " near " +

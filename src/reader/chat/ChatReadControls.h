@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reader/ReadDialogControl.h"
+#include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadStageControls.h"
 
@@ -81,7 +82,6 @@ private:
 };
 
 // The debug overlay of the chat reader; it shows nothing yet.
-class ChatReadGmControl : public ReadGmControl {};
 
 class ChatReadControl : public ReadMainControl {
 public:
