@@ -4,6 +4,7 @@
 #include "account/LoginMgr.h"
 #include "account/Player.h"
 #include "economy/AchievementMgr.h"
+#include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "economy/NovelDayPassMgr.h"
@@ -14,6 +15,7 @@
 #include "economy/VipMgr.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
+#include "home/MyPageLinks.h"
 #include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
@@ -121,6 +123,19 @@ void FillEconomySlots() {
 
 }  // namespace
 
+namespace {
+
+// My page's reward checks and its achievement strip.
+void FillMyPageLinks() {
+    MyPageLinks::achievementCanGetReward = [] { return AchievementMgr::Inst().CheckCanGetReward(); };
+    MyPageLinks::checkInCanGetReward = [] { return CheckInMgr::Inst().CheckCanGetReward(); };
+    MyPageLinks::initAchievementStrip = [](gui::GComponent* strip) {
+        if (auto* com = dynamic_cast<AchievementMyViewItemCom*>(strip)) com->InitView();
+    };
+}
+
+}  // namespace
+
 void ModuleInit::Connect() {
     // Slots, by owner.
     CommonWinMgr::FillSlots();
@@ -132,6 +147,7 @@ void ModuleInit::Connect() {
     VipMgr::FillSlots();
     FillStorySlots();
     FillEconomySlots();
+    FillMyPageLinks();
     TxtChapterUnlockView::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });

@@ -14,20 +14,21 @@ class MyPageLinks {
 public:
     MyPageLinks() = delete;
 
-    // FIXME: AchievementMgr::CheckCanGetReward once achievements are written.
+    // AchievementMgr::CheckCanGetReward, filled by the composition root.
     static inline std::function<bool()> achievementCanGetReward = [] { return false; };
-    // FIXME: CheckInMgr::CheckCanGetReward once the check-in rules are written.
+    // CheckInMgr::CheckCanGetReward, filled by the composition root.
     static inline std::function<bool()> checkInCanGetReward = [] { return false; };
     // FIXME: ReadTimeTicketRewardMgr::CheckCanGetReward once the free-ticket timer is written.
     static inline std::function<bool()> freeTicketCanGetReward = [] { return false; };
     // FIXME: ReadTimeTicketRewardMgr::CheckNeedReset.
     static inline std::function<void()> freeTicketCheckNeedReset = [] {};
-    // FIXME: AchievementMyViewItemCom::InitView on the page's "achievementMyViewItem".
+    // AchievementMyViewItemCom::InitView on the page's "achievementMyViewItem", filled by the composition
+    // root.
     static inline std::function<void(gui::GComponent* strip)> initAchievementStrip = [](gui::GComponent*) {};
 
-    // FIXME: CheckInInfoUpdateEvent, ContinueCheckInDataChangeEvent,
-    // AchDataListUpdateEvent and ReadTimeTicketRewardDataChangeEvent, each
-    // running onChange, once those events exist.
+    // CheckInInfoUpdateEvent, ContinueCheckInDataChangeEvent and
+    // AchDataListUpdateEvent, each running onChange; FIXME:
+    // ReadTimeTicketRewardDataChangeEvent once it exists.
     static void ListenRewardEvents(const void* owner, std::function<void()> onChange);
     static void UnlistenRewardEvents(const void* owner);
 
