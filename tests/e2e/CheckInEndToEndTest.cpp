@@ -1,8 +1,7 @@
 // The daily check-in and an achievement end to end: the app started headless
 // on the virtual clock against the development service, whose clock and the
-// virtual one move on together a day at a time. My page is not built yet: the
-// achievement strip stands on its own over the home window, and the chapter
-// end is the reader's own progress event.
+// virtual one move on together a day at a time. The chapter end is the
+// reader's own progress event.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -21,10 +20,9 @@
 #include "engine/EventBus.h"
 #include "gui/GButton.h"
 #include "gui/GList.h"
-#include "gui/GRoot.h"
 #include "gui/TestDriver.h"
-#include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
+#include "home/MyView.h"
 #include "home/NovelDetailsView.h"
 #include "model/EconomyEvents.h"
 #include "platform/BridgeHooks.h"
@@ -137,21 +135,20 @@ TEST_F(CheckInEndToEndTest, DayByDayTheCheckInTheStreakItsMilestoneAndAnAchievem
     UIMgr::Inst().CloseView(DailyCheckInView::VIEW_NAME);
     engine::RunSeconds(0.5);
 
-    // The achievement strip, a chapter of 101 finished, and Page Turner claimed.
-    auto object = gui::UIPackage::CreateObject("Home", "AchievementMyViewItem");
-    auto* strip = dynamic_cast<AchievementMyViewItemCom*>(object.get());
-    ASSERT_NE(strip, nullptr);
-    // Above the home window, where My page will hold it.
-    object->SetSortingOrder(50);
-    object->SetXY(20, 1050);
-    gui::GRoot::Inst().AddChild(object);
-    strip->InitView();
+    // On My page: its achievement strip, a chapter of 101 finished, and Page Turner claimed.
+    ASSERT_TRUE(PumpUntil([] { return gui::TestDriver::Tap("HomeView/myBtn"); }));
+    auto* my = View<MyView>("HomeView");
+    ASSERT_NE(my, nullptr);
+    auto* strip = dynamic_cast<AchievementMyViewItemCom*>(my->achievementMyViewItem);
+    ASSERT_NE(strip, nullptr) << "My page holds the strip";
     ASSERT_TRUE(PumpUntil([&] { return strip->content->Visible(); })) << env->Log().Dump();
     EXPECT_FALSE(strip->redPoint->Visible());
+    EXPECT_TRUE(my->checkInRedPoint->Visible()) << "today's day was not taken";
     toasts.clear();
     engine::EventBus::Inst().Send(UpdateAchievementDataEvent{AchievementType::Read_Chapter, 1});
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), AchievementMgr::TOAST_TEXT), toasts.end());
     EXPECT_TRUE(strip->redPoint->Visible());
+    EXPECT_TRUE(my->myRedPoint->Visible());
     EXPECT_TRUE(AchievementMgr::Inst().CheckCanGetReward());
     engine::RunFrames(2);
     gui::GObject* first = strip->list->GetChildAt(0);
@@ -173,7 +170,6 @@ TEST_F(CheckInEndToEndTest, DayByDayTheCheckInTheStreakItsMilestoneAndAnAchievem
             EXPECT_EQ(d.curStage, 0);
         }
     }
-    object->RemoveFromParent();
     BridgeHooks::SetObserver(nullptr);
 }
 
