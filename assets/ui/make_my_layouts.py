@@ -5,10 +5,8 @@
 Run from anywhere: python3 assets/ui/make_my_layouts.py
 (after make_home_layouts.py, whose HomeView places "MyView" and "VipHomeIconCom").
 
-My page keeps two named holders for widgets written elsewhere:
-"achievementMyViewItem" (the achievement strip) and "readTimeTicketRewardCom"
-(the free-ticket widget). They are hidden and take no room yet; when a widget
-lands, point the holder's "src" at it, show it and grow MyContent by its height.
+My page places two widgets written elsewhere: "readTimeTicketRewardCom" (the
+free-ticket widget) and "achievementMyViewItem" (the achievement strip).
 """
 import json
 import os
@@ -128,8 +126,8 @@ def home():
         text("cdTip", [24, 92], [130, 44], "Next in", 22, MUTED, group="cds", visible=False),
         text("cd", [160, 92], [150, 44], "02:00", 26, ACCENT, align="center", bold=True, group="cds",
              visible=False)]})
-    write("Home", "MyHolder", {"type": "component", "size": [690, 0], "opaque": False, "children": []})
-    write("Home", "MyContent", {"type": "component", "size": [750, 690], "opaque": False, "children": [
+    # The achievement strip (270 high) below the two cards, and a gap under it.
+    write("Home", "MyContent", {"type": "component", "size": [750, 1150], "opaque": False, "children": [
         image("headerBg", "my_header", [30, 10], [690, 300]),
         {"type": "component", "src": "HeadIconCmp", "name": "headIconCmp", "xy": [70, 50]},
         image("vipHeadFrame", "vipHeadFrame", [50, 26], [200, 200], visible=False, touchable=False),
@@ -147,10 +145,8 @@ def home():
         {"type": "component", "src": "MyCheckInButton", "name": "checkInBtn", "xy": [30, 510]},
         image("checkInRedPoint", "red_point", [326, 506], [30, 30], visible=False, touchable=False),
         {"type": "component", "src": "MissionFreeAdItem", "name": "missionFreeAdItem", "xy": [390, 510]},
-        {"type": "component", "src": "MyHolder", "name": "readTimeTicketRewardCom", "xy": [30, 690],
-         "visible": False},
-        {"type": "component", "src": "MyHolder", "name": "achievementMyViewItem", "xy": [0, 690],
-         "visible": False}]})
+        {"type": "component", "src": "ReadTimeTicketRewardCom", "name": "readTimeTicketRewardCom", "xy": [30, 690]},
+        {"type": "component", "src": "AchievementMyViewItem", "name": "achievementMyViewItem", "xy": [20, 860]}]})
     write("Home", "VipHomeIconCom", {"type": "button", "size": [64, 64], "pivot": [0.5, 0.5],
                                      "controllers": [{"name": "button", "pages": ["up", "down"]}],
                                      "children": [image("icon", "vip_home_icon", [0, 0], [64, 64], gears=PRESS)]})

@@ -10,7 +10,14 @@
 #include "devtools/AutomationHookMgr.h"
 #include "devtools/GmView.h"
 #include "devtools/LogViewerView.h"
+#include "economy/AchievementItemCom.h"
+#include "economy/AchievementMyViewItemCom.h"
+#include "economy/AchievementRewardView.h"
+#include "economy/AchievementView.h"
 #include "economy/CoinNotEnoughTipView.h"
+#include "economy/ContinueCheckInItem.h"
+#include "economy/ContinueCheckInRewardGetView.h"
+#include "economy/DailyCheckInView.h"
 #include "economy/DiamondInfoToken.h"
 #include "economy/DiamondRewardGetView.h"
 #include "economy/NovelDayPassMgr.h"
@@ -259,10 +266,19 @@ void Main::RegisterClasses() {
     // The readers' end page and the interactive reader's settings popup.
     ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
     ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
+    // The daily check-in and the achievements.
+    ViewFactory::Register<DailyCheckInView>(DailyCheckInView::VIEW_NAME);
+    ViewFactory::Register<ContinueCheckInRewardGetView>(ContinueCheckInRewardGetView::VIEW_NAME);
+    ViewFactory::Register<AchievementView>(AchievementView::VIEW_NAME);
+    ViewFactory::Register<AchievementRewardView>(AchievementRewardView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(
         "ui://Base/LoadingProgressWithMoveTxtCom");
+    // The check-in's milestones and the achievement cells and strip.
+    gui::UIObjectFactory::SetPackageItemExtension<ContinueCheckInItem>(ContinueCheckInItem::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<AchievementMyViewItemCom>(AchievementMyViewItemCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<AchievementItemCom>(AchievementItemCom::URL);
     // The membership buttons of the home window and of My page.
     gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
     gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(MyViewSubscribeItemCom::ITEM_URL);
@@ -279,7 +295,4 @@ void Main::RegisterClasses() {
     // The choice boxes' click flash and time-limit bar.
     gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
-    // FIXME: the check-in and achievement items join as their classes land:
-    // "ui://CheckIn/ContinueCheckInItem", "ui://Home/AchievementMyViewItem",
-    // "ui://Home/AchievementItem".
 }

@@ -3,6 +3,8 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "economy/AchievementMgr.h"
+#include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ConsumeOrderHistory.h"
 #include "economy/NovelDayPassMgr.h"
@@ -14,6 +16,7 @@
 #include "economy/VipMgr.h"
 #include "home/HomeControl.h"
 #include "home/HomeData.h"
+#include "home/MyPageLinks.h"
 #include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
@@ -47,6 +50,7 @@ const std::vector<ModuleInit::Step>& ModuleInit::InitSteps() {
         {"PurchaseMgr", InitManager<PurchaseMgr>},
         {"CheckInMgr", InitManager<CheckInMgr>},
         {"RewardMgr", InitManager<RewardMgr>},
+        {"AchievementMgr", InitManager<AchievementMgr>},
         {"NovelDayPassMgr", InitManager<NovelDayPassMgr>},
         {"ReadTimeTicketRewardMgr", InitManager<ReadTimeTicketRewardMgr>},
         {"LoginMgr", InitManager<LoginMgr>},
@@ -121,6 +125,21 @@ void FillEconomySlots() {
 
 }  // namespace
 
+namespace {
+
+// My page's reward checks and its achievement strip.
+void FillMyPageLinks() {
+    MyPageLinks::achievementCanGetReward = [] { return AchievementMgr::Inst().CheckCanGetReward(); };
+    MyPageLinks::checkInCanGetReward = [] { return CheckInMgr::Inst().CheckCanGetReward(); };
+    MyPageLinks::freeTicketCanGetReward = [] { return ReadTimeTicketRewardMgr::Inst().CheckCanGetReward(); };
+    MyPageLinks::freeTicketCheckNeedReset = [] { ReadTimeTicketRewardMgr::Inst().CheckNeedReset(); };
+    MyPageLinks::initAchievementStrip = [](gui::GComponent* strip) {
+        if (auto* com = dynamic_cast<AchievementMyViewItemCom*>(strip)) com->InitView();
+    };
+}
+
+}  // namespace
+
 void ModuleInit::Connect() {
     // Slots, by owner.
     CommonWinMgr::FillSlots();
@@ -132,6 +151,7 @@ void ModuleInit::Connect() {
     VipMgr::FillSlots();
     FillStorySlots();
     FillEconomySlots();
+    FillMyPageLinks();
     TxtChapterUnlockView::FillSlots();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });

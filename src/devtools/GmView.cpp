@@ -7,7 +7,9 @@
 #include "account/GameDataMgr.h"
 #include "account/Player.h"
 #include "devtools/GmGate.h"
+#include "economy/CheckInMgr.h"
 #include "economy/PurchaseProductData.h"
+#include "economy/ReadTimeTicketRewardMgr.h"
 #include "economy/VipMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
@@ -131,6 +133,20 @@ void GmView::AddEvent() {
             if (button && Folded(source) == Folded(name)) button->SetTitle(source);
         Bind(button, [this, button] { OnChannelClick(button); });
     }
+    Bind(addServerTimeDayBtn, [this] {
+        CheckInMgr::Inst().AddServerTimeOffset_GM();
+        RefreshServerDayTitles();
+    });
+    Bind(decreaseServerTimeDayBtn, [this] {
+        CheckInMgr::Inst().DecreaseServerTimeOffset_GM();
+        RefreshServerDayTitles();
+    });
+    Bind(clearServerTimeDayBtn, [this] {
+        CheckInMgr::Inst().ClearServerTimeOffset_GM();
+        RefreshServerDayTitles();
+    });
+    Bind(addTicketOnlineTimeBtn, [] { ReadTimeTicketRewardMgr::Inst().AddOnlineTime(); });
+    Bind(resetTicketRewardBtn, [] { ReadTimeTicketRewardMgr::Inst().Reset(); });
     Bind(clearLocalVipBtn, [this] { ClearLocalVip(); });
 }
 
@@ -173,7 +189,11 @@ void GmView::RefreshUrlTip() {
     }
 }
 
-void GmView::RefreshServerDayTitles() {}
+void GmView::RefreshServerDayTitles() {
+    const std::string days = std::to_string(CheckInMgr::Inst().ServerTimeOffsetDays());
+    if (addServerTimeDayBtn) addServerTimeDayBtn->SetTitle("+ServerTimeDay: " + days);
+    if (decreaseServerTimeDayBtn) decreaseServerTimeDayBtn->SetTitle("-ServerTimeDay: " + days);
+}
 
 void GmView::Answer(const std::string& text) {
     SDKMgr::Inst().ShowToast(text);

@@ -2,12 +2,14 @@
 
 #include "account/Player.h"
 #include "economy/CheckInMgr.h"
+#include "economy/DailyCheckInView.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "gui/Controller.h"
 #include "gui/GTween.h"
 #include "gui/Gear.h"
 #include "gui/UIObjectFactory.h"
+#include "gui/UIPanel.h"
 #include "home/EconomyLink.h"
 #include "home/HomeData.h"
 #include "home/NovelItem.h"
@@ -210,9 +212,9 @@ void HomeView::ShowDailyCheckInMissions() {
                     ShowCrushIceGift();
                     return;
                 }
-                // FIXME: the check-in view takes the list as its missionList once it is built.
-                if (!UIMgr::Inst().OpenView("DailyCheckInView"))
-                    engine::LogInfo("HomeView: the check-in view is not built yet");
+                gui::UIPanel* panel = UIMgr::Inst().OpenView(DailyCheckInView::VIEW_NAME);
+                if (auto* view = panel ? panel->Owner().GetComponent<DailyCheckInView>() : nullptr)
+                    view->InitData(list);
                 SensorsService::Track("mission_checkin_dialog_shown");
             });
     });

@@ -1,8 +1,27 @@
 #include "home/MyPageLinks.h"
 
-void MyPageLinks::ListenRewardEvents(const void*, std::function<void()>) {}
+#include "economy/AchievementMgr.h"
+#include "economy/CheckInMgr.h"
+#include "engine/EventBus.h"
+#include "model/TicketRewardEvents.h"
 
-void MyPageLinks::UnlistenRewardEvents(const void*) {}
+void MyPageLinks::ListenRewardEvents(const void* owner, std::function<void()> onChange) {
+    auto& bus = engine::EventBus::Inst();
+    bus.Register<CheckInInfoUpdateEvent>(owner, [onChange](const CheckInInfoUpdateEvent&) { onChange(); });
+    bus.Register<ContinueCheckInDataChangeEvent>(
+        owner, [onChange](const ContinueCheckInDataChangeEvent&) { onChange(); });
+    bus.Register<AchDataListUpdateEvent>(owner, [onChange](const AchDataListUpdateEvent&) { onChange(); });
+    bus.Register<ReadTimeTicketRewardDataChangeEvent>(
+        owner, [onChange](const ReadTimeTicketRewardDataChangeEvent&) { onChange(); });
+}
+
+void MyPageLinks::UnlistenRewardEvents(const void* owner) {
+    auto& bus = engine::EventBus::Inst();
+    bus.Unregister<CheckInInfoUpdateEvent>(owner);
+    bus.Unregister<ContinueCheckInDataChangeEvent>(owner);
+    bus.Unregister<ReadTimeTicketRewardDataChangeEvent>(owner);
+    bus.Unregister<AchDataListUpdateEvent>(owner);
+}
 
 void MyPageLinks::Reset() {
     achievementCanGetReward = [] { return false; };

@@ -1,9 +1,9 @@
 #pragma once
-// What My page needs of parts that are not written yet: the reward checks of
-// achievements, check-in and the free-ticket timer, the timer's day check, the
-// four events that change them, and the achievement strip. Until each lands
-// its check answers false, its call does nothing and no event is heard; the
-// functions are plain members so the page's tests can set the answers.
+// What My page asks of the economy: the reward checks of achievements,
+// check-in and the free-ticket timer, the timer's day check, the four events
+// that change them, and the achievement strip. The composition root fills the
+// functions; until then a check answers false and a call does nothing. They
+// are plain members so the page's tests can set the answers.
 #include <functional>
 
 namespace gui {
@@ -14,20 +14,21 @@ class MyPageLinks {
 public:
     MyPageLinks() = delete;
 
-    // FIXME: AchievementMgr::CheckCanGetReward once achievements are written.
+    // AchievementMgr::CheckCanGetReward, filled by the composition root.
     static inline std::function<bool()> achievementCanGetReward = [] { return false; };
-    // FIXME: CheckInMgr::CheckCanGetReward once the check-in rules are written.
+    // CheckInMgr::CheckCanGetReward, filled by the composition root.
     static inline std::function<bool()> checkInCanGetReward = [] { return false; };
-    // FIXME: ReadTimeTicketRewardMgr::CheckCanGetReward once the free-ticket timer is written.
+    // ReadTimeTicketRewardMgr::CheckCanGetReward, filled by the composition root.
     static inline std::function<bool()> freeTicketCanGetReward = [] { return false; };
-    // FIXME: ReadTimeTicketRewardMgr::CheckNeedReset.
+    // ReadTimeTicketRewardMgr::CheckNeedReset, filled by the composition root.
     static inline std::function<void()> freeTicketCheckNeedReset = [] {};
-    // FIXME: AchievementMyViewItemCom::InitView on the page's "achievementMyViewItem".
+    // AchievementMyViewItemCom::InitView on the page's "achievementMyViewItem", filled by the composition
+    // root.
     static inline std::function<void(gui::GComponent* strip)> initAchievementStrip = [](gui::GComponent*) {};
 
-    // FIXME: CheckInInfoUpdateEvent, ContinueCheckInDataChangeEvent,
+    // CheckInInfoUpdateEvent, ContinueCheckInDataChangeEvent,
     // AchDataListUpdateEvent and ReadTimeTicketRewardDataChangeEvent, each
-    // running onChange, once those events exist.
+    // running onChange.
     static void ListenRewardEvents(const void* owner, std::function<void()> onChange);
     static void UnlistenRewardEvents(const void* owner);
 

@@ -3,6 +3,7 @@
 #include "account/LoginMgr.h"
 #include "account/LoginView.h"
 #include "economy/CheckInMgr.h"
+#include "economy/DailyCheckInView.h"
 #include "economy/VipMgr.h"
 #include "economy/WatchAdGetDiamondItem.h"
 #include "engine/EventBus.h"
@@ -11,6 +12,7 @@
 #include "gui/GList.h"
 #include "gui/GLoader.h"
 #include "gui/GRichTextField.h"
+#include "gui/UIPanel.h"
 #include "home/AvatarMgr.h"
 #include "home/HomeData.h"
 #include "home/MyNovelsItem.h"
@@ -241,11 +243,11 @@ void MyView::OnSignClick() {
         [life](std::shared_ptr<std::vector<CheckinMission>> missions) {
             CommonWinMgr::Inst().CloseLoadingWait();
             if (life.expired()) return;
-            // FIXME: the check-in view takes the list as its missionList once it is built.
-            if (!UIMgr::Inst().OpenView("DailyCheckInView", missions))
-                engine::LogInfo("MyView: the check-in view is not built yet");
+            gui::UIPanel* panel = UIMgr::Inst().OpenView(DailyCheckInView::VIEW_NAME);
+            if (auto* view = panel ? panel->Owner().GetComponent<DailyCheckInView>() : nullptr)
+                view->InitData(missions);
         },
-        [] {
+        [](const std::string&) {
             CommonWinMgr::Inst().CloseLoadingWait();
             SDKMgr::Inst().ShowToast("please try again");
         });

@@ -39,9 +39,10 @@ TEST_F(ModuleInitTest, TheManagersStartInTheFixedOrderAsFarAsTheyAreBuilt) {
                                             "PurchaseMgr",    "CheckInMgr",      "RewardMgr",
                                             "AchievementMgr", "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
                                             "LoginMgr",       "AvatarMgr"};
-    const std::vector<std::string> built = {
-        "HomeData",  "Player",          "TopResFlyAnimMgr",        "PurchaseMgr", "CheckInMgr",
-        "RewardMgr", "NovelDayPassMgr", "ReadTimeTicketRewardMgr", "LoginMgr",    "AvatarMgr"};
+    const std::vector<std::string> built = {"HomeData",       "Player",          "TopResFlyAnimMgr",
+                                            "PurchaseMgr",    "CheckInMgr",      "RewardMgr",
+                                            "AchievementMgr", "NovelDayPassMgr", "ReadTimeTicketRewardMgr",
+                                            "LoginMgr",       "AvatarMgr"};
     const std::vector<std::string> listed = Names(ModuleInit::InitSteps());
     EXPECT_EQ(listed, built);
     size_t at = 0;

@@ -9,7 +9,9 @@
 #include "GmTestSupport.h"
 #include "account/GameDataControl.h"
 #include "account/ScriptedService.h"
+#include "economy/CheckInMgr.h"
 #include "economy/PurchaseProductData.h"
+#include "economy/ReadTimeTicketRewardMgr.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
 #include "gui/GTextField.h"
@@ -293,6 +295,37 @@ TEST_F(GmViewTest, ClearLocalVipRemovesTheTestKeys) {
     env.RunFrames(1);
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::LOCAL_VIP_TEST_TAG), "");
     EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::ALREADY_BE_VIP_MEMBER), "");
+}
+
+TEST_F(GmViewTest, ServerDayButtonsMoveTheCheckInDayAndRetitle) {
+    struct Step {
+        const char* button;
+        const char* title;  // both titles' number after the tap
+    };
+    ASSERT_NE(OpenUnlocked(), nullptr);
+    EXPECT_EQ(TextOf("addServerTimeDayBtn"), "+ServerTimeDay: 0");
+    EXPECT_EQ(TextOf("decreaseServerTimeDayBtn"), "-ServerTimeDay: 0");
+    for (const Step& step : {Step{"decreaseServerTimeDayBtn", "0"}, Step{"addServerTimeDayBtn", "1"},
+                             Step{"addServerTimeDayBtn", "2"}, Step{"decreaseServerTimeDayBtn", "1"},
+                             Step{"clearServerTimeDayBtn", "0"}}) {
+        ASSERT_TRUE(Tap(std::string("GmView/") + step.button));
+        env.RunFrames(1);
+        EXPECT_EQ(TextOf("addServerTimeDayBtn"), std::string("+ServerTimeDay: ") + step.title) << step.button;
+        EXPECT_EQ(TextOf("decreaseServerTimeDayBtn"), std::string("-ServerTimeDay: ") + step.title);
+        EXPECT_EQ(std::to_string(CheckInMgr::Inst().ServerTimeOffsetDays()), step.title);
+    }
+}
+
+TEST_F(GmViewTest, FreeTicketButtonsAddOnlineTimeAndReset) {
+    auto& timer = ReadTimeTicketRewardMgr::Inst();
+    ASSERT_NE(OpenUnlocked(), nullptr);
+    const int64_t before = timer.GetOnlineTime();
+    ASSERT_TRUE(Tap("GmView/addTicketOnlineTimeBtn"));
+    env.RunFrames(1);
+    EXPECT_GE(timer.GetOnlineTime(), before + 3540);
+    ASSERT_TRUE(Tap("GmView/resetTicketRewardBtn"));
+    env.RunFrames(1);
+    EXPECT_LT(timer.GetOnlineTime(), 5);
 }
 
 TEST_F(GmViewTest, RestartButtonAsksForTheRestart) {

@@ -46,6 +46,10 @@ protected:
         LaunchApp();
         ASSERT_TRUE(PumpUntil([] { return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("HomeView"); }))
             << env->Log().Dump();
+        // The start-up chain ends on the day's check-in: put it away.
+        ASSERT_TRUE(PumpUntil([] { return Open("DailyCheckInView"); })) << env->Log().Dump();
+        UIMgr::Inst().CloseView("DailyCheckInView");
+        env->RunFrames(2);
     }
     template <class T>
     static T* Tab() {

@@ -277,12 +277,20 @@ ApiAnswer CatalogueApi::Share(const Params& p, bool chat) {
 ApiAnswer CatalogueApi::Missions(const Params&) {
     const json& checkin = catalogue.Raw().value("checkin", json::object());
     json days = json::array(), milestones = json::array();
-    for (json d : checkin.value("mission", json::array())) {
-        d["imageUrl"] = Absolute(d.value("imageUrl", std::string()));
+    // Lists set through the control route replace the content's.
+    auto listOf = [&](const char* key) {
+        if (auto stored = store.GetSetting(key)) {
+            json list = json::parse(*stored, nullptr, false);
+            if (list.is_array()) return list;
+        }
+        return checkin.value(key, json::array());
+    };
+    for (json d : listOf("mission")) {
+        if (d.is_object()) d["imageUrl"] = Absolute(d.value("imageUrl", std::string()));
         days.push_back(d);
     }
-    for (json m : checkin.value("continuousMission", json::array())) {
-        m["imageUrl"] = Absolute(m.value("imageUrl", std::string()));
+    for (json m : listOf("continuousMission")) {
+        if (m.is_object()) m["imageUrl"] = Absolute(m.value("imageUrl", std::string()));
         milestones.push_back(m);
     }
     // The control route can move the configuration stamp, which restarts every client's week.

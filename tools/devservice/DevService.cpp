@@ -179,7 +179,9 @@ bool DevService::Start(std::string* error) {
     if (!store->Open((fs::path(stateDir) / "devservice.sqlite").string(), &storeError))
         return fail(storeError);
 
-    catalogueApi = std::make_unique<CatalogueApi>(*catalogue, *store, faults, NowUnix(), NowUnix);
+    clockOffset = options.clockOffsetSeconds;
+    catalogueApi = std::make_unique<CatalogueApi>(*catalogue, *store, faults, NowUnix(),
+                                                  [this] { return NowUnix() + clockOffset.load(); });
     accountApi = std::make_unique<AccountApi>(*store);
     server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(MAX_BODY);
@@ -415,13 +417,37 @@ void DevService::Routes() {
            }));
     s.Post("/__control/checkin", control([this](const httplib::Request& req) {
                json body = json::parse(req.body, nullptr, false);
-               if (!body.is_object() || !body.contains("missionUpdateTime") ||
-                   !body["missionUpdateTime"].is_number_integer())
-                   return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"missionUpdateTime\": number}");
-               if (!store->SetSetting("missionUpdateTime",
-                                      std::to_string(body["missionUpdateTime"].get<long long>())))
-                   return ApiAnswer::Fail(ERR_STORE, "could not store the setting");
-               return ApiAnswer::Ok({{"missionUpdateTime", body["missionUpdateTime"]}});
+               const bool stamp = body.is_object() && body.contains("missionUpdateTime");
+               const bool days = body.is_object() && body.contains("mission");
+               const bool milestones = body.is_object() && body.contains("continuousMission");
+               if (!body.is_object() || !(stamp || days || milestones) ||
+                   (stamp && !body["missionUpdateTime"].is_number_integer()) ||
+                   (days && !body["mission"].is_array()) ||
+                   (milestones && !body["continuousMission"].is_array()))
+                   return ApiAnswer::Fail(ERR_BAD_BODY,
+                                          "expected {\"missionUpdateTime\": number, \"mission\": [...], "
+                                          "\"continuousMission\": [...]} with at least one of them");
+               bool stored = true;
+               if (stamp)
+                   stored = store->SetSetting("missionUpdateTime",
+                                              std::to_string(body["missionUpdateTime"].get<long long>()));
+               // The lists are served as given: a client must cope with whatever a service sends.
+               if (stored && days) stored = store->SetSetting("mission", body["mission"].dump());
+               if (stored && milestones)
+                   stored = store->SetSetting("continuousMission", body["continuousMission"].dump());
+               if (!stored) return ApiAnswer::Fail(ERR_STORE, "could not store the setting");
+               json answer = json::object();
+               for (const char* key : {"missionUpdateTime", "mission", "continuousMission"})
+                   if (body.contains(key)) answer[key] = body[key];
+               return ApiAnswer::Ok(answer);
+           }));
+    s.Post("/__control/clock", control([this](const httplib::Request& req) {
+               json body = json::parse(req.body, nullptr, false);
+               if (!body.is_object() || !body.contains("offsetSeconds") ||
+                   !body["offsetSeconds"].is_number_integer())
+                   return ApiAnswer::Fail(ERR_BAD_BODY, "expected {\"offsetSeconds\": number}");
+               clockOffset = body["offsetSeconds"].get<long long>();
+               return ApiAnswer::Ok({{"offsetSeconds", clockOffset.load()}});
            }));
 
     // Unknown paths get the envelope too, so a client reads a clear failure.

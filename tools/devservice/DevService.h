@@ -30,6 +30,8 @@ struct ServiceOptions {
     bool quiet = false;
     bool forceUpdate = false;
     std::vector<FaultRule> faults;
+    // Seconds added to every service time the answers carry (a service day later or earlier).
+    long long clockOffsetSeconds = 0;
 };
 
 class ContentCatalogue;
@@ -68,6 +70,8 @@ private:
     std::atomic<bool> listenEnded{false};
     int port = 0;
     std::string origin;
+    // Read by the request threads, set by the control route.
+    std::atomic<long long> clockOffset{0};
 };
 
 }  // namespace devservice

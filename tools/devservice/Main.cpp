@@ -11,7 +11,8 @@ namespace {
 void Usage(const char* argv0) {
     std::fprintf(stderr,
                  "usage: %s --content DIR [--port N] [--host H] [--state DIR] [--public-url URL]\n"
-                 "          [--fault PATH:key=value,...]... [--force-update] [--no-generate] [--quiet]\n",
+                 "          [--fault PATH:key=value,...]... [--force-update] [--no-generate] [--quiet]\n"
+                 "          [--clock-offset SECONDS]\n",
                  argv0);
 }
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             options.generateIfEmpty = false;
         else if (arg == "--quiet")
             options.quiet = true;
+        else if (arg == "--clock-offset")
+            options.clockOffsetSeconds = std::atoll(value().c_str());
         else if (arg == "--fault") {
             std::string error;
             auto rule = devservice::FaultTable::FromFlag(value(), &error);
