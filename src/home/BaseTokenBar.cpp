@@ -127,9 +127,8 @@ void BaseTokenBar::OnClickDiamondNode() {
 }
 
 void BaseTokenBar::OnClickDrawerBtn() {
-    // FIXME: the drawer's own view class lands with the drawer; its template opens by name.
     if (!UIMgr::Inst().OpenView("HomeDrawerView"))
-        engine::LogInfo("BaseTokenBar: the drawer is not built yet");
+        engine::LogError("BaseTokenBar: the drawer cannot be opened");
 }
 
 bool BaseTokenBar::IsInScreen() const {

@@ -174,7 +174,6 @@ void HomeDrawerView::OnClickContactBtn() {
 
 void HomeDrawerView::OnClickSettingBtn() {
     CloseView([] {
-        // FIXME: the settings screen opens here once it is built.
         if (!UIMgr::Inst().OpenView("SettingView"))
             engine::LogError("HomeDrawerView: the settings screen cannot be opened");
     });

@@ -180,10 +180,8 @@ void NovelMgr::LoadNovelRes(const NovelPtr& novel, ProgressAct progressAct, Succ
 
 void NovelMgr::OpenReader(const std::string& viewName) {
     UIMgr::Inst().CloseAllView();
-    // FIXME: the reading screens' templates come with the readers; until then the name is asked for and
-    // logged.
     if (!UIMgr::Inst().OpenView(viewName))
-        engine::LogWarning("FIXME: the reading screen " + viewName + " is not built yet");
+        engine::LogError("NovelMgr: the reading screen " + viewName + " cannot be opened");
 }
 
 void NovelMgr::EnterRead(const NovelPtr& novel, const std::string& dir) {

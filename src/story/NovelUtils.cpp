@@ -13,6 +13,7 @@
 #include "story/ChatNovelMgr.h"
 #include "story/NovelMgr.h"
 #include "story/StorySlots.h"
+#include "story/TxtNovelChapterMgr.h"
 #include "story/TxtNovelMgr.h"
 
 namespace {
@@ -109,8 +110,7 @@ int NovelUtils::GetNovelNowChapterIndex(const NovelPtr& novel) {
         case NovelType::Chat:
             return ChatNovelChapterMgr::Inst().GetChapterIndexHistory(novel->id);
         case NovelType::Text:
-            // FIXME: ask TxtNovelChapterMgr once it exists; it keeps the same key.
-            return ChapterMgr::Inst().GetChapterIndexHistory(novel->id);
+            return TxtNovelChapterMgr::Inst().GetChapterIndexHistory(novel->id);
     }
     return 0;
 }

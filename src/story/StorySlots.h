@@ -32,8 +32,7 @@ public:
     static inline std::function<std::vector<NovelPtr>()> getHomeSectionNovels;
     // NovelDetailsView::InitView on the details view just opened.
     static inline std::function<void(const NovelPtr&)> initNovelDetailsView;
-    // Whether the user is a member (VipMgr's isVip).
-    // FIXME: left empty, so nobody is a member, until the membership manager fills it.
+    // Whether the user is a member (VipMgr's isVip); empty: nobody is.
     static inline std::function<bool()> isVip;
 
     // TxtChapterUnlockView::SetInfo on the unlock dialog just opened (its panel).

@@ -122,10 +122,7 @@ protected:
             if (line.text.find("[Sensors Log] " + event + " ") != std::string::npos) ++n;
         return n;
     }
-    bool ReachedHome() {
-        return env.Log().Contains("StartMgr: the home window is not built yet") ||
-               UIMgr::Inst().CheckViewOpen("HomeView");
-    }
+    bool ReachedHome() { return UIMgr::Inst().CheckViewOpen("HomeView"); }
 
     qmtest::LoopbackHttpServer http;
     std::mutex mutex;

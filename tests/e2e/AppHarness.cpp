@@ -130,8 +130,7 @@ bool AppTest::PumpUntil(const std::function<bool()>& condition, double realSecon
 }
 
 bool AppTest::ReachedHome() const {
-    return env->Log().Contains("StartMgr: the home window is not built yet") ||
-           (UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("HomeView"));
+    return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen("HomeView");
 }
 
 size_t AppTest::Requests(const std::string& part) const {

@@ -33,7 +33,7 @@ protected:
 
     // qmtest::PumpUntil with the longer bound a whole start-up needs.
     bool PumpUntil(const std::function<bool()>& condition, double realSeconds = 30);
-    // Start-up opened the home window (or logged that it is not built yet).
+    // Start-up opened the home window.
     bool ReachedHome() const;
     // Requests the app sent whose URL contains `part`.
     size_t Requests(const std::string& part) const;

@@ -63,10 +63,7 @@ protected:
     // Installs a story the way Play does, then leaves it as the reader's return does.
     void Install(const NovelPtr& novel, const std::string& reader) {
         NovelMgr::Inst().OpenNovelLoading(novel);
-        ASSERT_TRUE(PumpUntil([&] {
-            return env->Log().Contains("FIXME: the reading screen " + reader + " is not built yet") ||
-                   Open(reader);
-        })) << env->Log().Dump();
+        ASSERT_TRUE(PumpUntil([&] { return Open(reader); })) << env->Log().Dump();
         UIMgr::Inst().CloseView(reader);
         NovelMgr::Inst().ClearDataAndRes();
         ChatNovelMgr::Inst().ClearDataAndRes();

@@ -2,8 +2,8 @@
 // against the development service, a guest buying a pack on the desktop's
 // simulated store, the sample story's locked chapter unlocked with a ticket,
 // a push reward, the test membership's reward and a campaign install that
-// signs out and in again. The home window is not built yet; a stand-in of
-// it lets the rewards that wait for it show.
+// signs out and in again. A plain stand-in of the home window keeps its
+// greeting chain out of the way and lets the rewards that wait for it show.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +52,7 @@ class EconomyEndToEndTest : public e2e::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // The app's own assets plus a stand-in of the home window.
+        // The app's own assets with a plain stand-in of the home window.
         fs::copy(engine::AssetsDir(), assets.Path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         assets.Write("Prefabs/HomeView.json",

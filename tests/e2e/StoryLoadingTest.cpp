@@ -48,8 +48,7 @@ protected:
         return panel ? panel->Owner().GetComponent<NovelLoadingView>() : nullptr;
     }
     bool AskedFor(const std::string& reader) const {
-        return env->Log().Contains("FIXME: the reading screen " + reader + " is not built yet") ||
-               (UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(reader));
+        return UIMgr::HasInst() && UIMgr::Inst().CheckViewOpen(reader);
     }
     // Pumps until the reader is asked for, noting every bar value and status text on the way.
     bool LoadUntilReader(const std::string& reader) {

@@ -114,7 +114,8 @@ TEST_F(NovelViewTest, ARetryAfterABannerFaultAsksForTheBannersOnly) {
     view->tabControl->SetSelectedIndex(0);
     view->tabControl->SetSelectedIndex(2);
     EXPECT_EQ(bridge.Count("stories_homepage_show"), 4);
-    EXPECT_EQ(service.Count(), 3u);
+    // The tab's own requests only: the home window's greeting chain may ask for the check-in meanwhile.
+    EXPECT_EQ(service.Count(TEXTS) + service.Count(BANNERS), 3u);
     EXPECT_EQ(view->allList->NumChildren(), 3);
 }
 

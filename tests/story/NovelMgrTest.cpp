@@ -137,7 +137,7 @@ TEST_F(NovelMgrTest, TheReaderOpensAlsoWhenTheChapterCannotBeRead) {
     ASSERT_TRUE(env.RunUntil([&] { return Open("ReadView"); }));
     EXPECT_FALSE(ChapterMgr::Inst().chatConfig);
 
-    // A reading screen that is not built yet is asked for by name and logged.
+    // The chat reader is asked for by name.
     env.Log().Clear();
     ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(201, NovelType::Chat), StoryDir("novel_201_x"));
     UIMgr::Inst().CloseAllView();

@@ -146,7 +146,7 @@ void TxtChapterUnlockView::TryGoToPurchase(const std::string& source, bool useDi
         tryGoToPurchase(source, useDiamond);
         return;
     }
-    engine::LogWarning("FIXME: the store's offer (" + source + ") is not built yet");
+    engine::LogError("TxtChapterUnlockView: no store offer is connected (" + source + ")");
 }
 
 void TxtChapterUnlockView::FillSlots() {

@@ -76,8 +76,8 @@ public:
         "to "
         "unlock. Support the author in bringing you awesome stories.[/color][/size]";
 
-    // The store's offer for the missing currency. FIXME: PurchaseMgr::TryGoToPurchase(source, isUseDiamond)
-    // once the store exists; until then this slot is empty and the call is logged.
+    // The store's offer for the missing currency (PurchaseMgr::TryGoToPurchase, filled by the
+    // composition root; empty, the call is logged).
     static inline std::function<void(const std::string& source, bool isUseDiamond)> tryGoToPurchase;
     static void TryGoToPurchase(const std::string& source, bool useDiamond);
 
