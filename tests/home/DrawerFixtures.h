@@ -80,6 +80,11 @@ public:
             const size_t index = seen.size();
             seen.push_back(r);
             if (held.count(r.path)) cv.wait(lock, [&] { return released.count(index) > 0 || stopping; });
+            // Going away: the test's answerers may capture what is already destroyed.
+            if (stopping) {
+                res.status = 500;
+                return;
+            }
             auto it = answerers.find(r.path);
             const std::string text =
                 it == answerers.end() ? R"({"errno":0,"errmsg":"","data":{}})" : it->second(r);
