@@ -34,6 +34,7 @@
 #include "home/HomeData.h"
 #include "home/SettingView.h"
 #include "model/ReadEvents.h"
+#include "net/NetConfig.h"
 #include "platform/BridgeHooks.h"
 #include "reader/ReadMainControl.h"
 #include "reader/chat/ChatReadControls.h"
@@ -207,8 +208,12 @@ TEST_F(DebugPanelEndToEndTest, TheTestServicePickStopsTheLoopTwoSecondsLaterAndT
     EXPECT_NEAR(stopped - tapped, GmView::QUIT_DELAY_SECONDS, 0.1);
     EXPECT_TRUE(env->Log().Contains("debug panel: quitting for the next start"));
 
+    // The next start: only the test service answers.
     NewProcess();
+    for (const char* other : {"server.url.production", "server.url.development"})
+        engine::Settings::Inst().Set(other, "http://127.0.0.1:1");
     StartAtHome();
+    EXPECT_EQ(NetConfig::baseUrl, service->Origin());
     ASSERT_TRUE(LocalStorage::GetBool(LocalStorageKeys::GM_SWITCH_ON, false)) << "the switch is stored";
     ASSERT_TRUE(UIMgr::Inst().OpenView("GmView"));  // the settings' button, as above
     env->RunSeconds(0.5);
