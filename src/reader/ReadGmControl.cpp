@@ -73,7 +73,8 @@ std::optional<int> ReadGmControl::ParseJumpChapter(const std::string& text, cons
         numbered = true;
         if (item.chapterNum == std::to_string(index)) return index;
     }
-    if (!numbered && index >= 1 && index <= novel->latestChapter) return index;
+    // Without a chapter list (a chat story) the chapters run from 0 to the latest, as the readers count them.
+    if (!numbered && index <= novel->latestChapter) return index;
     return std::nullopt;
 }
 

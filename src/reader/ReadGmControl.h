@@ -35,7 +35,7 @@ public:
     virtual void OnClickJumpBtn();
 
     // A typed chapter: decimal digits only ("03" is 3), naming a chapter of
-    // the story (its numbered chapters, else 1 to its latest chapter).
+    // the story (its numbered chapters, else 0 to its latest chapter).
     static std::optional<int> ParseJumpChapter(const std::string& text, const NovelPtr& novel);
 
 protected:

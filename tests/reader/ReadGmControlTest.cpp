@@ -25,7 +25,7 @@ TEST(ReadGmControlJumpInputTest, OnlyDigitsNamingAChapterOfTheStory) {
         item.chapterNum = n;
         numbered->chapter.push_back(item);
     }
-    auto chat = storytest::MakeNovel(205, NovelType::Chat, 4);  // no chapter list: 1 to its latest
+    auto chat = storytest::MakeNovel(205, NovelType::Chat, 4);  // no chapter list: 0 to its latest
     struct Case {
         const char* typed;
         std::optional<int> numberedStory, chatStory;
@@ -39,9 +39,11 @@ TEST(ReadGmControlJumpInputTest, OnlyDigitsNamingAChapterOfTheStory) {
         {"-1", std::nullopt, std::nullopt},
         {"x3", std::nullopt, std::nullopt},
         {"3 ", std::nullopt, std::nullopt},
+        {"4", 4, 4},
         {"5", 5, std::nullopt},
         {"6", std::nullopt, std::nullopt},
-        {"0", std::nullopt, std::nullopt},
+        {"0", std::nullopt, 0},  // a chat story's first chapter
+        {"00", std::nullopt, 0},
         {"99999999999", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
