@@ -2,11 +2,8 @@
 // a claimable achievement over the achievement screen, drawn offscreen at the
 // design size. Each picture must show its main objects where the layout puts
 // them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "AchievementSamples.h"
@@ -22,19 +19,17 @@
 #include "gui/GRoot.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "gui/render/SdlDisplay.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
+#include "support/Screenshot.h"
 
 namespace economytest {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Pixel {
-    int r, g, b;
-};
+using qmtest::Pixel;
 
 class CheckInScreenshotTest : public EconomyTest {
 protected:
@@ -44,14 +39,13 @@ protected:
             fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
                      fs::copy_options::recursive);
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
+        ASSERT_TRUE(shot.Open());
         CheckInMgr::Inst().Init();
         AchievementMgr::Inst().Init();
     }
     void TearDown() override {
         for (auto& object : extras) object->RemoveFromParent();
         extras.clear();
-        if (shot) SDL_FreeSurface(shot);
         EconomyTest::TearDown();
     }
     void Backdrop() {
@@ -64,32 +58,10 @@ protected:
         gui::GRoot::Inst().AddChildAt(loader, 0);
         extras.push_back(loader);
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name + ".png";
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
-        if (shot) SDL_FreeSurface(shot);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
+    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
+    Pixel At(int x, int y) const { return shot.At(x, y); }
     int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += std::abs(p.r - want.r) < tolerance && std::abs(p.g - want.g) < tolerance &&
-                     std::abs(p.b - want.b) < tolerance;
-            }
-        return n;
+        return shot.Count(x, y, w, h, want, tolerance);
     }
     int64_t NowMs() { return static_cast<int64_t>(env.Clock().UnixSecondsPrecise() * 1000); }
 
@@ -102,8 +74,7 @@ protected:
     static constexpr Pixel INK{42, 29, 61};
 
     CheckInService service;
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    qmtest::Screenshot shot;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

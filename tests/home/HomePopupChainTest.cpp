@@ -37,14 +37,8 @@ protected:
         StorySlots::initNovelDetailsView = [](const NovelPtr& novel) {
             if (NovelDetailsView* view = NovelDetailsView::Opened()) view->InitView(novel);
         };
+        hometest::ClearHomeData();
         HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 0;
         NovelList section = hometest::MakeSection("Popular", 1, hometest::MakeNovels({101, 102}));
         data.novelListList.push_back(section);
         data.SetCategoryNovelList("Popular", section);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HomeFixtures.h"
 #include "economy/VipMgr.h"
 #include "gui/Controller.h"
 #include "gui/GLoader.h"
@@ -75,14 +76,7 @@ protected:
         auto owned = std::make_unique<RecordingSdk>();
         sdk = owned.get();
         SDKMgr::Inst().UseInterface(std::move(owned));
-        HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 0;
+        hometest::ClearHomeData();
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
         GameData::Inst().accountData.reset();
         AvatarMgr::Inst().curAvatar.clear();
