@@ -4,9 +4,7 @@
 // when set, keeps a copy.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "HomeFixtures.h"
+#include "HomeWindowFixture.h"
 #include "engine/EventBus.h"
 #include "gui/FontManager.h"
 #include "gui/GButton.h"
@@ -30,28 +28,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using qmtest::Pixel;
 
-class DrawerScreenshotTest : public uitest::UiTest {
+class DrawerScreenshotTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        for (const char* package : {"Home", "Clear", "More"})
-            fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
-                     fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
+        HomeWindowFixture::SetUp();
+        UsePackages({"Clear", "More"});
         ViewFactory::Register<CategoryView>("CategoryView");
         ViewFactory::Register<NovelView>("NovelView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
         ViewFactory::Register<HomeDrawerView>("HomeDrawerView");
         ViewFactory::Register<ClearCacheView>("ClearCacheView");
         ViewFactory::Register<NovelMoreView>("NovelMoreView");
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
         ASSERT_TRUE(shot.Open());
-        hometest::ClearHomeData();
         HomeData& data = HomeData::Inst();
         data.categoryNovelPageDic.clear();
         data.novelBannerList.reset();

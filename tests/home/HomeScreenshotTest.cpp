@@ -3,9 +3,7 @@
 // picture, not a blank patch. QM_SCREENSHOT_DIR, when set, keeps a copy.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "HomeFixtures.h"
+#include "HomeWindowFixture.h"
 #include "gui/FontManager.h"
 #include "gui/UIPanel.h"
 #include "home/BaseTokenBar.h"
@@ -21,22 +19,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using qmtest::Pixel;
 
-class HomeScreenshotTest : public uitest::UiTest {
+class HomeScreenshotTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        fs::copy(engine::AssetsDir() + "/ui/Home", assets.Path() + "/ui/Home", fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
-        ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
+        HomeWindowFixture::SetUp();
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
         ASSERT_TRUE(shot.Open());
-        hometest::ClearHomeData();
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
     }
     void AddSection(const std::string& name, CategoryShowType type, int count, int firstId) {
