@@ -8,13 +8,12 @@
 
 #include "AchievementSamples.h"
 #include "CheckInService.h"
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/AchievementMgr.h"
 #include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ContinueCheckInRewardGetView.h"
 #include "economy/DailyCheckInView.h"
-#include "gui/FontManager.h"
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
 #include "gui/UIObjectFactory.h"
@@ -22,31 +21,26 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
-#include "support/Screenshot.h"
 
 namespace economytest {
 namespace {
 
 namespace fs = std::filesystem;
 
-using qmtest::Pixel;
-
-class CheckInScreenshotTest : public EconomyTest {
+class CheckInScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
+        EconomyScreenshotFixture::SetUp();
         for (const char* package : {"CheckIn", "Home"})
             fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
                      fs::copy_options::recursive);
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(shot.Open());
         CheckInMgr::Inst().Init();
         AchievementMgr::Inst().Init();
     }
     void TearDown() override {
         for (auto& object : extras) object->RemoveFromParent();
         extras.clear();
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     void Backdrop() {
         gui::UIPackage::AddPackage("Economy");
@@ -58,23 +52,13 @@ protected:
         gui::GRoot::Inst().AddChildAt(loader, 0);
         extras.push_back(loader);
     }
-    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
-    Pixel At(int x, int y) const { return shot.At(x, y); }
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        return shot.Count(x, y, w, h, want, tolerance);
-    }
     int64_t NowMs() { return static_cast<int64_t>(env.Clock().UnixSecondsPrecise() * 1000); }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel LILAC{193, 104, 249};
-    static constexpr Pixel GOLD{255, 205, 64};
     static constexpr Pixel AMBER{246, 160, 40};
     static constexpr Pixel GREEN{76, 196, 120};
     static constexpr Pixel PLUM{120, 64, 180};
-    static constexpr Pixel INK{42, 29, 61};
 
     CheckInService service;
-    qmtest::Screenshot shot;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

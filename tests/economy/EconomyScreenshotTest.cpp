@@ -4,14 +4,13 @@
 // the layout puts them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
 #include <gtest/gtest.h>
 
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/ReadTicketControl.h"
 #include "economy/RewardMgr.h"
 #include "economy/TicketStorySlots.h"
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/WatchAdGetDiamondItem.h"
-#include "gui/FontManager.h"
 #include "gui/GComponent.h"
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
@@ -20,25 +19,20 @@
 #include "gui/UIPackage.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "support/Screenshot.h"
 
 namespace economytest {
 namespace {
 
-using qmtest::Pixel;
-
-class EconomyScreenshotTest : public EconomyTest {
+class EconomyScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(shot.Open());
+        EconomyScreenshotFixture::SetUp();
         gui::UIPackage::AddPackage("Economy");
     }
     void TearDown() override {
         for (auto& object : extras) object->RemoveFromParent();
         extras.clear();
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     // The screen below the dialogs: a story picture filling the root.
     void Backdrop(const char* url = "ui://Economy/book_cover") {
@@ -52,21 +46,10 @@ protected:
         gui::GRoot::Inst().AddChildAt(loader, 0);
         extras.push_back(loader);
     }
-    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
-    Pixel At(int x, int y) const { return shot.At(x, y); }
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        return shot.Count(x, y, w, h, want, tolerance);
-    }
     int Area(int w, int h) const { return w * h; }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel LILAC{193, 104, 249};
-    static constexpr Pixel GOLD{255, 205, 64};
-    static constexpr Pixel ICE{40, 150, 230};
-    static constexpr Pixel INK{42, 29, 61};
     static constexpr Pixel PLUM_TEXT{120, 64, 180};
 
-    qmtest::Screenshot shot;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

@@ -6,11 +6,10 @@
 
 #include <filesystem>
 
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/PurchaseView.h"
 #include "economy/ReadTimeTicketRewardMgr.h"
-#include "gui/FontManager.h"
 #include "gui/GList.h"
 #include "gui/GRoot.h"
 #include "gui/ScrollPane.h"
@@ -19,21 +18,16 @@
 #include "model/GameData.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "support/Screenshot.h"
 
 namespace economytest {
 namespace {
 
-using qmtest::Pixel;
-
-class PurchaseScreenshotTest : public EconomyTest {
+class PurchaseScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
+        EconomyScreenshotFixture::SetUp();
         std::filesystem::copy(engine::AssetsDir() + "/ui/Home", assets.Path() + "/ui/Home",
                               std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(shot.Open());
         // Signed-in, so the guest notice stays out of the pictures.
         GameData::Inst().accountData = AccountData{1, "fb-1", "", "Ann", "", ""};
     }
@@ -41,7 +35,7 @@ protected:
         GameData::Inst().accountData.reset();
         for (auto& object : extras) object->Dispose();
         extras.clear();
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     void Backdrop(const char* color) {
         auto page = gui::UIObjectFactory::NewObject("graph");
@@ -50,22 +44,12 @@ protected:
         gui::GRoot::Inst().AddChildAt(page, 0);
         extras.push_back(page);
     }
-    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
-    Pixel At(int x, int y) const { return shot.At(x, y); }
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        return shot.Count(x, y, w, h, want, tolerance);
-    }
     // Distinct colours in a rectangle, a coarse check that it is not blank (every second pixel).
     int Colours(int x, int y, int w, int h) const { return shot.Colours(x, y, w, h, 2); }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel GOLD{255, 205, 64};
-    static constexpr Pixel ICE{40, 150, 230};
     static constexpr Pixel CORAL{244, 96, 112};
     static constexpr Pixel NIGHT{46, 28, 86};
-    static constexpr Pixel INK{42, 29, 61};
 
-    qmtest::Screenshot shot;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 
