@@ -2,27 +2,22 @@
 // a claimable achievement over the achievement screen, drawn offscreen at the
 // design size. Each picture must show its main objects where the layout puts
 // them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "AchievementSamples.h"
 #include "CheckInService.h"
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/AchievementMgr.h"
 #include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
 #include "economy/ContinueCheckInRewardGetView.h"
 #include "economy/DailyCheckInView.h"
-#include "gui/FontManager.h"
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "gui/render/SdlDisplay.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
@@ -32,27 +27,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Pixel {
-    int r, g, b;
-};
-
-class CheckInScreenshotTest : public EconomyTest {
+class CheckInScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
+        EconomyScreenshotFixture::SetUp();
         for (const char* package : {"CheckIn", "Home"})
             fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
                      fs::copy_options::recursive);
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
         CheckInMgr::Inst().Init();
         AchievementMgr::Inst().Init();
     }
     void TearDown() override {
         for (auto& object : extras) object->RemoveFromParent();
         extras.clear();
-        if (shot) SDL_FreeSurface(shot);
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     void Backdrop() {
         gui::UIPackage::AddPackage("Economy");
@@ -64,46 +52,13 @@ protected:
         gui::GRoot::Inst().AddChildAt(loader, 0);
         extras.push_back(loader);
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name + ".png";
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
-        if (shot) SDL_FreeSurface(shot);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += std::abs(p.r - want.r) < tolerance && std::abs(p.g - want.g) < tolerance &&
-                     std::abs(p.b - want.b) < tolerance;
-            }
-        return n;
-    }
     int64_t NowMs() { return static_cast<int64_t>(env.Clock().UnixSecondsPrecise() * 1000); }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel LILAC{193, 104, 249};
-    static constexpr Pixel GOLD{255, 205, 64};
     static constexpr Pixel AMBER{246, 160, 40};
     static constexpr Pixel GREEN{76, 196, 120};
     static constexpr Pixel PLUM{120, 64, 180};
-    static constexpr Pixel INK{42, 29, 61};
 
     CheckInService service;
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

@@ -2,53 +2,37 @@
 // size over a story picture: the five dialogs, My page's ad-diamond item and
 // the fly overlay mid-flight. Each picture must show its main objects where
 // the layout puts them. QM_SCREENSHOT_DIR, when set, keeps a copy of each.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/ReadTicketControl.h"
 #include "economy/RewardMgr.h"
 #include "economy/TicketStorySlots.h"
 #include "economy/TopResFlyAnimMgr.h"
 #include "economy/WatchAdGetDiamondItem.h"
-#include "gui/FontManager.h"
 #include "gui/GComponent.h"
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
 #include "gui/GTextField.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "gui/render/SdlDisplay.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 
 namespace economytest {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Pixel {
-    int r, g, b;
-};
-
-class EconomyScreenshotTest : public EconomyTest {
+class EconomyScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
+        EconomyScreenshotFixture::SetUp();
         gui::UIPackage::AddPackage("Economy");
     }
     void TearDown() override {
         for (auto& object : extras) object->RemoveFromParent();
         extras.clear();
-        if (shot) SDL_FreeSurface(shot);
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     // The screen below the dialogs: a story picture filling the root.
     void Backdrop(const char* url = "ui://Economy/book_cover") {
@@ -62,45 +46,10 @@ protected:
         gui::GRoot::Inst().AddChildAt(loader, 0);
         extras.push_back(loader);
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name + ".png";
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
-        if (shot) SDL_FreeSurface(shot);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels of a rectangle close to a colour.
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += std::abs(p.r - want.r) < tolerance && std::abs(p.g - want.g) < tolerance &&
-                     std::abs(p.b - want.b) < tolerance;
-            }
-        return n;
-    }
     int Area(int w, int h) const { return w * h; }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel LILAC{193, 104, 249};
-    static constexpr Pixel GOLD{255, 205, 64};
-    static constexpr Pixel ICE{40, 150, 230};
-    static constexpr Pixel INK{42, 29, 61};
     static constexpr Pixel PLUM_TEXT{120, 64, 180};
 
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

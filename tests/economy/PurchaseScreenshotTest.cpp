@@ -2,25 +2,19 @@
 // a fresh store, the four-cell offer, the gift dialog and My page's free-ticket
 // widget. Each picture must show its main objects where the layout puts them.
 // QM_SCREENSHOT_DIR, when set, keeps a copy of each.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 
-#include "EconomyTestSupport.h"
+#include "EconomyScreenshotFixture.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/PurchaseView.h"
 #include "economy/ReadTimeTicketRewardMgr.h"
-#include "gui/FontManager.h"
 #include "gui/GList.h"
 #include "gui/GRoot.h"
 #include "gui/ScrollPane.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "gui/render/SdlDisplay.h"
 #include "model/GameData.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
@@ -28,20 +22,12 @@
 namespace economytest {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Pixel {
-    int r, g, b;
-};
-
-class PurchaseScreenshotTest : public EconomyTest {
+class PurchaseScreenshotTest : public EconomyScreenshotFixture {
 protected:
     void SetUp() override {
-        EconomyTest::SetUp();
+        EconomyScreenshotFixture::SetUp();
         std::filesystem::copy(engine::AssetsDir() + "/ui/Home", assets.Path() + "/ui/Home",
                               std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
         // Signed-in, so the guest notice stays out of the pictures.
         GameData::Inst().accountData = AccountData{1, "fb-1", "", "Ann", "", ""};
     }
@@ -49,8 +35,7 @@ protected:
         GameData::Inst().accountData.reset();
         for (auto& object : extras) object->Dispose();
         extras.clear();
-        if (shot) SDL_FreeSurface(shot);
-        EconomyTest::TearDown();
+        EconomyScreenshotFixture::TearDown();
     }
     void Backdrop(const char* color) {
         auto page = gui::UIObjectFactory::NewObject("graph");
@@ -59,53 +44,12 @@ protected:
         gui::GRoot::Inst().AddChildAt(page, 0);
         extras.push_back(page);
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name + ".png";
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
-        if (shot) SDL_FreeSurface(shot);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += std::abs(p.r - want.r) < tolerance && std::abs(p.g - want.g) < tolerance &&
-                     std::abs(p.b - want.b) < tolerance;
-            }
-        return n;
-    }
-    // Distinct colours in a rectangle, a coarse check that it is not blank.
-    int Colours(int x, int y, int w, int h) const {
-        std::set<int> seen;
-        for (int j = y; j < y + h; j += 2)
-            for (int i = x; i < x + w; i += 2) {
-                const Pixel p = At(i, j);
-                seen.insert((p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16));
-            }
-        return static_cast<int>(seen.size());
-    }
+    // Distinct colours in a rectangle, a coarse check that it is not blank (every second pixel).
+    int Colours(int x, int y, int w, int h) const { return shot.Colours(x, y, w, h, 2); }
 
-    static constexpr Pixel WHITE{255, 255, 255};
-    static constexpr Pixel GOLD{255, 205, 64};
-    static constexpr Pixel ICE{40, 150, 230};
     static constexpr Pixel CORAL{244, 96, 112};
     static constexpr Pixel NIGHT{46, 28, 86};
-    static constexpr Pixel INK{42, 29, 61};
 
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
     std::vector<std::shared_ptr<gui::GObject>> extras;
 };
 

@@ -2,21 +2,14 @@
 // weekly view as a user sees them, drawn offscreen at the design size. Each
 // main part must show on the picture, not a blank patch. QM_SCREENSHOT_DIR,
 // when set, keeps a copy.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
-#include "HomeFixtures.h"
+#include "HomeWindowFixture.h"
 #include "engine/EventBus.h"
 #include "gui/FontManager.h"
 #include "gui/GButton.h"
 #include "gui/GList.h"
 #include "gui/UIPanel.h"
-#include "gui/render/SdlDisplay.h"
 #include "home/BaseTokenBar.h"
 #include "home/CategoryView.h"
 #include "home/ClearCacheView.h"
@@ -29,51 +22,32 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
+#include "support/Screenshot.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using qmtest::Pixel;
 
-struct Pixel {
-    int r, g, b;
-};
-
-class DrawerScreenshotTest : public uitest::UiTest {
+class DrawerScreenshotTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        for (const char* package : {"Home", "Clear", "More"})
-            fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
-                     fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
+        HomeWindowFixture::SetUp();
+        UsePackages({"Clear", "More"});
         ViewFactory::Register<CategoryView>("CategoryView");
         ViewFactory::Register<NovelView>("NovelView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
         ViewFactory::Register<HomeDrawerView>("HomeDrawerView");
         ViewFactory::Register<ClearCacheView>("ClearCacheView");
         ViewFactory::Register<NovelMoreView>("NovelMoreView");
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
+        ASSERT_TRUE(shot.Open());
         HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
         data.categoryNovelPageDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
         data.novelBannerList.reset();
         data.chatNovelLists.reset();
-        data.recommendNovel.reset();
         data.categoryList = {};
-        data.TabIndex = 0;
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
-    }
-    void TearDown() override {
-        if (shot) SDL_FreeSurface(shot);
-        UiTest::TearDown();
     }
     static std::vector<NovelPtr> Stories(int count, int firstId) {
         std::vector<NovelPtr> list;
@@ -89,43 +63,10 @@ protected:
         }
         return list;
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name;
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        if (shot) SDL_FreeSurface(shot);
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Distinct colours in a rectangle, coarsely binned: a blank patch has one or two.
-    int Colours(int x, int y, int w, int h) const {
-        std::set<int> bins;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                bins.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
-            }
-        return static_cast<int>(bins.size());
-    }
-    // Pixels brighter than `level` in every channel (light text and icons).
-    int Bright(int x, int y, int w, int h, int level = 200) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += p.r > level && p.g > level && p.b > level;
-            }
-        return n;
-    }
+    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
+    Pixel At(int x, int y) const { return shot.At(x, y); }
+    int Colours(int x, int y, int w, int h) const { return shot.Colours(x, y, w, h); }
+    int Bright(int x, int y, int w, int h, int level = 200) const { return shot.Bright(x, y, w, h, level); }
     // Pixels of the accent colour (selected tabs, ticks, totals).
     int Amber(int x, int y, int w, int h) const {
         int n = 0;
@@ -136,8 +77,7 @@ protected:
             }
         return n;
     }
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    qmtest::Screenshot shot;
 };
 
 TEST_F(DrawerScreenshotTest, TheDrawerShowsSignInLegalLinksAndSettings) {

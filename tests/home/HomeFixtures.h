@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "home/HomeData.h"
 #include "model/Novel.h"
 #include "model/records/NovelLists.h"
 
@@ -31,6 +32,18 @@ inline NovelList MakeSection(const std::string& name, int showType, std::vector<
     section.count = count < 0 ? static_cast<int>(list.size()) : count;
     section.list = std::move(list);
     return section;
+}
+
+// The catalogue a home window test starts from: empty, on the first tab.
+inline void ClearHomeData() {
+    HomeData& data = HomeData::Inst();
+    data.novelListList.clear();
+    data.categoryNovelDic.clear();
+    data.allNovelDic.clear();
+    data.lastReadNovelIdList.clear();
+    data.storyBannerList.reset();
+    data.recommendNovel.reset();
+    data.TabIndex = 0;
 }
 
 inline std::vector<int> Ids(const std::vector<NovelPtr>& list) {

@@ -3,9 +3,7 @@
 // check-in fetch, each dropped when the user opens some other view first.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "HomeFixtures.h"
+#include "HomeWindowFixture.h"
 #include "economy/CheckInMgr.h"
 #include "gui/UIPanel.h"
 #include "home/BaseTokenBar.h"
@@ -21,30 +19,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class HomePopupChainTest : public uitest::UiTest {
+class HomePopupChainTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        fs::copy(engine::AssetsDir() + "/ui/Home", assets.Path() + "/ui/Home", fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
-        ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
+        HomeWindowFixture::SetUp();
         WritePackage("Other", {"OtherView"});
         WriteTemplate("OtherView", "Other", "OtherView");
         StorySlots::initNovelDetailsView = [](const NovelPtr& novel) {
             if (NovelDetailsView* view = NovelDetailsView::Opened()) view->InitView(novel);
         };
         HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 0;
         NovelList section = hometest::MakeSection("Popular", 1, hometest::MakeNovels({101, 102}));
         data.novelListList.push_back(section);
         data.SetCategoryNovelList("Popular", section);
@@ -55,7 +39,7 @@ protected:
     }
     void TearDown() override {
         StorySlots::initNovelDetailsView = nullptr;
-        UiTest::TearDown();
+        HomeWindowFixture::TearDown();
     }
     static int DetailsId() {
         NovelDetailsView* view = NovelDetailsView::Opened();

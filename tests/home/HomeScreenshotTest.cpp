@@ -1,18 +1,11 @@
 // The home window as a user sees it: the Stories tab and a story's details
 // drawn offscreen at the design size. Each main part must show on the
 // picture, not a blank patch. QM_SCREENSHOT_DIR, when set, keeps a copy.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
-#include "HomeFixtures.h"
+#include "HomeWindowFixture.h"
 #include "gui/FontManager.h"
 #include "gui/UIPanel.h"
-#include "gui/render/SdlDisplay.h"
 #include "home/BaseTokenBar.h"
 #include "home/HomeData.h"
 #include "home/HomeView.h"
@@ -20,41 +13,21 @@
 #include "home/StoryView.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/Screenshot.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using qmtest::Pixel;
 
-struct Pixel {
-    int r, g, b;
-};
-
-class HomeScreenshotTest : public uitest::UiTest {
+class HomeScreenshotTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        fs::copy(engine::AssetsDir() + "/ui/Home", assets.Path() + "/ui/Home", fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
-        ViewFactory::Register<NovelDetailsView>("NovelDetailsView");
+        HomeWindowFixture::SetUp();
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
-        HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 0;
+        ASSERT_TRUE(shot.Open());
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
-    }
-    void TearDown() override {
-        if (shot) SDL_FreeSurface(shot);
-        UiTest::TearDown();
     }
     void AddSection(const std::string& name, CategoryShowType type, int count, int firstId) {
         std::vector<NovelPtr> list;
@@ -69,45 +42,11 @@ protected:
         HomeData::Inst().novelListList.push_back(section);
         HomeData::Inst().SetCategoryNovelList(name, section);
     }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name;
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        if (shot) SDL_FreeSurface(shot);
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Distinct colours in a rectangle, coarsely binned: a blank patch has one or two.
-    int Colours(int x, int y, int w, int h) const {
-        std::set<int> bins;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                bins.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
-            }
-        return static_cast<int>(bins.size());
-    }
-    // Pixels of a rectangle brighter than `level` in every channel (light text and icons).
-    int Bright(int x, int y, int w, int h, int level = 200) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += p.r > level && p.g > level && p.b > level;
-            }
-        return n;
-    }
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
+    Pixel At(int x, int y) const { return shot.At(x, y); }
+    int Colours(int x, int y, int w, int h) const { return shot.Colours(x, y, w, h); }
+    int Bright(int x, int y, int w, int h, int level = 200) const { return shot.Bright(x, y, w, h, level); }
+    qmtest::Screenshot shot;
 };
 
 TEST_F(HomeScreenshotTest, TheStoriesTabShowsItsBarBannerSectionsAndTabs) {

@@ -3,11 +3,11 @@
 // chosen tab, the bridge's outward calls recorded, analytics read from the log.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HomeWindowFixture.h"
 #include "economy/VipMgr.h"
 #include "gui/Controller.h"
 #include "gui/GLoader.h"
@@ -54,17 +54,12 @@ public:
     int attRequests = 0;
 };
 
-class MyPageTest : public uitest::UiTest {
+class MyPageTest : public hometest::HomeWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        for (const char* package : {"Home", "Avatar", "Setting", "Subscribe"})
-            std::filesystem::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
-                                  std::filesystem::copy_options::recursive);
+        HomeWindowFixture::SetUp();
+        UsePackages({"Avatar", "Setting", "Subscribe"});
         CommonWinMgr::RegisterViewClasses();
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
         ViewFactory::Register<MyView>("MyView");
         ViewFactory::Register<AvatarView>("AvatarView");
         ViewFactory::Register<SettingView>("SettingView");
@@ -75,14 +70,6 @@ protected:
         auto owned = std::make_unique<RecordingSdk>();
         sdk = owned.get();
         SDKMgr::Inst().UseInterface(std::move(owned));
-        HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 0;
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
         GameData::Inst().accountData.reset();
         AvatarMgr::Inst().curAvatar.clear();
@@ -97,7 +84,7 @@ protected:
         GameData::Inst().accountData.reset();
         VipMgr::Inst().isVip = false;
         MyPageLinks::Reset();
-        UiTest::TearDown();
+        HomeWindowFixture::TearDown();
     }
 
     template <class T>

@@ -1,124 +1,31 @@
 // My page, the avatar picker, the settings and the membership screen as a
 // user sees them, drawn offscreen at the design size; each main part must
 // show on the picture, not a blank patch. QM_SCREENSHOT_DIR, when set, keeps a copy.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-
-#include "economy/VipMgr.h"
+#include "MyPageFixture.h"
 #include "engine/EventBus.h"
 #include "gui/FontManager.h"
-#include "gui/GRoot.h"
-#include "gui/UIObjectFactory.h"
-#include "gui/render/SdlDisplay.h"
-#include "home/AvatarMgr.h"
-#include "home/AvatarView.h"
-#include "home/BaseTokenBar.h"
-#include "home/HomeData.h"
-#include "home/HomeView.h"
-#include "home/MyPageLinks.h"
-#include "home/MyView.h"
-#include "home/MyViewSubscribeItemCom.h"
-#include "home/SettingView.h"
-#include "home/StoryView.h"
-#include "home/SubscribeView.h"
-#include "home/VipHomeIconCom.h"
 #include "model/AvatarEvents.h"
-#include "model/GameData.h"
-#include "storage/LocalStorage.h"
-#include "storage/LocalStorageKeys.h"
-#include "ui/UiTestSupport.h"
-#include "ui/ViewFactory.h"
+#include "support/Screenshot.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using qmtest::Pixel;
 
-struct Pixel {
-    int r, g, b;
-};
-
-class MyPageScreenshotTest : public uitest::UiTest {
+class MyPageScreenshotTest : public mypagetest::MyPageTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        for (const char* package : {"Home", "Avatar", "Setting", "Subscribe"})
-            fs::copy(engine::AssetsDir() + "/ui/" + package, assets.Path() + "/ui/" + package,
-                     fs::copy_options::recursive);
-        ViewFactory::Register<HomeView>("HomeView");
-        ViewFactory::Register<StoryView>("StoryView");
-        ViewFactory::Register<BaseTokenBar>("BaseTokenBar");
-        ViewFactory::Register<MyView>("MyView");
-        ViewFactory::Register<AvatarView>("AvatarView");
-        ViewFactory::Register<SettingView>("SettingView");
-        ViewFactory::Register<SubscribeView>("SubscribeView");
-        gui::UIObjectFactory::SetPackageItemExtension<VipHomeIconCom>(VipHomeIconCom::ITEM_URL);
-        gui::UIObjectFactory::SetPackageItemExtension<MyViewSubscribeItemCom>(
-            MyViewSubscribeItemCom::ITEM_URL);
+        MyPageTest::SetUp();
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
-        HomeData& data = HomeData::Inst();
-        data.novelListList.clear();
-        data.categoryNovelDic.clear();
-        data.allNovelDic.clear();
-        data.lastReadNovelIdList.clear();
-        data.storyBannerList.reset();
-        data.recommendNovel.reset();
-        data.TabIndex = 3;
-        LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
-        GameData::Inst().accountData.reset();
-        AvatarMgr::Inst().curAvatar.clear();
-        AvatarMgr::Inst().userAvatar.clear();
-        MyPageLinks::Reset();
+        ASSERT_TRUE(shot.Open());
+        HomeData::Inst().TabIndex = 3;
     }
-    void TearDown() override {
-        if (shot) SDL_FreeSurface(shot);
-        HomeData::Inst().TabIndex = 0;
-        UiTest::TearDown();
-    }
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name;
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        if (shot) SDL_FreeSurface(shot);
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Distinct colours in a rectangle, coarsely binned: a blank patch has one or two.
-    int Colours(int x, int y, int w, int h) const {
-        std::set<int> bins;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                bins.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
-            }
-        return static_cast<int>(bins.size());
-    }
-    // Pixels of a rectangle brighter than `level` in every channel (light text and icons).
-    int Bright(int x, int y, int w, int h, int level = 200) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += p.r > level && p.g > level && p.b > level;
-            }
-        return n;
-    }
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    void Shoot(const std::string& name) { shot.Take(env.DataDir(), name); }
+    Pixel At(int x, int y) const { return shot.At(x, y); }
+    int Colours(int x, int y, int w, int h) const { return shot.Colours(x, y, w, h); }
+    int Bright(int x, int y, int w, int h, int level = 200) const { return shot.Bright(x, y, w, h, level); }
+    qmtest::Screenshot shot;
 };
 
 TEST_F(MyPageScreenshotTest, AGuestSeesTheDefaultPictureTheSignInOfferAndTheEntries) {

@@ -1,8 +1,6 @@
 // The story loading screen as a user sees it: drawn offscreen at the design
 // size while a download is under way. The bar, the status line and the back
 // button must show on the picture. QM_SCREENSHOT_DIR, when set, keeps a copy.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,12 +11,12 @@
 #include "gui/FontManager.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
-#include "gui/render/SdlDisplay.h"
 #include "storage/ZipCraft.h"
 #include "story/NovelLoadingView.h"
 #include "story/NovelMgr.h"
 #include "story/PackageServer.h"
 #include "support/PumpUntil.h"
+#include "support/Screenshot.h"
 #include "ui/LoadingProgressCom.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
@@ -28,9 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Pixel {
-    int r, g, b;
-};
+using qmtest::Pixel;
 
 class NovelLoadingScreenshotTest : public uitest::UiTest, public storytest::StoryFixture {
 protected:
@@ -41,7 +37,7 @@ protected:
         ViewFactory::Register<NovelLoadingView>("NovelLoadingView");
         gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(LoadingProgressCom::URL);
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
+        ASSERT_TRUE(shot.Open());
         StorySlots::getNovelDetail = [](int, StorySlots::DetailSuccess ok, StorySlots::DetailFailure) {
             // The refreshed record is the one asked for.
             ok(current);
@@ -49,42 +45,19 @@ protected:
     }
     void TearDown() override {
         server.Release();
-        if (shot) SDL_FreeSurface(shot);
         gui::UIObjectFactory::RemovePackageItemExtension(LoadingProgressCom::URL);
         UiTest::TearDown();
     }
-    void Shoot() {
-        const std::string path = env.DataDir() + "/novel_loading.png";
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            fs::copy_file(path, fs::path(keep) / "novel_loading.png", fs::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    Pixel At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels of a rectangle brighter than `level` in every channel (white text and arrows).
-    int Bright(int x, int y, int w, int h, int level = 200) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                const Pixel p = At(i, j);
-                n += p.r > level && p.g > level && p.b > level;
-            }
-        return n;
-    }
+    void Shoot() { shot.Take(env.DataDir(), "novel_loading.png"); }
+    Pixel At(int x, int y) const { return shot.At(x, y); }
+    int Bright(int x, int y, int w, int h, int level = 200) const { return shot.Bright(x, y, w, h, level); }
     static bool Near(Pixel p, Pixel want) {
         return std::abs(p.r - want.r) < 25 && std::abs(p.g - want.g) < 25 && std::abs(p.b - want.b) < 25;
     }
 
     static inline NovelPtr current;
     PackageServer server;
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    qmtest::Screenshot shot;
 };
 
 TEST_F(NovelLoadingScreenshotTest, TheBarTheStatusAndTheBackButtonShowOnThePicture) {
@@ -109,8 +82,8 @@ TEST_F(NovelLoadingScreenshotTest, TheBarTheStatusAndTheBackButtonShowOnThePictu
     view->progress->value = 0.55;
     env.RunSeconds(0.2);
     Shoot();
-    ASSERT_EQ(shot->w, 750);
-    ASSERT_EQ(shot->h, 1334);
+    ASSERT_EQ(shot.Width(), 750);
+    ASSERT_EQ(shot.Height(), 1334);
 
     // The bar: the filled part in the bar's colour, the label with the percentage above its end.
     EXPECT_TRUE(Near(At(120, 1177), {0xF6, 0xB7, 0x3C})) << "filled part of the bar";

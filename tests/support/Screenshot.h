@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "gui/render/SdlDisplay.h"
@@ -30,12 +31,15 @@ public:
 
     bool Open() { return display_.OpenOffscreen(); }
 
-    // Draws the UI into dir/name.png and loads it back.
+    // Draws the UI into dir/name.png and loads it back; a name already ending
+    // in ".png" is kept as it is.
     void Take(const std::string& dir, const std::string& name) {
-        const std::string path = dir + "/" + name + ".png";
+        const bool hasExtension = name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        const std::string file = hasExtension ? name : name + ".png";
+        const std::string path = dir + "/" + file;
         ASSERT_TRUE(display_.SaveScreenshot(path));
         if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / file,
                                        std::filesystem::copy_options::overwrite_existing);
         if (shot_) SDL_FreeSurface(shot_);
         SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -60,6 +64,30 @@ public:
             }
         return n;
     }
+    // Distinct colours in a rectangle, coarsely binned: a blank patch has one
+    // or two. `step` samples every step-th pixel of each row and column.
+    int Colours(int x, int y, int w, int h, int step = 1) const {
+        std::set<int> bins;
+        for (int j = y; j < y + h; j += step)
+            for (int i = x; i < x + w; i += step) {
+                const Pixel p = At(i, j);
+                bins.insert((p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4));
+            }
+        return static_cast<int>(bins.size());
+    }
+    // Pixels of a rectangle brighter than `level` in every channel (light text and icons).
+    int Bright(int x, int y, int w, int h, int level = 200) const {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const Pixel p = At(i, j);
+                n += p.r > level && p.g > level && p.b > level;
+            }
+        return n;
+    }
+    // The picture's size, 0 when none was loaded.
+    int Width() const { return shot_ ? shot_->w : 0; }
+    int Height() const { return shot_ ? shot_->h : 0; }
 
 private:
     gui::SdlDisplay display_;
