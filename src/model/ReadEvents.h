@@ -59,3 +59,11 @@ struct ReadTurnToNextChatEvent {};
 struct ReadSetDiamondInfoTokenStateEvent {
     bool isShow = false;
 };
+
+// The cloakroom and its entry on the reading screen.
+// The cloakroom view opened (auto play stops, the backdrop fades in).
+struct ReadClothRoomViewOpenEvent {};
+// The cloakroom view closed (the entry shows again, the backdrop fades out).
+struct ReadClothRoomViewCloseEvent {};
+// The leading role's look may have changed: a visible character is drawn again.
+struct ReadForceUpdateRoleEvent {};

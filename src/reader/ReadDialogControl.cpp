@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "gui/UIPanel.h"
 #include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadMessageDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadShowDialog.h"
 #include "story/ReadChapterConst.h"
 #include "story/RoleMgr.h"

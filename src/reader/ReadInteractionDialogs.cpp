@@ -45,31 +45,3 @@ void ReadNameInputDialog::Destory() {
     if (isInit && confirmBtn) confirmBtn->onClick.RemoveOwner(this);
     ReadShowDialog::Destory();
 }
-
-void ReadTapOnDialog::InitDialogeNode() {
-    ReadShowDialog::InitDialogeNode();
-    if (dialogUI) dialogUI->onClick.Add([this] { OnTapBox(); }, this);
-}
-
-void ReadTapOnDialog::OnTapBox() {
-    if (FinishShowContent()) return;
-    // A chat with a choice walks on by its option; a tap on an option row reaches here too.
-    if (!HasChoice()) engine::EventBus::Inst().Send(ReadTurnToNextChatEvent{});
-}
-
-void ReadTapOnDialog::Destory() {
-    if (isInit && dialogUI) dialogUI->onClick.RemoveOwner(this);
-    ReadShowDialog::Destory();
-}
-
-engine::Routine ReadMessageDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "MessageDialog";
-    co_await CreateDialog();
-}
-
-engine::Routine ReadPhoneDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "PhoneDialog";
-    co_await CreateDialog();
-}

@@ -1,16 +1,12 @@
 #pragma once
-// The look picker, name input, text-message and phone-call boxes in their
-// plain form: show boxes that send the engine's walk events themselves.
+// The look picker and name input boxes in their plain form: show boxes that
+// send the engine's walk events themselves.
 // Taps on the screen never advance past them (CanGoOn is the base's false).
 // - look picker (type 3): taking a free look stores its goodsId as the
 //   role's choice of that kind, then sends ReadRoleSelectEvent;
 // - name input (type 4): "confirmBtn" stores the role's current name as its
 //   chosen one, then sends ReadNameInputFinishEvent;
-// - message (type 7) and phone (type 6): a tap on the box completes the
-//   typing, the next one sends ReadTurnToNextChatEvent (a chat with a choice
-//   walks on by its option instead).
-// The pickers, the typed name, the message thread and the call halves come
-// with their own boxes.
+// The pickers and the typed name come with their own boxes.
 #include "reader/ReadShowDialog.h"
 
 class ReadRoleSelectDialog : public ReadShowDialog {
@@ -35,30 +31,4 @@ public:
     void Confirm();
 
     gui::GObject* confirmBtn = nullptr;
-};
-
-// A box whose own tap walks on: the message and phone boxes.
-class ReadTapOnDialog : public ReadShowDialog {
-public:
-    using ReadShowDialog::ReadShowDialog;
-    void InitDialogeNode() override;
-    void Destory() override;
-    bool CanGoOn() override { return false; }
-    void OnTapBox();
-};
-
-class ReadMessageDialog : public ReadTapOnDialog {
-public:
-    using ReadTapOnDialog::ReadTapOnDialog;
-    bool isFirst = true;
-    engine::Routine Init() override;
-};
-
-class ReadPhoneDialog : public ReadTapOnDialog {
-public:
-    using ReadTapOnDialog::ReadTapOnDialog;
-    bool isFirst = true;
-    engine::Routine Init() override;
-    // Nobody talks apart yet: the next line follows at once.
-    float ExitTalkingDialog(const ChapterChatPtr&) override { return 0; }
 };

@@ -2,7 +2,7 @@
 // The reading screen's other controllers in their plain form, so the screen
 // carries all fifteen: each stage step ends at once (background, weather,
 // characters, camera), and the top bar, hint, pay banner, cloakroom entry,
-// auto play, free-ticket box and debug overlay do nothing yet. Their
+// free-ticket box and debug overlay do nothing yet. Their
 // operations are virtual, so the fuller controllers (and tests) replace them.
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -52,11 +52,6 @@ public:
 };
 
 class ReadTopUIControl : public engine::Component {
-public:
-    virtual void Init() {}
-};
-
-class ReadAutoClickControl : public engine::Component {
 public:
     virtual void Init() {}
 };

@@ -4,6 +4,8 @@
 #include "ReaderTestSupport.h"
 #include "engine/Clock.h"
 #include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadMessageDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadShowDialog.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "gui/TestDriver.h"
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
+#include "reader/ReadAutoClickControl.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadMaskControl.h"
