@@ -105,8 +105,8 @@ void ReadAutoClickControl::__OnClickAutoPlayBtn() {
 void ReadAutoClickControl::SetAutoClick() {
     StopAutoClick();
     if (!chat) return;
-    if (chat->chatType == ReadChapterConst::CHAT_TYPE_ROLE || chat->chatType == ReadChapterConst::CHAT_TYPE_NAME ||
-        ChapterMgr::IsHadOption(chat))
+    if (chat->chatType == ReadChapterConst::CHAT_TYPE_ROLE ||
+        chat->chatType == ReadChapterConst::CHAT_TYPE_NAME || ChapterMgr::IsHadOption(chat))
         return;
     gui::Timers::Inst().CallLater(GetDelayClickTime(chat), autoTurnTimer);
 }

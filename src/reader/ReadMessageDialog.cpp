@@ -262,9 +262,9 @@ void ReadMessageDialog::OnClickOption(gui::GObject* item) {
         ->SetTarget(item, gui::TweenPropType::Scale)
         ->SetEase(gui::EaseType::SineIn);
     const ChapterChatPtr target = bound.row.chat;
-    gui::Timers::Inst().CallLater(REMOVE_SECONDS, gui::TimerCallback(this, "Remove " + target->id, [this, target] {
-                                      RemoveNowOptionChat(target);
-                                  }));
+    gui::Timers::Inst().CallLater(
+        REMOVE_SECONDS,
+        gui::TimerCallback(this, "Remove " + target->id, [this, target] { RemoveNowOptionChat(target); }));
     engine::EventBus::Inst().Send(ReadOptionSelectedEvent{option, bound.isFree});
 }
 

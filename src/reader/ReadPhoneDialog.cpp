@@ -84,8 +84,8 @@ void ReadPhoneDialog::AdapativeDialogeNode() {
 void ReadPhoneDialog::AddEvent() {
     if (globalTouch) globalTouch->onTouchEnd.Add([this] { OnClickTouchNode(); }, this);
     if (optionList)
-        optionList->onClickItem.Add([this](gui::EventContext& context) { ClickOptionItem(context.DataObject()); },
-                                    this);
+        optionList->onClickItem.Add(
+            [this](gui::EventContext& context) { ClickOptionItem(context.DataObject()); }, this);
     engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(this, [this](const ReadNextChatDoneEvent& e) {
         if (!openingChat || e.chat != openingChat) return;
         openStaged = true;

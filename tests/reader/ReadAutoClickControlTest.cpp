@@ -23,7 +23,8 @@ TEST(ReadAutoClickDelay, GrowsWithTheTextWithinItsBounds) {
         {"a  b c d e f g h i", 3.0f},  // the double blank counts an empty piece
         {"", 1.0f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(ReadAutoClickControl::DelayForText(c.text), c.seconds) << c.text;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ReadAutoClickControl::DelayForText(c.text), c.seconds) << c.text;
 }
 
 class ReadAutoClickControlTest : public readertest::ReaderTest {
@@ -49,7 +50,8 @@ protected:
                       {"4", Chat(1, {{"content", "Which way?"}, {"select_id", 9}})},
                       {"5", Chat(1, {{"content", "Left it is."}})}};
         Json selects = {{"9", {{"a", {{"content", "Left"}, {"next_id", "5"}}}}}};
-        ReadMainControl* engine = Enter(storytest::MakeNovel(77), StoryDir("novel_77", Chapter(0, chats, selects)));
+        ReadMainControl* engine =
+            Enter(storytest::MakeNovel(77), StoryDir("novel_77", Chapter(0, chats, selects)));
         if (!engine || !WaitDone("1")) return nullptr;
         return engine->readAutoClickControl;
     }

@@ -33,7 +33,9 @@ protected:
         ReaderTest::SetUp();
         StorySlots::isVip = [this] { return vip; };
         engine::EventBus::Inst().Register<ReadOptionSelectedEvent>(
-            this, [this](const ReadOptionSelectedEvent& e) { chosen.push_back(e.option.key + (e.isFree ? " free" : " paid")); });
+            this, [this](const ReadOptionSelectedEvent& e) {
+                chosen.push_back(e.option.key + (e.isFree ? " free" : " paid"));
+            });
     }
     ReadMessageDialog* Open(const Json& chats, const Json& selects = nullptr, int id = 75) {
         auto files = Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", ROLES.dump()}});
@@ -44,7 +46,8 @@ protected:
     // The item URLs of the thread's rows, in order.
     static std::vector<std::string> Rows(ReadMessageDialog* box) {
         std::vector<std::string> urls;
-        for (int i = 0; i < static_cast<int>(box->chatList.size()); ++i) urls.push_back(box->GetListItemResource(i));
+        for (int i = 0; i < static_cast<int>(box->chatList.size()); ++i)
+            urls.push_back(box->GetListItemResource(i));
         return urls;
     }
     // The rendered option items of the thread, in order.
@@ -52,13 +55,18 @@ protected:
         std::vector<gui::GObject*> items;
         for (int i = 0; i < box->dialogList->NumChildren(); ++i) {
             const int row = box->dialogList->ChildIndexToItemIndex(i);
-            if (box->chatList[row].type == ChatReadItemType::OptionItem) items.push_back(box->dialogList->GetChildAt(i));
+            if (box->chatList[row].type == ChatReadItemType::OptionItem)
+                items.push_back(box->dialogList->GetChildAt(i));
         }
         return items;
     }
     // A tap on the thread (the box covers the screen's own tap layer).
     bool TapThread() {
-        auto* box = UIMgr::Inst().GetView("ReadView")->Owner().GetComponent<ReadMainControl>()->dialogControl->messageDialog.get();
+        auto* box = UIMgr::Inst()
+                        .GetView("ReadView")
+                        ->Owner()
+                        .GetComponent<ReadMainControl>()
+                        ->dialogControl->messageDialog.get();
         // The first bubble: the tap bubbles up to the thread's own handler.
         gui::GObject* first = box->dialogList->NumChildren() ? box->dialogList->GetChildAt(0) : nullptr;
         return gui::TestDriver::Tap(first ? first : box->dialogList);
@@ -71,8 +79,9 @@ protected:
                 {"5", Chat(1, {{"content", "The screen goes dark."}})}};
     }
     Json PaidChoice() {
-        return {{"5", {{"o_free", {{"content", "Who are you?"}, {"next_id", "4"}}},
-                       {"o_paid", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
+        return {{"5",
+                 {{"o_free", {{"content", "Who are you?"}, {"next_id", "4"}}},
+                  {"o_paid", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
     }
 
     bool vip = false;
@@ -148,7 +157,8 @@ TEST_F(ReadMessageDialogTest, TwoFastTapsOnTwoOptionsChargeOnceAndTheLineLeavesH
     ASSERT_TRUE(box && WaitDone("2"));
     ASSERT_TRUE(TapThread());
     ASSERT_TRUE(WaitDone("3"));
-    EXPECT_EQ(Rows(box), (std::vector<std::string>{L, B, R, "ui://Read/MessageOptionItem", "ui://Read/MessageOptionItem"}));
+    EXPECT_EQ(Rows(box), (std::vector<std::string>{L, B, R, "ui://Read/MessageOptionItem",
+                                                   "ui://Read/MessageOptionItem"}));
     EXPECT_FALSE(box->CanGoOn());
     env.RunSeconds(0.6);
     auto items = OptionItems(box);

@@ -50,11 +50,16 @@ protected:
                       {"5", Say(LEAD, "Tell her how it is.", {{"select_id", 9}})},
                       {"6", Say(MARA, "Good.", {{"next_id", "7"}})},
                       {"7", Chat(1, {{"content", "The line goes quiet."}})}};
-        Json selects = {{"8", {{"a_wave", {{"content", "Wave."}, {"next_id", "5"}}},
-                               {"b_shout", {{"content", "Shout."}, {"next_id", "5"}}}}},
-                        {"9", {{"c_safe", {{"content", "Safe and sound."}, {"next_id", "6"}}},
-                               {"d_photo", {{"content", "Send a photo."}, {"next_id", "6"}, {"price", "20"},
-                                            {"sound_id", "snd_click"}}}}}};
+        Json selects = {{"8",
+                         {{"a_wave", {{"content", "Wave."}, {"next_id", "5"}}},
+                          {"b_shout", {{"content", "Shout."}, {"next_id", "5"}}}}},
+                        {"9",
+                         {{"c_safe", {{"content", "Safe and sound."}, {"next_id", "6"}}},
+                          {"d_photo",
+                           {{"content", "Send a photo."},
+                            {"next_id", "6"},
+                            {"price", "20"},
+                            {"sound_id", "snd_click"}}}}}};
         auto files = Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", ROLES.dump()}});
         ReadMainControl* engine = Enter(storytest::MakeNovel(76), StoryDir("novel_76", files));
         return engine ? engine->dialogControl->phoneDialog.get() : nullptr;

@@ -63,8 +63,9 @@ Json Said(int type, const char* role, const std::string& content, Json extra = J
     return Chat(type, extra);
 }
 
-const Json CHOICE = {{"5", {{"a", {{"content", "Who are you?"}, {"next_id", "4"}}},
-                            {"b", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
+const Json CHOICE = {{"5",
+                      {{"a", {{"content", "Who are you?"}, {"next_id", "4"}}},
+                       {"b", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
 
 TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
@@ -74,7 +75,8 @@ TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
                   {"2", Said(7, "1110004", "Don't light the lamp tonight.")},
                   {"3", Said(7, "1110001", "Who is this? How did you get this number?", {{"select_id", 5}})},
                   {"4", Chat(1, {{"content", "Quiet."}})}};
-    ASSERT_TRUE(Enter(storytest::MakeNovel(78), StoryDir("novel_78", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(78), StoryDir("novel_78", Merge(Chapter(0, chats, CHOICE), Roles()))));
     ASSERT_TRUE(WaitDone("2"));
     auto* box = Engine()->dialogControl->messageDialog.get();
     ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(0)));
@@ -94,7 +96,8 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
                   {"2", Said(6, "1110003", "Did you make it to the island?")},
                   {"3", Said(6, "1110001", "Tell her how it is.", {{"select_id", 5}})},
                   {"4", Chat(1, {{"content", "Quiet."}})}};
-    ASSERT_TRUE(Enter(storytest::MakeNovel(79), StoryDir("novel_79", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(79), StoryDir("novel_79", Merge(Chapter(0, chats, CHOICE), Roles()))));
     ASSERT_TRUE(WaitDone("2"));
     env.RunSeconds(1);
     ASSERT_TRUE(gui::TestDriver::Tap("ReadView/PhoneDialog/globalTouch"));
