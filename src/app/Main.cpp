@@ -62,6 +62,7 @@
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/ReadAutoClickControl.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"

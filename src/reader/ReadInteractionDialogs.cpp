@@ -32,31 +32,3 @@ void ReadRoleSelectDialog::SelectOption(const ChapterSelect& option, bool) {
                                 option.goodsId);
     engine::EventBus::Inst().Send(ReadRoleSelectEvent{option});
 }
-
-void ReadTapOnDialog::InitDialogeNode() {
-    ReadShowDialog::InitDialogeNode();
-    if (dialogUI) dialogUI->onClick.Add([this] { OnTapBox(); }, this);
-}
-
-void ReadTapOnDialog::OnTapBox() {
-    if (FinishShowContent()) return;
-    // A chat with a choice walks on by its option; a tap on an option row reaches here too.
-    if (!HasChoice()) engine::EventBus::Inst().Send(ReadTurnToNextChatEvent{});
-}
-
-void ReadTapOnDialog::Destory() {
-    if (isInit && dialogUI) dialogUI->onClick.RemoveOwner(this);
-    ReadShowDialog::Destory();
-}
-
-engine::Routine ReadMessageDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "MessageDialog";
-    co_await CreateDialog();
-}
-
-engine::Routine ReadPhoneDialog::Init() {
-    if (isInit) co_return;
-    dialogName = "PhoneDialog";
-    co_await CreateDialog();
-}

@@ -4,7 +4,9 @@
 #include "ReaderTestSupport.h"
 #include "engine/Clock.h"
 #include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadMessageDialog.h"
 #include "reader/ReadNameInputDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadRoleDialog.h"
 #include "reader/ReadShowDialog.h"
 

@@ -8,9 +8,11 @@
 #include "Art.h"
 #include "ReaderTestSupport.h"
 #include "gui/FontManager.h"
+#include "gui/GList.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
+#include "reader/ReadMessageDialog.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
@@ -81,8 +83,66 @@ protected:
                 {dir + "cloth/jacket_1.png", samplegen::Art::Cloth("jacket", "1")},
                 {dir + "hair/grey_1.png", samplegen::Art::Hair("grey", "1")}};
     }
+    std::map<std::string, std::string> Roles() {
+        const Json roles = {{"1110001", {{"name", "Wren"}, {"body", "b_01_2"}}},
+                            {"1110003", {{"name", "Mara"}, {"body", "b_03_1"}}},
+                            {"1110004", {{"name", "Unknown number"}, {"body", "b_04_1"}}}};
+        return {{"config/story_cfg_role.json", roles.dump()}};
+    }
     SDL_Surface* shot = nullptr;
 };
+
+Json Said(int type, const char* role, const std::string& content, Json extra = Json::object()) {
+    extra["role_id"] = role;
+    extra["content"] = content;
+    return Chat(type, extra);
+}
+
+const Json CHOICE = {{"5",
+                      {{"a", {{"content", "Who are you?"}, {"next_id", "4"}}},
+                       {"b", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
+
+TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    Json chats = {{"1", Said(7, "1110004", "Unknown number")},
+                  {"2", Said(7, "1110004", "Don't light the lamp tonight.")},
+                  {"3", Said(7, "1110001", "Who is this? How did you get this number?", {{"select_id", 5}})},
+                  {"4", Chat(1, {{"content", "Quiet."}})}};
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(78), StoryDir("novel_78", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(WaitDone("2"));
+    auto* box = Engine()->dialogControl->messageDialog.get();
+    ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(0)));
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(1.5);
+    Shoot(display, "read_message.png");
+    EXPECT_GT(Varied(100, 180, 550, 80), 1500) << "the thread's title";
+    EXPECT_GT(Varied(200, 300, 380, 120), 1500) << "the first bubble";
+    EXPECT_GT(Varied(100, 660, 550, 160), 1500) << "the two options, the paid one with its price";
+}
+
+TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    Json chats = {{"1", Said(6, "1110003", "Mara calling...")},
+                  {"2", Said(6, "1110003", "Did you make it to the island?")},
+                  {"3", Said(6, "1110001", "Tell her how it is.", {{"select_id", 5}})},
+                  {"4", Chat(1, {{"content", "Quiet."}})}};
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(79), StoryDir("novel_79", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(WaitDone("2"));
+    env.RunSeconds(1);
+    ASSERT_TRUE(gui::TestDriver::Tap("ReadView/PhoneDialog/globalTouch"));
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(2);
+    Shoot(display, "read_phone.png");
+    EXPECT_GT(Varied(75, 370, 600, 56), 800) << "the caller's name";
+    EXPECT_GT(Varied(60, 840, 630, 170), 1500) << "the self line";
+    EXPECT_GT(Varied(80, 1040, 590, 180), 1500) << "the two options";
+}
 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());

@@ -13,6 +13,7 @@
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
+#include "reader/ReadAutoClickControl.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
