@@ -13,6 +13,7 @@
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
 #include "reader/ReadMessageDialog.h"
+#include "reader/ReadRoleSelectDialog.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
@@ -242,6 +243,51 @@ TEST_F(ReadViewScreenshotTest, TheHeadIconAndThePreviewWithItsStarsDrawOrrin) {
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(200, 300, 350, 500), 20000) << "the preview's figure";
     EXPECT_GT(Varied(45, 1155, 110, 110), 2000) << "the head icon";
+}
+
+}  // namespace
+
+namespace {
+
+// The look picker on a paid outfit: Orrin in the jacket, the stars, the
+// numbered text and the buy button with its price.
+TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    const Json looks = {{"7",
+                         {{"a",
+                           {{"content", "A sea jacket, salt-worn."},
+                            {"next_id", "2"},
+                            {"goodstype", "cloth"},
+                            {"goodsid", "jacket"}}},
+                          {"b",
+                           {{"content", "The harbour master's coat."},
+                            {"next_id", "2"},
+                            {"goodstype", "cloth"},
+                            {"goodsid", "jacket"},
+                            {"price", "25"}}}}}};
+    Json chats = {{"1", Chat(3, {{"role_id", "1110002"}, {"select_id", 7}})},
+                  {"2", Chat(1, {{"content", "Quiet."}})}};
+    auto novel = storytest::MakeNovel(80);
+    novel->overTurn = 0;
+    // The picker names parts by their base names and adds the skin itself.
+    const Json roles = {
+        {"1110002", {{"name", "Orrin"}, {"body", "b_02_1"}, {"cloth", "jacket"}, {"hair", "grey"}}}};
+    const std::map<std::string, std::string> config = {{"config/story_cfg_role.json", roles.dump()}};
+    ASSERT_TRUE(
+        Enter(novel, StoryDir("novel_80", Merge(config, Merge(Chapter(0, chats, looks), OrrinFiles())))));
+    ASSERT_TRUE(WaitDone("1"));
+    auto* box = Engine()->dialogControl->selectDialog.get();
+    box->OnClickRightBtn();
+    env.RunSeconds(1.5);
+    ASSERT_EQ(box->pageNowIndex, 1);
+    Shoot(display, "read_role_select.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
+    EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
+    EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "reader/ReadTipControl.h"
 #include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
+#include "reader/RoleStarEffectCom.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
 #include "support/PumpUntil.h"
@@ -60,6 +61,7 @@ inline void RegisterReader() {
     ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
     gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
 }
 
 class ReaderTest : public uitest::UiTest, public storytest::StoryFixture {
