@@ -12,12 +12,15 @@
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
+#include "reader/ReadClothRoomView.h"
 #include "reader/ReadMessageDialog.h"
 #include "reader/ReadRoleSelectDialog.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
 #include "storage/ResCacheMgrBase.h"
+#include "story/ChapterMgr.h"
+#include "story/CloakRoomMgr.h"
 #include "story/RoleMgr.h"
 #include "ui/ResLoader.h"
 
@@ -287,6 +290,58 @@ TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
     EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
+    EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
+}
+
+}  // namespace
+
+namespace {
+
+// The cloakroom on a paid outfit: Wren in the carousel, the kind, the
+// chapter box, the numbered text and the buy button.
+TEST_F(ReadViewScreenshotTest, TheCloakroomShowsAPaidOutfitInItsCarousel) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    const std::string lead = "1110001";
+    const std::string dir = "images/role/" + lead + "/";
+    const Json roles = {
+        {lead, {{"name", "Wren"}, {"body", "b_01_1"}, {"cloth", "jacket"}, {"hair", "grey"}}}};
+    auto offer = [&](const char* id, const char* option, const char* price) {
+        return Json{{"role_id", lead},
+                    {"goodstype", "cloth"},
+                    {"goodsid", id},
+                    {"option_id", option},
+                    {"price", price}};
+    };
+    const Json wardrobe = {{"1", {offer("coat", "o1", "30"), offer("jacket", "o2", "")}}};
+    const std::map<std::string, std::string> files = {
+        {"config/story_cfg_role.json", roles.dump()},
+        {"config/cloakroom_config.json", wardrobe.dump()},
+        {dir + "body/b_01_1.png", samplegen::Art::Body("1", 1)},
+        {dir + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
+        {dir + "cloth/coat_1.png", samplegen::Art::Cloth("coat", "1")},
+        {dir + "cloth/jacket_1.png", samplegen::Art::Cloth("jacket", "1")},
+        {dir + "hair/grey_1.png", samplegen::Art::Hair("grey", "1")}};
+    Json chats = {{"1", Said(2, "1110001", "Something warmer, perhaps.")}};
+    auto novel = storytest::MakeNovel(81);
+    novel->overTurn = 0;
+    ASSERT_TRUE(Enter(novel, StoryDir("novel_81", Merge(Chapter(0, chats), files))));
+    ASSERT_TRUE(WaitDone("1"));
+    ChapterMgr::Inst().chapterIndex = 1;
+    CloakRoomMgr::Inst().SetChapterIndex(1);
+    Engine()->clothRoomControl->OnClickClothRoomBtn();
+    env.RunSeconds(0.5);
+    engine::GameObject* found = engine::Scene::Find(ReadClothRoomView::VIEW_NAME);
+    auto* view = found ? found->GetComponent<ReadClothRoomView>() : nullptr;
+    ASSERT_TRUE(view);
+    view->OnClickKind(ReadCloakRoomType::Cloth);
+    env.RunSeconds(1.5);
+    Shoot(display, "read_cloakroom.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Wren in the carousel";
+    EXPECT_GT(Varied(60, 1056, 630, 150), 1500) << "the kind, the chapter box and the text";
     EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
 }
 

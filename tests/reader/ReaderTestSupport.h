@@ -14,6 +14,7 @@
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
 #include "reader/ReadAutoClickControl.h"
+#include "reader/ReadClothRoomView.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
@@ -59,6 +60,7 @@ inline void RegisterReader() {
     ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
     ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
     ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
+    ViewFactory::Register<ReadClothRoomView>(ReadClothRoomView::VIEW_NAME);
     gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
     gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
