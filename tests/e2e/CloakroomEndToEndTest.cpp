@@ -1,7 +1,9 @@
-// The cloakroom end to end on the sample story: resumed in its second
-// chapter on a line of the leading role, the entry opens the cloakroom, the
-// hair tab opens on that chapter's offer, buying it stores the hair, and
-// closing redraws the figure. Taps go by name path, as a user's would.
+// The look picker and the cloakroom end to end on the sample story, taps by
+// name path as a user's would: the first chapter's ad body is unlocked by the
+// desktop's reward and taken, a paid hair with too few diamonds opens the
+// offer and stores nothing; resumed in the second chapter on a line of the
+// leading role, the cloakroom's hair tab opens on that chapter's offer,
+// buying it stores the hair, and closing redraws the figure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +48,47 @@ protected:
         return object && object->OnStage() && object->InternalVisible();
     }
 };
+
+TEST_F(CloakroomEndToEndTest, TheAdBodyIsTakenAfterItsVideoAndAPaidHairWithoutDiamondsStoresNothing) {
+    StartService();
+    LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    Player::Inst().DiamondCnt(3);
+    NovelMgr::Inst().OpenNovelLoading(HomeData::Inst().GetNovelById("101"));
+    const std::string picker = "ReadView/RoleSelectDialogNode/RoleSelectDialog/";
+    // Through the intro and the narration to the body picker.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (Shown(picker + "contentNode")) return true;
+            if (Engine() && Engine()->currentChatFinished) gui::TestDriver::Tap("ReadView/globalTouch");
+            return false;
+        },
+        30))
+        << env->Log().Dump();
+    ASSERT_TRUE(Tap(picker + "leftBtn"));  // the carousel loops: left of the first is the third
+    ASSERT_TRUE(PumpUntil([&] { return Shown(picker + "contentNode/videoBtn"); })) << env->Log().Dump();
+    ASSERT_TRUE(Tap(picker + "contentNode/videoBtn"));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(picker + "contentNode/confirmBtn"); }))
+        << "the desktop rewards at once";
+    EXPECT_TRUE(Player::Inst().IsConsumedAd(101, "0013"));
+    ASSERT_TRUE(Tap(picker + "contentNode/confirmBtn"));
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetRoleResKey(101, "1110001", "body")), "b_01_3");
+
+    // The hair picker: the paid curls need more diamonds than there are.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Shown(picker + "contentNode") &&
+               gui::TestDriver::Find(picker + "contentNode/contentTxt")->Text().find("A practical bob.") !=
+                   std::string::npos;
+    })) << env->Log().Dump();
+    ASSERT_TRUE(Tap(picker + "leftBtn"));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(picker + "contentNode/buyBtn"); })) << env->Log().Dump();
+    ASSERT_TRUE(Tap(picker + "contentNode/buyBtn"));
+    ASSERT_TRUE(PumpUntil([] { return UIMgr::Inst().CheckViewOpen("CoinNotEnoughTipView"); }))
+        << "the not-enough-diamonds offer";
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 3);
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetRoleResKey(101, "1110001", "hair")), "");
+}
 
 TEST_F(CloakroomEndToEndTest, ChapterTwosHairIsBoughtInTheCloakroomAndStored) {
     StartService();
