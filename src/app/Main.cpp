@@ -62,6 +62,8 @@
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/ReadAutoClickControl.h"
+#include "reader/ReadClothRoomView.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
@@ -271,6 +273,8 @@ void Main::RegisterClasses() {
     ViewFactory::Register<ContinueCheckInRewardGetView>(ContinueCheckInRewardGetView::VIEW_NAME);
     ViewFactory::Register<AchievementView>(AchievementView::VIEW_NAME);
     ViewFactory::Register<AchievementRewardView>(AchievementRewardView::VIEW_NAME);
+    // The interactive reader's cloakroom.
+    ViewFactory::Register<ReadClothRoomView>(ReadClothRoomView::VIEW_NAME);
 
     // Package-item extensions, in the order the start-up registers them.
     gui::UIObjectFactory::SetPackageItemExtension<LoadingProgressCom>(

@@ -2,9 +2,11 @@
 
 #include "engine/Log.h"
 #include "gui/UIPanel.h"
-#include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadMessageDialog.h"
 #include "reader/ReadNameInputDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadRoleDialog.h"
+#include "reader/ReadRoleSelectDialog.h"
 #include "reader/ReadShowDialog.h"
 #include "story/ReadChapterConst.h"
 #include "story/RoleMgr.h"

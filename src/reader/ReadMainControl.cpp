@@ -13,6 +13,7 @@
 #include "platform/DataPointMgr.h"
 #include "platform/SensorsService.h"
 #include "platform/TimeLog.h"
+#include "reader/ReadAutoClickControl.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMaskControl.h"

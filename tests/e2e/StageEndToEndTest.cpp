@@ -139,7 +139,25 @@ protected:
                                              "Ivy") &&
                    Tap("ReadView/NameInputDialogNode/NameInputDialog/confirmBtn");
         }
-        if (chat->selectId != 0 || chat->chatType == 3) {
+        if (chat->chatType == 3) {
+            // The look in view: its video unlocks it (the desktop rewards at once), then confirm or buy.
+            const std::string box = "ReadView/RoleSelectDialogNode/RoleSelectDialog/contentNode/";
+            return PumpUntil(
+                [&] {
+                    if (walked()) return true;
+                    for (const char* button : {"videoBtn", "buyBtn", "confirmBtn"}) {
+                        gui::GObject* found = gui::TestDriver::Find(box + button);
+                        if (found && found->Visible()) {
+                            gui::TestDriver::Tap(found);
+                            break;
+                        }
+                    }
+                    engine::RunSeconds(0.1);
+                    return walked();
+                },
+                20);
+        }
+        if (chat->selectId != 0) {
             // The rows take taps once they have unfolded: tap until the choice is taken.
             return PumpUntil(
                 [&] {

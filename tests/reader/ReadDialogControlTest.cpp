@@ -3,9 +3,11 @@
 // and whether it plays its opening.
 #include "ReaderTestSupport.h"
 #include "engine/Clock.h"
-#include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadMessageDialog.h"
 #include "reader/ReadNameInputDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadRoleDialog.h"
+#include "reader/ReadRoleSelectDialog.h"
 #include "reader/ReadShowDialog.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "gui/GTextField.h"
 #include "gui/Timers.h"
 #include "model/EconomyEvents.h"
-#include "reader/ReadInteractionDialogs.h"
+#include "reader/ReadRoleSelectDialog.h"
 #include "reader/ReadShowDialog.h"
 #include "story/StorySlots.h"
 
@@ -49,7 +49,6 @@ protected:
             StoryDir("novel_" + std::to_string(novelId), Chapter(0, chats, {{"7", choice}}));
         engine = Enter(storytest::MakeNovel(novelId), dir);
         if (!engine || !WaitDone("1")) return nullptr;
-        if (chatType == 3) return engine->dialogControl->selectDialog.get();
         return chatType == 0 ? static_cast<ReadShowDialog*>(engine->dialogControl->introDialog.get())
                              : engine->dialogControl->centerDialog.get();
     }
@@ -303,23 +302,6 @@ TEST_F(ReadShowDialogTest, ClosingTheScreenDuringTheClickAnimationStillReleasesT
     env.RunSeconds(1);
     EXPECT_FALSE(gui::GRoot::Inst().ModalWaiting());
     EXPECT_TRUE(selected.empty()) << "the closed screen announces nothing";
-}
-
-TEST_F(ReadShowDialogTest, ThePlainLookPickerChargesAPricedLookAndLeavesAnAdLookToThePicker) {
-    int looks = 0;
-    engine::EventBus::Inst().Register<ReadRoleSelectEvent>(this,
-                                                           [&looks](const ReadRoleSelectEvent&) { ++looks; });
-    ReadShowDialog* box = OpenChoice(106, {{"1ad", "0"}, {"2gown", "15"}}, false, 3);
-    ASSERT_TRUE(box);
-    env.RunSeconds(1);
-    ASSERT_TRUE(TapItem(box, 0));
-    env.RunSeconds(0.6);
-    EXPECT_EQ(OffersShown(), 0u) << "an ad look is no diamond purchase";
-    EXPECT_EQ(looks, 0);
-    ASSERT_TRUE(TapItem(box, 1));
-    env.RunSeconds(0.6);
-    EXPECT_EQ(Player::Inst().DiamondCnt(), 185);
-    EXPECT_EQ(looks, 1);
 }
 
 TEST_F(ReadShowDialogTest, TheFirstTapCompletesTheTextAndTheSecondAdvances) {

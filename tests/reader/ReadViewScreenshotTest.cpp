@@ -8,13 +8,19 @@
 #include "Art.h"
 #include "ReaderTestSupport.h"
 #include "gui/FontManager.h"
+#include "gui/GList.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
+#include "reader/ReadClothRoomView.h"
+#include "reader/ReadMessageDialog.h"
+#include "reader/ReadRoleSelectDialog.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
 #include "storage/ResCacheMgrBase.h"
+#include "story/ChapterMgr.h"
+#include "story/CloakRoomMgr.h"
 #include "story/RoleMgr.h"
 #include "ui/ResLoader.h"
 
@@ -81,8 +87,66 @@ protected:
                 {dir + "cloth/jacket_1.png", samplegen::Art::Cloth("jacket", "1")},
                 {dir + "hair/grey_1.png", samplegen::Art::Hair("grey", "1")}};
     }
+    std::map<std::string, std::string> Roles() {
+        const Json roles = {{"1110001", {{"name", "Wren"}, {"body", "b_01_2"}}},
+                            {"1110003", {{"name", "Mara"}, {"body", "b_03_1"}}},
+                            {"1110004", {{"name", "Unknown number"}, {"body", "b_04_1"}}}};
+        return {{"config/story_cfg_role.json", roles.dump()}};
+    }
     SDL_Surface* shot = nullptr;
 };
+
+Json Said(int type, const char* role, const std::string& content, Json extra = Json::object()) {
+    extra["role_id"] = role;
+    extra["content"] = content;
+    return Chat(type, extra);
+}
+
+const Json CHOICE = {{"5",
+                      {{"a", {{"content", "Who are you?"}, {"next_id", "4"}}},
+                       {"b", {{"content", "Trace the number."}, {"next_id", "4"}, {"price", "20"}}}}}};
+
+TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    Json chats = {{"1", Said(7, "1110004", "Unknown number")},
+                  {"2", Said(7, "1110004", "Don't light the lamp tonight.")},
+                  {"3", Said(7, "1110001", "Who is this? How did you get this number?", {{"select_id", 5}})},
+                  {"4", Chat(1, {{"content", "Quiet."}})}};
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(78), StoryDir("novel_78", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(WaitDone("2"));
+    auto* box = Engine()->dialogControl->messageDialog.get();
+    ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(0)));
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(1.5);
+    Shoot(display, "read_message.png");
+    EXPECT_GT(Varied(100, 180, 550, 80), 1500) << "the thread's title";
+    EXPECT_GT(Varied(200, 300, 380, 120), 1500) << "the first bubble";
+    EXPECT_GT(Varied(100, 660, 550, 160), 1500) << "the two options, the paid one with its price";
+}
+
+TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    Json chats = {{"1", Said(6, "1110003", "Mara calling...")},
+                  {"2", Said(6, "1110003", "Did you make it to the island?")},
+                  {"3", Said(6, "1110001", "Tell her how it is.", {{"select_id", 5}})},
+                  {"4", Chat(1, {{"content", "Quiet."}})}};
+    ASSERT_TRUE(
+        Enter(storytest::MakeNovel(79), StoryDir("novel_79", Merge(Chapter(0, chats, CHOICE), Roles()))));
+    ASSERT_TRUE(WaitDone("2"));
+    env.RunSeconds(1);
+    ASSERT_TRUE(gui::TestDriver::Tap("ReadView/PhoneDialog/globalTouch"));
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(2);
+    Shoot(display, "read_phone.png");
+    EXPECT_GT(Varied(75, 370, 600, 56), 800) << "the caller's name";
+    EXPECT_GT(Varied(60, 840, 630, 170), 1500) << "the self line";
+    EXPECT_GT(Varied(80, 1040, 590, 180), 1500) << "the two options";
+}
 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
@@ -182,6 +246,103 @@ TEST_F(ReadViewScreenshotTest, TheHeadIconAndThePreviewWithItsStarsDrawOrrin) {
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(200, 300, 350, 500), 20000) << "the preview's figure";
     EXPECT_GT(Varied(45, 1155, 110, 110), 2000) << "the head icon";
+}
+
+}  // namespace
+
+namespace {
+
+// The look picker on a paid outfit: Orrin in the jacket, the stars, the
+// numbered text and the buy button with its price.
+TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    const Json looks = {{"7",
+                         {{"a",
+                           {{"content", "A sea jacket, salt-worn."},
+                            {"next_id", "2"},
+                            {"goodstype", "cloth"},
+                            {"goodsid", "jacket"}}},
+                          {"b",
+                           {{"content", "The harbour master's coat."},
+                            {"next_id", "2"},
+                            {"goodstype", "cloth"},
+                            {"goodsid", "jacket"},
+                            {"price", "25"}}}}}};
+    Json chats = {{"1", Chat(3, {{"role_id", "1110002"}, {"select_id", 7}})},
+                  {"2", Chat(1, {{"content", "Quiet."}})}};
+    auto novel = storytest::MakeNovel(80);
+    novel->overTurn = 0;
+    // The picker names parts by their base names and adds the skin itself.
+    const Json roles = {
+        {"1110002", {{"name", "Orrin"}, {"body", "b_02_1"}, {"cloth", "jacket"}, {"hair", "grey"}}}};
+    const std::map<std::string, std::string> config = {{"config/story_cfg_role.json", roles.dump()}};
+    ASSERT_TRUE(
+        Enter(novel, StoryDir("novel_80", Merge(config, Merge(Chapter(0, chats, looks), OrrinFiles())))));
+    ASSERT_TRUE(WaitDone("1"));
+    auto* box = Engine()->dialogControl->selectDialog.get();
+    box->OnClickRightBtn();
+    env.RunSeconds(1.5);
+    ASSERT_EQ(box->pageNowIndex, 1);
+    Shoot(display, "read_role_select.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
+    EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
+    EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
+}
+
+}  // namespace
+
+namespace {
+
+// The cloakroom on a paid outfit: Wren in the carousel, the kind, the
+// chapter box, the numbered text and the buy button.
+TEST_F(ReadViewScreenshotTest, TheCloakroomShowsAPaidOutfitInItsCarousel) {
+    ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    gui::SdlDisplay display;
+    ASSERT_TRUE(display.OpenOffscreen());
+    const std::string lead = "1110001";
+    const std::string dir = "images/role/" + lead + "/";
+    const Json roles = {
+        {lead, {{"name", "Wren"}, {"body", "b_01_1"}, {"cloth", "jacket"}, {"hair", "grey"}}}};
+    auto offer = [&](const char* id, const char* option, const char* price) {
+        return Json{{"role_id", lead},
+                    {"goodstype", "cloth"},
+                    {"goodsid", id},
+                    {"option_id", option},
+                    {"price", price}};
+    };
+    const Json wardrobe = {{"1", {offer("coat", "o1", "30"), offer("jacket", "o2", "")}}};
+    const std::map<std::string, std::string> files = {
+        {"config/story_cfg_role.json", roles.dump()},
+        {"config/cloakroom_config.json", wardrobe.dump()},
+        {dir + "body/b_01_1.png", samplegen::Art::Body("1", 1)},
+        {dir + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
+        {dir + "cloth/coat_1.png", samplegen::Art::Cloth("coat", "1")},
+        {dir + "cloth/jacket_1.png", samplegen::Art::Cloth("jacket", "1")},
+        {dir + "hair/grey_1.png", samplegen::Art::Hair("grey", "1")}};
+    Json chats = {{"1", Said(2, "1110001", "Something warmer, perhaps.")}};
+    auto novel = storytest::MakeNovel(81);
+    novel->overTurn = 0;
+    ASSERT_TRUE(Enter(novel, StoryDir("novel_81", Merge(Chapter(0, chats), files))));
+    ASSERT_TRUE(WaitDone("1"));
+    ChapterMgr::Inst().chapterIndex = 1;
+    CloakRoomMgr::Inst().SetChapterIndex(1);
+    Engine()->clothRoomControl->OnClickClothRoomBtn();
+    env.RunSeconds(0.5);
+    engine::GameObject* found = engine::Scene::Find(ReadClothRoomView::VIEW_NAME);
+    auto* view = found ? found->GetComponent<ReadClothRoomView>() : nullptr;
+    ASSERT_TRUE(view);
+    view->OnClickKind(ReadCloakRoomType::Cloth);
+    env.RunSeconds(1.5);
+    Shoot(display, "read_cloakroom.png");
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Wren in the carousel";
+    EXPECT_GT(Varied(60, 1056, 630, 150), 1500) << "the kind, the chapter box and the text";
+    EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
 #include "model/ReadEvents.h"
+#include "reader/ReadAutoClickControl.h"
+#include "reader/ReadClothRoomView.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
@@ -26,6 +28,7 @@
 #include "reader/ReadTipControl.h"
 #include "reader/ReadTopUIControl.h"
 #include "reader/ReadVibrateControl.h"
+#include "reader/RoleStarEffectCom.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
 #include "support/PumpUntil.h"
@@ -57,8 +60,10 @@ inline void RegisterReader() {
     ViewFactory::Register<ReadEffectControl>("ReadEffectControl");
     ViewFactory::Register<ReadOverView>(ReadOverView::VIEW_NAME);
     ViewFactory::Register<ReadQuitAlertView>(ReadQuitAlertView::VIEW_NAME);
+    ViewFactory::Register<ReadClothRoomView>(ReadClothRoomView::VIEW_NAME);
     gui::UIObjectFactory::SetPackageItemExtension<ReadOptionClickAnim>(ReadOptionClickAnim::URL);
     gui::UIObjectFactory::SetPackageItemExtension<ReadTimeLimitProgressCom>(ReadTimeLimitProgressCom::URL);
+    gui::UIObjectFactory::SetPackageItemExtension<RoleStarEffectCom>(RoleStarEffectCom::URL);
 }
 
 class ReaderTest : public uitest::UiTest, public storytest::StoryFixture {

@@ -77,6 +77,10 @@ ChapterScript ChapterOne() {
     // A phone call: the first line only names the caller.
     s.Add(PHONE, MARA, "Mara calling...");
     s.Add(PHONE, MARA, "[1110001]! Did you make it to the island?", {{"face_id", "smile"}});
+    // Two lines of the leading role in a row, each with a choice: the second shows only its own options.
+    int greet =
+        s.Choice({{"0053", "Just about.", s.PeekId(1), ""}, {"0054", "Soaked, but here.", s.PeekId(1), ""}});
+    s.Add(PHONE, LEAD, "Mara! The line keeps breaking up.", {{"select_id", greet}});
     const std::string afterCall = s.PeekId(3);
     int call = s.Choice({{"0051", "Safe and sound.", s.PeekId(1), ""},
                          {"0052", "Send her a photo of the storm.", s.PeekId(2), "10"}});
@@ -108,7 +112,7 @@ ChapterScript ChapterTwo() {
     s.Add(MESSAGE, LEAD, "Who is this?");
     const std::string afterThread = s.PeekId(3);
     int reply = s.Choice(
-        {{"0111", "Tell me who you are.", s.PeekId(1), ""}, {"0112", "Block the number.", s.PeekId(2), ""}});
+        {{"0111", "Tell me who you are.", s.PeekId(1), ""}, {"0112", "Trace the number.", s.PeekId(2), "8"}});
     s.Add(MESSAGE, LEAD, "...", {{"select_id", reply}});
     s.Add(MESSAGE, STRANGER, "A friend of the last keeper.", {{"next_id", afterThread}});
     s.Add(MESSAGE, STRANGER, "You'll understand soon, [1110001].", {{"next_id", afterThread}});
