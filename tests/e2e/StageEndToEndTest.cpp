@@ -213,7 +213,8 @@ TEST_F(StageEndToEndTest, ChapterOneStagesItsScenesAndASecondLaunchFetchesNoPict
         order.push_back(chat->id);
         if (chat->content.rfind("Above the village", 0) == 0) break;
         const size_t before = dones.size();
-        // The second, free body (skin 2) and the weather question; the first, free option elsewhere.
+        // The second option of the weather question; the first, free option elsewhere (looks: the one in
+        // view).
         const bool second =
             chat->content == "Who steps off the ferry?" || chat->content == "What should I ask him first?";
         ASSERT_TRUE(Act(chat, second ? 1 : 0)) << "at " << chat->id << " \"" << chat->content << "\"";
@@ -232,7 +233,8 @@ TEST_F(StageEndToEndTest, ChapterOneStagesItsScenesAndASecondLaunchFetchesNoPict
     EXPECT_FLOAT_EQ(line("The ferry groans").bgX, 375);
     const Staged wren = line("So this is where");
     EXPECT_TRUE(wren.left);
-    EXPECT_NE(wren.leftBody.find("/body/b_01_2"), std::string::npos) << wren.leftBody;
+    // The picker takes the look in view: the first, free body.
+    EXPECT_NE(wren.leftBody.find("/body/b_01_1"), std::string::npos) << wren.leftBody;
     const Staged orrin = line("You must be the new keeper");
     EXPECT_TRUE(orrin.right);
     EXPECT_FALSE(orrin.left) << "Wren left the stage for him";
