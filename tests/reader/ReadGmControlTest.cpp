@@ -160,9 +160,9 @@ TEST_F(ReadGmControlTest, TheCornerPanelDrawsOverTheReadingScreen) {
     env.RunSeconds(2);  // past the opening fade from black
     shot.Take(env.DataDir(), "read_gm_info");
     const qmtest::Pixel teal{38, 190, 170};
-    EXPECT_GT(shot.Count(36, 316, 268, 56, teal), 9000) << "the jump button";
-    EXPECT_GT(shot.Count(36, 248, 128, 56, {255, 255, 255}, 20), 4000) << "the chapter field";
-    EXPECT_GT(shot.Count(156, 160, 150, 40, {127, 240, 220}, 60), 60) << "the chapter index";
+    EXPECT_GT(shot.Count(36, 466, 268, 56, teal), 9000) << "the jump button";
+    EXPECT_GT(shot.Count(36, 398, 128, 56, {255, 255, 255}, 20), 4000) << "the chapter field";
+    EXPECT_GT(shot.Count(156, 310, 150, 40, {127, 240, 220}, 60), 60) << "the chapter index";
 }
 
 class ChatReadGmControlTest : public uitest::UiTest, public storytest::StoryFixture {
