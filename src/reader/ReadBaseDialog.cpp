@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "gui/GComponent.h"
+#include "gui/GTween.h"
 #include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
 
@@ -54,4 +55,21 @@ engine::Routine ReadBaseDialog::CreateDialog() {
     co_await std::move(made);
     if (!dialogUI || isInit) co_return;
     InitDialoge();
+}
+
+void ReadBaseDialog::FadeInBox() {
+    if (!dialogUI) return;
+    gui::GTween::Kill(dialogUI);
+    dialogUI->SetAlpha(0);
+    dialogUI->TweenFade(1, 0.3f);
+}
+
+void ReadBaseDialog::FadeOutBox(std::function<void()> done) {
+    if (!dialogUI) return;
+    gui::GTween::Kill(dialogUI);
+    dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this, done = std::move(done)] {
+        if (done) done();
+        dialogUI->SetVisible(false);
+        dialogUI->SetAlpha(1);
+    });
 }

@@ -7,6 +7,7 @@
 // States: constructed; created (isInit, hidden); showing a chat (InitChat);
 // exited (Exit); showing again; destroyed (Destory). isInit is never cleared.
 // Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,10 @@ protected:
     // The box creation: the item named dialogName of "Read", added hidden
     // under the panel root's child dialogName + "Node"; then InitDialoge.
     engine::Routine CreateDialog();
+    // The thread's and the call's box fades: in over 0.3 s; out over 0.15 s
+    // after 0.15 s, then `done` with the box hidden and opaque again.
+    void FadeInBox();
+    void FadeOutBox(std::function<void()> done);
 
     // Expires with the box, so a creation answered after the screen ended is dropped.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

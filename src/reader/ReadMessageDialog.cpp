@@ -287,10 +287,7 @@ RoleIconComponent* ReadMessageDialog::GetRoleIconCom(const std::string& id, gui:
 }
 
 void ReadMessageDialog::DoEnterAnim() {
-    if (!dialogUI) return;
-    gui::GTween::Kill(dialogUI);
-    dialogUI->SetAlpha(0);
-    dialogUI->TweenFade(1, 0.3f);
+    FadeInBox();
 }
 
 void ReadMessageDialog::Exit() {
@@ -301,12 +298,8 @@ void ReadMessageDialog::DoExitAnim() {
     gui::Timers::Inst().Remove(openTimer);
     gui::Timers::Inst().Remove(openStep);
     openingChat.reset();
-    if (!dialogUI) return;
-    gui::GTween::Kill(dialogUI);
-    dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this] {
+    FadeOutBox([this] {
         Recycle();
-        dialogUI->SetVisible(false);
-        dialogUI->SetAlpha(1);
         isFirst = true;
     });
 }

@@ -334,10 +334,7 @@ float ReadPhoneDialog::ExitTalkingDialog(const ChapterChatPtr& nextChat) {
 }
 
 void ReadPhoneDialog::DoEnterAnim() {
-    if (!dialogUI) return;
-    gui::GTween::Kill(dialogUI);
-    dialogUI->SetAlpha(0);
-    dialogUI->TweenFade(1, 0.3f);
+    FadeInBox();
 }
 
 void ReadPhoneDialog::Exit() {
@@ -348,12 +345,8 @@ void ReadPhoneDialog::DoExitAnim() {
     gui::Timers::Inst().Remove(openTimer);
     gui::Timers::Inst().Remove(openStep);
     openingChat.reset();
-    if (!dialogUI) return;
-    gui::GTween::Kill(dialogUI);
-    dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this] {
+    FadeOutBox([this] {
         Recycle();
-        dialogUI->SetVisible(false);
-        dialogUI->SetAlpha(1);
         isFirst = true;
         setContentChat.reset();
     });
