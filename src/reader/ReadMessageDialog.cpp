@@ -67,11 +67,8 @@ void ReadMessageDialog::AdapativeDialogeNode() {
 
 void ReadMessageDialog::AddEvent() {
     if (dialogList) dialogList->onClick.Add([this] { OnClickItem(); }, this);
-    engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(this, [this](const ReadNextChatDoneEvent& e) {
-        if (!openingChat || e.chat != openingChat) return;
-        openStaged = true;
-        TryOpenStep();
-    });
+    engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(
+        this, [this](const ReadNextChatDoneEvent& e) { openingStep.OnLineDone(e.chat); });
 }
 
 void ReadMessageDialog::RemoveEvent() {
@@ -84,7 +81,7 @@ float ReadMessageDialog::InitChat(const ChapterChatPtr& shown) {
     if (isFirst) {
         InitInfo(chat);
         isFirst = false;
-        return OPEN_STEP_SECONDS;
+        return ReadOpeningStep::WAIT_SECONDS;
     }
     AddChat(chat);
     return 0;
@@ -101,24 +98,9 @@ void ReadMessageDialog::InitInfo(const ChapterChatPtr& opening) {
     optionRows.clear();
     if (dialogList) dialogList->SetNumItems(0);
     if (nameTxt) nameTxt->SetText(RoleMgr::Inst().GetRoleName(opening->roleId));
-    openingChat = opening;
-    openTimerDue = false;
-    openStaged = false;
-    openTimer = gui::TimerCallback(this, "OpenTimer", [this] {
-        canGoOn = true;
-        openTimerDue = true;
-        TryOpenStep();
-    });
-    gui::Timers::Inst().CallLater(OPEN_STEP_SECONDS, openTimer);
+    openingStep.Start(
+        opening, [this] { canGoOn = true; }, [this] { OnClickItem(); });
     DoEnterAnim();
-}
-
-void ReadMessageDialog::TryOpenStep() {
-    if (!openTimerDue || !openStaged) return;
-    openingChat.reset();
-    // The engine marks the line finished right after its done event: go on a frame later.
-    openStep = gui::TimerCallback(this, "OpenStep", [this] { OnClickItem(); });
-    gui::Timers::Inst().CallLater(openStep);
 }
 
 void ReadMessageDialog::AddChat(const ChapterChatPtr&) {
@@ -131,8 +113,7 @@ void ReadMessageDialog::AddChat(const ChapterChatPtr&) {
 void ReadMessageDialog::AddChatData() {
     canGoOn = false;
     taken = false;
-    openingChat.reset();
-    gui::Timers::Inst().Remove(openTimer);
+    openingStep.Cancel();
     const auto type =
         RoleMgr::IsLeftRole(chat->roleId) ? ChatReadItemType::RightItem : ChatReadItemType::LeftItem;
     if (!chatList.empty()) chatList.emplace_back(ChatReadItemType::BlockItem, chat);
@@ -295,9 +276,7 @@ void ReadMessageDialog::Exit() {
 }
 
 void ReadMessageDialog::DoExitAnim() {
-    gui::Timers::Inst().Remove(openTimer);
-    gui::Timers::Inst().Remove(openStep);
-    openingChat.reset();
+    openingStep.Cancel();
     FadeOutBox([this] {
         Recycle();
         isFirst = true;

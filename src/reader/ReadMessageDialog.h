@@ -24,6 +24,7 @@
 
 #include "gui/TimerCallback.h"
 #include "reader/ReadBaseDialog.h"
+#include "reader/ReadOpeningStep.h"
 #include "reader/chat/ChatReadControls.h"
 
 namespace gui {
@@ -37,7 +38,6 @@ public:
     explicit ReadMessageDialog(gui::UIPanel* panel);
     ~ReadMessageDialog() override;
 
-    static constexpr float OPEN_STEP_SECONDS = 0.3f;
     static constexpr float REMOVE_SECONDS = 0.5f;
 
     bool isFirst = true;
@@ -79,14 +79,8 @@ private:
     void SetChatBlockItem(const ChatReadItem& row, gui::GObject* item);
     void SetChatOptionItem(const ChatReadItem& row, gui::GObject* item);
     void OnClickOption(gui::GObject* item);
-    // The opening's step once both its 0.3 s passed and the engine staged the line.
-    void TryOpenStep();
 
     std::map<gui::GObject*, OptionRow> optionRows;
     bool taken = false;
-    bool openTimerDue = false;
-    bool openStaged = false;
-    ChapterChatPtr openingChat;
-    gui::TimerCallback openTimer;
-    gui::TimerCallback openStep;
+    ReadOpeningStep openingStep;
 };

@@ -86,11 +86,8 @@ void ReadPhoneDialog::AddEvent() {
     if (optionList)
         optionList->onClickItem.Add(
             [this](gui::EventContext& context) { ClickOptionItem(context.DataObject()); }, this);
-    engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(this, [this](const ReadNextChatDoneEvent& e) {
-        if (!openingChat || e.chat != openingChat) return;
-        openStaged = true;
-        TryOpenStep();
-    });
+    engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(
+        this, [this](const ReadNextChatDoneEvent& e) { openingStep.OnLineDone(e.chat); });
 }
 
 void ReadPhoneDialog::RemoveEvent() {
@@ -115,7 +112,7 @@ float ReadPhoneDialog::InitChat(const ChapterChatPtr& shown) {
         contentFinishShow = true;
         isFirst = false;
         InitInfo(chat);
-        return OPEN_STEP_SECONDS;
+        return ReadOpeningStep::WAIT_SECONDS;
     }
     return ChangeChat(chat);
 }
@@ -148,28 +145,12 @@ void ReadPhoneDialog::InitInfo(const ChapterChatPtr& opening) {
     if (topOtherNameTxt) topOtherNameTxt->SetText(RoleMgr::Inst().GetRoleName(opening->roleId));
     if (selfChat) selfChat->SetVisible(false);
     if (otherChat) otherChat->SetVisible(false);
-    openingChat = opening;
-    openTimerDue = false;
-    openStaged = false;
-    openTimer = gui::TimerCallback(this, "OpenTimer", [this] {
-        openTimerDue = true;
-        TryOpenStep();
-    });
-    gui::Timers::Inst().CallLater(OPEN_STEP_SECONDS, openTimer);
+    openingStep.Start(opening, nullptr, [this] { OnClickTouchNode(); });
     DoEnterAnim();
 }
 
-void ReadPhoneDialog::TryOpenStep() {
-    if (!openTimerDue || !openStaged) return;
-    openingChat.reset();
-    // The engine marks the line finished right after its done event: go on a frame later.
-    openStep = gui::TimerCallback(this, "OpenStep", [this] { OnClickTouchNode(); });
-    gui::Timers::Inst().CallLater(openStep);
-}
-
 float ReadPhoneDialog::ChangeChat(const ChapterChatPtr& line) {
-    openingChat.reset();
-    gui::Timers::Inst().Remove(openTimer);
+    openingStep.Cancel();
     isSelf = RoleMgr::IsLeftRole(line->roleId);
     initOptionFinished = false;
     alreadySelectOption = false;
@@ -342,9 +323,7 @@ void ReadPhoneDialog::Exit() {
 }
 
 void ReadPhoneDialog::DoExitAnim() {
-    gui::Timers::Inst().Remove(openTimer);
-    gui::Timers::Inst().Remove(openStep);
-    openingChat.reset();
+    openingStep.Cancel();
     FadeOutBox([this] {
         Recycle();
         isFirst = true;

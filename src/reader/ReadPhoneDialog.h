@@ -27,6 +27,7 @@
 
 #include "gui/TimerCallback.h"
 #include "reader/ReadBaseDialog.h"
+#include "reader/ReadOpeningStep.h"
 
 namespace gui {
 class GList;
@@ -42,7 +43,6 @@ public:
     explicit ReadPhoneDialog(gui::UIPanel* panel);
     ~ReadPhoneDialog() override;
 
-    static constexpr float OPEN_STEP_SECONDS = 0.3f;
     static constexpr float OPTIONS_AFTER_SECONDS = 1.0f;
 
     bool isFirst = true;
@@ -107,15 +107,10 @@ private:
     // The line shows options (a leading role's line whose choice has some).
     bool HasChoice() const;
     float ShowHalf(gui::Transition* showAnim);
-    void TryOpenStep();
     void StopTyping();
 
     std::map<gui::GObject*, OptionRow> optionRows;
-    bool openTimerDue = false;
-    bool openStaged = false;
-    ChapterChatPtr openingChat;
     gui::TimerCallback printTimer;
     gui::TimerCallback optionsTimer;
-    gui::TimerCallback openTimer;
-    gui::TimerCallback openStep;
+    ReadOpeningStep openingStep;
 };
