@@ -102,6 +102,8 @@ ReadClothRoomRoleSelectCom::~ReadClothRoomRoleSelectCom() {
 }
 
 void ReadClothRoomRoleSelectCom::Destroy() {
+    // Once: the view calls it while its UI stands; the destructor runs after the UI is gone.
+    if (!*alive) return;
     *alive = false;
     if (roleStarEffectCom) roleStarEffectCom->Stop();
     Clear();
@@ -385,7 +387,9 @@ void ReadClothRoomView::OnClickKind(ReadCloakRoomType type) {
 void ReadClothRoomView::OnViewDestroyed() {
     RemoveEvent();
     if (roleSelectCom) roleSelectCom->Destroy();
+    roleSelectCom.reset();
     if (role) role->Recycle();
+    role.reset();
     BaseView::OnViewDestroyed();
     engine::EventBus::Inst().Send(ReadClothRoomViewCloseEvent{});
 }
