@@ -74,7 +74,8 @@ protected:
     bool WalkTo(const std::string& id) {
         return PumpUntil([&] {
             if (Reached(id)) return true;
-            if (!Engine() || !Engine()->currentChatFinished || gui::GRoot::Inst().ModalWaiting()) return false;
+            if (!Engine() || !Engine()->currentChatFinished || gui::GRoot::Inst().ModalWaiting())
+                return false;
             if (!gui::TestDriver::Tap(PHONE + "globalTouch") && !gui::TestDriver::Tap("ReadView/globalTouch"))
                 gui::TestDriver::Tap(THREAD + "dialogList");
             return false;
