@@ -73,3 +73,11 @@ void ReadBaseDialog::FadeOutBox(std::function<void()> done) {
         dialogUI->SetAlpha(1);
     });
 }
+
+void ReadBaseDialog::SetChildText(gui::GComponent* com, const char* name, const std::string& text) {
+    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetText(text);
+}
+
+void ReadBaseDialog::ShowChild(gui::GComponent* com, const char* name, bool visible) {
+    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetVisible(visible);
+}

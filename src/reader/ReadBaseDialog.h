@@ -64,6 +64,9 @@ protected:
     // The thread's and the call's box fades: in over 0.3 s; out over 0.15 s
     // after 0.15 s, then `done` with the box hidden and opaque again.
     void FadeInBox();
+    // A named child's text or visibility; nothing when the box or the child is missing.
+    static void SetChildText(gui::GComponent* com, const char* name, const std::string& text);
+    static void ShowChild(gui::GComponent* com, const char* name, bool visible);
     void FadeOutBox(std::function<void()> done);
 
     // Expires with the box, so a creation answered after the screen ended is dropped.

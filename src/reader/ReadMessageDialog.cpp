@@ -21,14 +21,6 @@ constexpr const char* RIGHT_ITEM = "ui://Read/MessageRightItem";
 constexpr const char* OPTION_ITEM = "ui://Read/MessageOptionItem";
 constexpr const char* BLOCK_ITEM = "ui://Read/MessageBlockItem";
 
-void SetChildText(gui::GComponent* com, const char* name, const std::string& text) {
-    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetText(text);
-}
-
-void ShowChild(gui::GComponent* com, const char* name, bool visible) {
-    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetVisible(visible);
-}
-
 }  // namespace
 
 ReadMessageDialog::ReadMessageDialog(gui::UIPanel* panel) : ReadBaseDialog(panel) {}

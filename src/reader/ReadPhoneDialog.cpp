@@ -22,14 +22,6 @@ namespace {
 
 constexpr float PRINT_INTERVAL = 0.0001f;
 
-void SetChildText(gui::GComponent* com, const char* name, const std::string& text) {
-    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetText(text);
-}
-
-void ShowChild(gui::GComponent* com, const char* name, bool visible) {
-    if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetVisible(visible);
-}
-
 gui::GTextField* TalkContent(gui::GComponent* box, const char* talk) {
     auto* com = box->GetChild<gui::GComponent>(talk);
     return com ? com->GetChild<gui::GTextField>("content") : nullptr;

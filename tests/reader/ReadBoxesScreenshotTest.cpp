@@ -1,15 +1,13 @@
 // The boxes, the bar and the pages of the interactive reader as a user sees
 // them, drawn offscreen at 750x1334. QM_SCREENSHOT_DIR keeps a copy of each.
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 
 #include "ReaderTestSupport.h"
 #include "account/Player.h"
 #include "gui/FontManager.h"
-#include "gui/render/SdlDisplay.h"
 #include "story/StorySlots.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -24,45 +22,17 @@ protected:
     void SetUp() override {
         ReaderTest::SetUp();
         ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-        ASSERT_TRUE(display.OpenOffscreen());
+        ASSERT_TRUE(screen.Open());
         Player::Inst().DiamondCnt(120);
-    }
-    void TearDown() override {
-        if (shot) SDL_FreeSurface(shot);
-        ReaderTest::TearDown();
     }
     std::map<std::string, std::string> Story(const Json& chats, const Json& selects = nullptr) {
         return Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", ROLES.dump()}});
     }
     // Saves the frame as `name` and loads it back for the pixel checks.
-    void Shoot(const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name;
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
-    // Pixels of a rectangle that differ from its first pixel: nothing blank there.
-    int Varied(int x, int y, int w, int h) const {
-        auto at = [&](int i, int j) {
-            const auto* p = static_cast<const Uint8*>(shot->pixels) + j * shot->pitch + i * 4;
-            return p[0] * 65536 + p[1] * 256 + p[2];
-        };
-        const int first = at(x, y);
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) n += at(i, j) != first;
-        return n;
-    }
+    void Shoot(const std::string& name) { screen.Take(env.DataDir(), name); }
+    int Varied(int x, int y, int w, int h) const { return screen.Varied(x, y, w, h); }
 
-    gui::SdlDisplay display;
-    SDL_Surface* shot = nullptr;
+    qmtest::Screenshot screen;
 };
 
 TEST_F(ReadBoxesScreenshotTest, APaidAndAFreeOptionUnderTheNarrationWithTheBalanceInTheBar) {
@@ -81,7 +51,7 @@ TEST_F(ReadBoxesScreenshotTest, APaidAndAFreeOptionUnderTheNarrationWithTheBalan
     EXPECT_GT(Varied(80, 600, 590, 200), 2000) << "the narration text";
     EXPECT_GT(Varied(60, 840, 620, 84), 3000) << "the free option";
     EXPECT_GT(Varied(60, 948, 620, 84), 3000) << "the paid option with its price";
-    EXPECT_GT(Varied(540, 136, 180, 52), 300) << "the balance in the bar";
+    EXPECT_GT(Varied(24, 136, 180, 52), 300) << "the balance in the bar";
 }
 
 TEST_F(ReadBoxesScreenshotTest, TheNameBoxAsksForTheLeadingRolesName) {

@@ -1,7 +1,5 @@
 // The reading screen as a user sees it: an intro box unfolded and typed, the
 // return and settings buttons on the stage. QM_SCREENSHOT_DIR keeps a copy.
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 
@@ -11,7 +9,6 @@
 #include "gui/GList.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPackage.h"
-#include "gui/render/SdlDisplay.h"
 #include "reader/ReadClothRoomView.h"
 #include "reader/ReadMessageDialog.h"
 #include "reader/ReadRoleSelectDialog.h"
@@ -22,6 +19,7 @@
 #include "story/ChapterMgr.h"
 #include "story/CloakRoomMgr.h"
 #include "story/RoleMgr.h"
+#include "support/Screenshot.h"
 #include "ui/ResLoader.h"
 
 namespace {
@@ -31,42 +29,17 @@ using readertest::Json;
 
 class ReadViewScreenshotTest : public readertest::ReaderTest {
 protected:
-    void TearDown() override {
-        if (shot) SDL_FreeSurface(shot);
-        ReaderTest::TearDown();
-    }
-    // Pixels of a rectangle that differ from its first pixel: nothing blank there.
-    int Varied(int x, int y, int w, int h) const {
-        auto at = [&](int i, int j) {
-            const auto* p = static_cast<const Uint8*>(shot->pixels) + j * shot->pitch + i * 4;
-            return p[0] * 65536 + p[1] * 256 + p[2];
-        };
-        const int first = at(x, y);
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) n += at(i, j) != first;
-        return n;
-    }
+    int Varied(int x, int y, int w, int h) const { return screen.Varied(x, y, w, h); }
     // Saves the offscreen frame (and a copy under QM_SCREENSHOT_DIR) and reads it back.
-    void Shoot(gui::SdlDisplay& display, const std::string& name) {
-        const std::string path = env.DataDir() + "/" + name;
-        ASSERT_TRUE(display.SaveScreenshot(path));
-        if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_EQ(shot->w, 750);
-        ASSERT_EQ(shot->h, 1334);
-    }
+    void Shoot(const std::string& name) { screen.Take(env.DataDir(), name); }
     // Mean of one channel over a rectangle (0 red, 1 green, 2 blue).
     double Mean(int x, int y, int w, int h, int channel) const {
         double sum = 0;
         for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i)
-                sum += static_cast<const Uint8*>(shot->pixels)[j * shot->pitch + i * 4 + channel];
+            for (int i = x; i < x + w; ++i) {
+                const qmtest::Pixel p = screen.At(i, j);
+                sum += channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+            }
         return sum / (w * h);
     }
     // The sample story's harbour and Orrin's four layers, drawn by the sample generator.
@@ -93,7 +66,7 @@ protected:
                             {"1110004", {{"name", "Unknown number"}, {"body", "b_04_1"}}}};
         return {{"config/story_cfg_role.json", roles.dump()}};
     }
-    SDL_Surface* shot = nullptr;
+    qmtest::Screenshot screen;
 };
 
 Json Said(int type, const char* role, const std::string& content, Json extra = Json::object()) {
@@ -108,8 +81,7 @@ const Json CHOICE = {{"5",
 
 TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     Json chats = {{"1", Said(7, "1110004", "Unknown number")},
                   {"2", Said(7, "1110004", "Don't light the lamp tonight.")},
                   {"3", Said(7, "1110001", "Who is this? How did you get this number?", {{"select_id", 5}})},
@@ -121,7 +93,7 @@ TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
     ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(0)));
     ASSERT_TRUE(WaitDone("3"));
     env.RunSeconds(1.5);
-    Shoot(display, "read_message.png");
+    Shoot("read_message.png");
     EXPECT_GT(Varied(100, 180, 550, 80), 1500) << "the thread's title";
     EXPECT_GT(Varied(200, 300, 380, 120), 1500) << "the first bubble";
     EXPECT_GT(Varied(100, 660, 550, 160), 1500) << "the two options, the paid one with its price";
@@ -129,8 +101,7 @@ TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
 
 TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     Json chats = {{"1", Said(6, "1110003", "Mara calling...")},
                   {"2", Said(6, "1110003", "Did you make it to the island?")},
                   {"3", Said(6, "1110001", "Tell her how it is.", {{"select_id", 5}})},
@@ -142,7 +113,7 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
     ASSERT_TRUE(gui::TestDriver::Tap("ReadView/PhoneDialog/globalTouch"));
     ASSERT_TRUE(WaitDone("3"));
     env.RunSeconds(2);
-    Shoot(display, "read_phone.png");
+    Shoot("read_phone.png");
     EXPECT_GT(Varied(75, 370, 600, 56), 800) << "the caller's name";
     EXPECT_GT(Varied(60, 840, 630, 170), 1500) << "the self line";
     EXPECT_GT(Varied(80, 1040, 590, 180), 1500) << "the two options";
@@ -150,23 +121,12 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     Json chats = {{"1", Chat(0, {{"content", "The Lantern Keeper\nChapter 1: Arrival"}})}};
     ASSERT_TRUE(Enter(storytest::MakeNovel(72), StoryDir("novel_72", Chapter(0, chats))));
     ASSERT_TRUE(WaitDone("1"));
     env.RunSeconds(3);
-    const std::string path = env.DataDir() + "/read_view.png";
-    ASSERT_TRUE(display.SaveScreenshot(path));
-    if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
-        std::filesystem::copy_file(path, std::filesystem::path(keep) / "read_view.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_EQ(shot->w, 750);
-    ASSERT_EQ(shot->h, 1334);
+    Shoot("read_view.png");
     EXPECT_GT(Varied(100, 520, 550, 260), 2000) << "the intro text on its box";
     EXPECT_GT(Varied(24, 48, 80, 80), 200) << "the return button";
     EXPECT_GT(Varied(646, 48, 80, 80), 200) << "the settings button";
@@ -177,8 +137,7 @@ TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
 TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     Json roles = {{"1110002",
                    {{"name", "Orrin"},
                     {"body", "b_02_1"},
@@ -199,7 +158,7 @@ TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
     env.RunSeconds(2);
     auto* right = engine->roleControl->rightRoleNode;
     EXPECT_FLOAT_EQ(right->ScaleX(), -1) << "Orrin is mirrored";
-    Shoot(display, "read_view_stage.png");
+    Shoot("read_view_stage.png");
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(0, 120, 750, 300), 20000) << "the harbour sky, with the rain over it";
     EXPECT_GT(Varied(330, 420, 380, 420), 20000) << "Orrin on the right";
@@ -212,8 +171,7 @@ TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
 // with its stars, on the reading screen's own package.
 TEST_F(ReadViewScreenshotTest, TheHeadIconAndThePreviewWithItsStarsDrawOrrin) {
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     gui::UIPackage::AddPackage("Read");
     auto novel = storytest::MakeNovel(101);
     novel->overTurn = 0;
@@ -242,7 +200,7 @@ TEST_F(ReadViewScreenshotTest, TheHeadIconAndThePreviewWithItsStarsDrawOrrin) {
     env.RunSeconds(1);
     EXPECT_EQ(sub.hadLoadCount, 4);
     EXPECT_EQ(head.hadLoadCount, 4);
-    Shoot(display, "read_role_views.png");
+    Shoot("read_role_views.png");
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(200, 300, 350, 500), 20000) << "the preview's figure";
     EXPECT_GT(Varied(45, 1155, 110, 110), 2000) << "the head icon";
@@ -257,8 +215,7 @@ namespace {
 TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     const Json looks = {{"7",
                          {{"a",
                            {{"content", "A sea jacket, salt-worn."},
@@ -286,7 +243,7 @@ TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
     box->OnClickRightBtn();
     env.RunSeconds(1.5);
     ASSERT_EQ(box->pageNowIndex, 1);
-    Shoot(display, "read_role_select.png");
+    Shoot("read_role_select.png");
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
     EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
@@ -302,8 +259,7 @@ namespace {
 TEST_F(ReadViewScreenshotTest, TheCloakroomShowsAPaidOutfitInItsCarousel) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
-    gui::SdlDisplay display;
-    ASSERT_TRUE(display.OpenOffscreen());
+    ASSERT_TRUE(screen.Open());
     const std::string lead = "1110001";
     const std::string dir = "images/role/" + lead + "/";
     const Json roles = {
@@ -338,7 +294,7 @@ TEST_F(ReadViewScreenshotTest, TheCloakroomShowsAPaidOutfitInItsCarousel) {
     ASSERT_TRUE(view);
     view->OnClickKind(ReadCloakRoomType::Cloth);
     env.RunSeconds(1.5);
-    Shoot(display, "read_cloakroom.png");
+    Shoot("read_cloakroom.png");
     ResCacheMgrBase::SetLoaderAllocator(nullptr);
     EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Wren in the carousel";
     EXPECT_GT(Varied(60, 1056, 630, 150), 1500) << "the kind, the chapter box and the text";

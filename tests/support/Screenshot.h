@@ -53,6 +53,17 @@ public:
         const auto* p = static_cast<const Uint8*>(shot_->pixels) + y * shot_->pitch + x * 4;
         return {p[0], p[1], p[2]};
     }
+    // Pixels of a rectangle that differ from its first pixel: nothing blank there.
+    int Varied(int x, int y, int w, int h) const {
+        const Pixel first = At(x, y);
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const Pixel p = At(i, j);
+                n += p.r != first.r || p.g != first.g || p.b != first.b;
+            }
+        return n;
+    }
     // Pixels of a rectangle close to a colour.
     int Count(int x, int y, int w, int h, Pixel want, int tolerance = 40) const {
         int n = 0;
