@@ -293,8 +293,9 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
     };
 
     json days = json::array();
-    const int dayDiamonds[] = {5, 5, 10, 5, 5, 10, 20};
-    const int dayTickets[] = {1, 0, 0, 1, 0, 1, 2};
+    // Days 1 to 6 give one currency each (their cell shows a single sum), day 7 both.
+    const int dayDiamonds[] = {5, 0, 10, 0, 15, 0, 20};
+    const int dayTickets[] = {0, 1, 0, 2, 0, 2, 2};
     for (int d = 0; d < 7; ++d) {
         const std::string icon = "/files/icons/checkin_" + std::to_string(d + 1) + ".png";
         if (!WriteFile(files / "icons" / ("checkin_" + std::to_string(d + 1) + ".png"),
