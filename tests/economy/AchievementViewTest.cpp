@@ -207,5 +207,40 @@ TEST_F(AchievementViewTest, TheStripShowsRetryOnAFailureAsksAgainAndThenListsThe
     Read(1);  // a gone strip hears nothing
 }
 
+// A stage that rewards one currency credits that one only: the wallet refuses
+// a count of 0 with an error line, which a claim must never cause.
+struct OneCurrencyClaim {
+    const char* name;
+    int id;
+    AchievementType type;
+    int progress, diamonds, tickets;
+};
+
+class AchievementOneCurrencyClaimTest : public AchievementViewTest,
+                                        public ::testing::WithParamInterface<OneCurrencyClaim> {};
+
+TEST_P(AchievementOneCurrencyClaimTest, AClaimCreditsOnlyTheCurrencyAboveZero) {
+    const OneCurrencyClaim& c = GetParam();
+    Fetch();
+    engine::EventBus::Inst().Send(UpdateAchievementDataEvent{c.type, c.progress});
+    ASSERT_TRUE(Of(c.id).state == AchievementState::CanGetReward);
+    AchievementMgr::Inst().OpenAchievementRewardView(Of(c.id));
+    env.RunSeconds(0.5);
+    ASSERT_NE(Dialog(), nullptr);
+    const int diamonds = Player::Inst().DiamondCnt(), tickets = Player::Inst().TicketCnt();
+    env.Log().Clear();
+    ASSERT_TRUE(gui::TestDriver::Tap(Dialog()->getBtn));
+    env.RunSeconds(0.6);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + c.diamonds);
+    EXPECT_EQ(Player::Inst().TicketCnt(), tickets + c.tickets);
+    EXPECT_FALSE(env.Log().Contains("refused")) << env.Log().Dump();
+    EXPECT_EQ(env.Log().Count(engine::LogLevel::Error), 0u) << env.Log().Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, AchievementOneCurrencyClaimTest,
+                         ::testing::Values(OneCurrencyClaim{"DiamondsOnly", 1, AchievementType::Read_Chapter, 1, 5, 0},
+                                           OneCurrencyClaim{"TicketsOnly", 5, AchievementType::Cost_Ticket, 2, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace economytest
