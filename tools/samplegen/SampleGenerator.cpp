@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -325,7 +326,10 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
     json achievements = json::array();
     for (const Ach& a : achs) {
         const std::string icon = "ach_" + std::to_string(a.id) + ".png";
-        if (!WriteFile(files / "icons" / icon, Art::Icon(a.name.substr(0, 1), 40 + a.id), error))
+        // The badge shows the activity the achievement counts (its type 1 … 5).
+        const Badge badges[] = {Badge::Book, Badge::Gem, Badge::Clock, Badge::Coins, Badge::Ticket};
+        const Badge badge = badges[std::clamp(a.type, 1, 5) - 1];
+        if (!WriteFile(files / "icons" / icon, Art::AchievementBadge(badge, a.id), error))
             return false;
         json stages = json::array();
         for (size_t i = 0; i < a.conditions.size(); ++i) {
