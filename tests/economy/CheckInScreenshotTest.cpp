@@ -105,8 +105,10 @@ TEST_F(CheckInScreenshotTest, AClaimableAchievementsDialogShowsItsCellTextBarAnd
     Shoot("achievement_view");
     EXPECT_GT(Count(0, 0, 750, 150, LILAC, 60), 30000) << "the top bar";
     EXPECT_GT(Count(30, 190, 690, 150, {42, 27, 72}, 20), 50000) << "the first cell";
-    EXPECT_GT(Count(530, 235, 170, 60, WHITE, 20), 4000) << "the first cell's claim pill";
-    EXPECT_GT(Count(530, 235, 170, 60, AMBER, 40), 800) << "its frame and text";
+    EXPECT_GT(Count(500, 260, 170, 60, WHITE, 20), 4000) << "the first cell's claim pill";
+    EXPECT_GT(Count(500, 260, 170, 60, AMBER, 40), 800) << "its frame and text";
+    EXPECT_GT(Count(520, 208, 60, 40, AMBER, 40), 60) << "the amount beside the diamond";
+    EXPECT_GT(Count(150, 272, 80, 40, {185, 169, 214}, 30), 60) << "\"Stages\" before 1/3";
 
     const AchievementData* bookworm = AchievementMgr::Inst().Find(6);
     ASSERT_NE(bookworm, nullptr);
