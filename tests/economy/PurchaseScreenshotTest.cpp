@@ -89,6 +89,9 @@ TEST_F(PurchaseScreenshotTest, TheFourCellOfferShowsItsCellsWithTheCentreZoomed)
     EXPECT_GT(Count(30, 505, 690, 420, WHITE, 20), 60000) << "the cells";
     EXPECT_GT(Count(30, 700, 690, 300, GOLD, 60), 8000) << "the price pills";
     EXPECT_GT(Colours(250, 520, 250, 200), 12) << "the centre cell's picture";
+    // The side cards stand whole inside the dialog: both price pills in full.
+    EXPECT_GT(Count(56, 796, 168, 58, GOLD, 60), 168 * 58 * 3 / 4) << "the left card's price";
+    EXPECT_GT(Count(526, 796, 168, 58, GOLD, 60), 168 * 58 * 3 / 4) << "the right card's price";
     EXPECT_GT(Count(672, 326, 64, 64, WHITE, 20), 1000) << "the close button";
 }
 
