@@ -73,9 +73,8 @@ void AchievementItemCom::SetItem(const AchievementData& data, const std::shared_
     }
     if (iconLoader && !(sameIcon && iconLoader->Texture())) {
         std::weak_ptr<gui::GObject> self = weak_from_this();
-        CommonLoadUtil::LoadAndCacheTexture(data.iconUrl, iconLoader, iconSize, loader,
-                                            [this, self] {
-                                                if (!self.expired() && loading) loading->SetVisible(false);
-                                            });
+        CommonLoadUtil::LoadAndCacheTexture(data.iconUrl, iconLoader, iconSize, loader, [this, self] {
+            if (!self.expired() && loading) loading->SetVisible(false);
+        });
     }
 }

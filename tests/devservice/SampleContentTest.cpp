@@ -1,8 +1,8 @@
 // The generated sample content is complete and consistent: every file a
 // chapter script or configuration names is in the packages, and together the
 // stories use every feature the readers support.
-#include <gtest/gtest.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <array>

@@ -137,7 +137,8 @@ TEST_F(AchievementViewTest, ARefilledCellKeepsItsIconInTheLayoutsBox) {
         AchievementData d = Of(id);
         // Pictures of 160 and 120 pixels, already in the picture cache.
         d.iconUrl = "http://127.0.0.1:9/icons/ach_" + std::to_string(id) + ".png";
-        std::filesystem::create_directories(std::filesystem::path(CommonLoadUtil::CacheFileOf(d.iconUrl)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(CommonLoadUtil::CacheFileOf(d.iconUrl)).parent_path());
         std::filesystem::copy_file(engine::AssetsDir() + (id == 1 ? "/ui/CheckIn/icon_diamond_big.png"
                                                                   : "/ui/Economy/badge_24h.png"),
                                    CommonLoadUtil::CacheFileOf(d.iconUrl),
@@ -297,10 +298,11 @@ TEST_P(AchievementOneCurrencyClaimTest, AClaimCreditsOnlyTheCurrencyAboveZero) {
     EXPECT_EQ(env.Log().Count(engine::LogLevel::Error), 0u) << env.Log().Dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, AchievementOneCurrencyClaimTest,
-                         ::testing::Values(OneCurrencyClaim{"DiamondsOnly", 1, AchievementType::Read_Chapter, 1, 5, 0},
-                                           OneCurrencyClaim{"TicketsOnly", 5, AchievementType::Cost_Ticket, 2, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stages, AchievementOneCurrencyClaimTest,
+    ::testing::Values(OneCurrencyClaim{"DiamondsOnly", 1, AchievementType::Read_Chapter, 1, 5, 0},
+                      OneCurrencyClaim{"TicketsOnly", 5, AchievementType::Cost_Ticket, 2, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace economytest

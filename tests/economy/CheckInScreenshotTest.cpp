@@ -130,7 +130,8 @@ TEST_F(CheckInScreenshotTest, AfterAClaimEveryBadgeStaysInItsBoxBesideItsTitle) 
     gui::UIPackage::AddPackage("Home");
     nlohmann::json list = SampleAchievements();
     for (auto& a : list) {
-        const std::string url = "http://127.0.0.1:9/icons/badge_" + std::to_string(a["id"].get<int>()) + ".png";
+        const std::string url =
+            "http://127.0.0.1:9/icons/badge_" + std::to_string(a["id"].get<int>()) + ".png";
         a["iconUrl"] = url;
         fs::create_directories(fs::path(CommonLoadUtil::CacheFileOf(url)).parent_path());
         // Pictures larger than the box (160 pixels): they must be scaled into it.
@@ -154,7 +155,8 @@ TEST_F(CheckInScreenshotTest, AfterAClaimEveryBadgeStaysInItsBoxBesideItsTitle) 
         const int top = 190 + row * 170;
         // The badge fills its 104-pixel box at (54, top + 23) and nothing of it reaches the title.
         EXPECT_GT(shot.Colours(54, top + 23, 104, 104, 2), 6) << "row " << row << ": the badge";
-        EXPECT_LT(Count(160, top + 100, 20, 40, {90, 200, 250}, 50) + Count(160, top + 100, 20, 40, GOLD, 50), 10)
+        EXPECT_LT(Count(160, top + 100, 20, 40, {90, 200, 250}, 50) + Count(160, top + 100, 20, 40, GOLD, 50),
+                  10)
             << "row " << row << ": the badge spills over its title";
     }
 }

@@ -256,7 +256,8 @@ struct OneCurrencyTake {
     int diamonds, tickets;
 };
 
-class CheckInOneCurrencyTest : public CheckInViewTest, public ::testing::WithParamInterface<OneCurrencyTake> {};
+class CheckInOneCurrencyTest : public CheckInViewTest,
+                               public ::testing::WithParamInterface<OneCurrencyTake> {};
 
 TEST_P(CheckInOneCurrencyTest, ATakeCreditsOnlyTheCurrencyAboveZero) {
     const OneCurrencyTake& c = GetParam();

@@ -100,7 +100,8 @@ TEST_F(PurchaseScreenshotTest, TheFourCellOfferShowsItsCellsWithTheCentreZoomed)
 TEST_F(PurchaseScreenshotTest, ThePurchaseWaitShowsTheSharedWaitingLook) {
     PurchaseMgr::Inst().OpenPurchaseView("Home", true);
     env.RunSeconds(0.6);
-    PurchaseProduct::BuyProduct(PurchaseProductData::Get().Diamonds_499, PurchaseProductType::DiamondsProduct);
+    PurchaseProduct::BuyProduct(PurchaseProductData::Get().Diamonds_499,
+                                PurchaseProductType::DiamondsProduct);
     env.RunSeconds(0.3);
     ASSERT_TRUE(IsOpen("LoadingWaitView"));
     Shoot("purchase_wait");

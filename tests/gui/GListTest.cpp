@@ -160,7 +160,8 @@ TEST_F(GListTest, AScaledCellOfAVirtualListMovesNoOtherCell) {
         for (int i = 0; i < pages->NumChildren(); ++i) {
             GObject* cell = pages->GetChildAt(i);
             const float step = cell->X() / 500;
-            EXPECT_FLOAT_EQ(step, std::round(step)) << "scale " << scale << ": cell " << i << " at " << cell->X();
+            EXPECT_FLOAT_EQ(step, std::round(step))
+                << "scale " << scale << ": cell " << i << " at " << cell->X();
         }
         EXPECT_FLOAT_EQ(std::fmod(pane->ContentWidth(), 4 * 500), 0) << "scale " << scale;
     }

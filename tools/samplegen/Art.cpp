@@ -475,7 +475,8 @@ std::string Art::AchievementBadge(Badge badge, int seed) {
             c.FillRoundRect(static_cast<int>(cx - 26), static_cast<int>(cy - 15), 52, 30, 5, white);
             c.FillCircle(cx - 26, cy, 6, disc);
             c.FillCircle(cx + 26, cy, 6, disc);
-            for (int d = 0; d < 5; ++d) c.FillRect(static_cast<int>(cx + 8), static_cast<int>(cy - 12 + d * 5), 2, 3, disc);
+            for (int d = 0; d < 5; ++d)
+                c.FillRect(static_cast<int>(cx + 8), static_cast<int>(cy - 12 + d * 5), 2, 3, disc);
             c.FillRect(static_cast<int>(cx - 16), static_cast<int>(cy - 6), 18, 4, discDark);
             c.FillRect(static_cast<int>(cx - 16), static_cast<int>(cy + 2), 12, 4, discDark);
             break;

@@ -329,8 +329,7 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
         // The badge shows the activity the achievement counts (its type 1 … 5).
         const Badge badges[] = {Badge::Book, Badge::Gem, Badge::Clock, Badge::Coins, Badge::Ticket};
         const Badge badge = badges[std::clamp(a.type, 1, 5) - 1];
-        if (!WriteFile(files / "icons" / icon, Art::AchievementBadge(badge, a.id), error))
-            return false;
+        if (!WriteFile(files / "icons" / icon, Art::AchievementBadge(badge, a.id), error)) return false;
         json stages = json::array();
         for (size_t i = 0; i < a.conditions.size(); ++i) {
             stages.push_back({{"condition", a.conditions[i]},
