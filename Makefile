@@ -8,7 +8,11 @@ DATA_DIR ?=
 # Extra flags for the app: make run ARGS="--wall-seconds 30 --screenshot shot.png"
 ARGS ?=
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build build-app run test bench clean
+
+# What `make run` needs: the app, the development service and the sample
+# generator (run-app regenerates the content when the generator is newer).
+APP_TARGETS = quillmoor qm_devservice qm_samplegen
 
 setup:
 	bash scripts/setup
@@ -19,8 +23,12 @@ configure: setup
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Starts the local service on loopback, then the app against it.
-run: build
+build-app: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(APP_TARGETS)
+
+# Starts the local service on loopback, then the app against it; the tests and
+# benchmarks are left to `make test`.
+run: build-app
 	bash scripts/run-app $(BUILD_DIR) $(DEV_PORT) "$(DATA_DIR)" $(ARGS)
 
 test: build

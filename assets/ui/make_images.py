@@ -53,6 +53,9 @@ def main():
     write_png(os.path.join(base, "panel_bg.png"), 48, 48,
               rounded(48, 48, 16, (255, 255, 255, 255), (214, 200, 236, 255), 3))
     write_png(os.path.join(base, "button_bg.png"), 40, 40, rounded(40, 40, 14, (193, 104, 249, 255)))
+    # Every modal wait's card: dark ink with a lilac edge, so the spinner and the white tip read on it.
+    write_png(os.path.join(base, "wait_bg.png"), 48, 48,
+              rounded(48, 48, 18, (42, 29, 61, 255), (120, 88, 170, 255), 2))
 
     def spinner(x, y):
         dx, dy = x + 0.5 - 24, y + 0.5 - 24

@@ -150,9 +150,16 @@ def main():
     write("Subscribe", "benefit_ticket", 72, 72, picture(clear((255, 190, 70)), [
         (circle(36, 36, 35), (220, 130, 50, 255)), (box(14, 24, 58, 48, 6), (255, 214, 120, 255)),
         (box(34, 26, 37, 46), (220, 130, 50, 255))]))
-    write("Subscribe", "benefit_clock", 72, 72, picture(clear(WHITE), [
-        (circle(36, 36, 35), (80, 170, 130, 255)), (ring(36, 36, 22, 17), WHITE),
-        (segment(36, 36, 36, 24, 4), WHITE), (segment(36, 36, 45, 40, 4), WHITE)]))
+    # Discounts: a price tag with a per-cent sign.
+    def tag(x, y):
+        px, py = x + 0.5, y + 0.5
+        body = 24 <= px <= 56 and 22 <= py <= 50
+        point = 12 <= px < 24 and abs(py - 36) <= (px - 12) * 1.15
+        return 1.0 if body or point else 0.0
+    write("Subscribe", "benefit_discount", 72, 72, picture(clear(WHITE), [
+        (circle(36, 36, 35), (80, 170, 130, 255)), (tag, WHITE), (circle(22, 36, 3), (80, 170, 130, 255)),
+        (ring(34, 30, 4, 1.8), (80, 170, 130, 255)), (ring(47, 42, 4, 1.8), (80, 170, 130, 255)),
+        (segment(48, 27, 33, 45, 2.5), (80, 170, 130, 255))]))
     write("Subscribe", "benefit_play", 72, 72, picture(clear(WHITE), [
         (circle(36, 36, 35), (200, 80, 160, 255)),
         (lambda x, y: 1.0 if x > 27 and abs(y + 0.5 - 36) < (52 - x) * 0.6 else 0.0, WHITE)]))

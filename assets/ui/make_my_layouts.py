@@ -212,7 +212,7 @@ def subscribe():
                           "btn_gold": {"file": "btn_gold.png", "scale9": [50, 50, 1, 1]},
                           "benefit_diamond": {"file": "benefit_diamond.png"},
                           "benefit_ticket": {"file": "benefit_ticket.png"},
-                          "benefit_clock": {"file": "benefit_clock.png"}, "benefit_play": {"file": "benefit_play.png"}})
+                          "benefit_discount": {"file": "benefit_discount.png"}, "benefit_play": {"file": "benefit_play.png"}})
     write("Subscribe", "ReturnButton", back_button("Subscribe"))
     write("Subscribe", "GoldButton", pill([560, 100], "Subscribe", "#FFFFFF", 36, "#1A1030", src="btn_gold"))
     write("Subscribe", "TextButton", {"type": "button", "size": [160, 80],
@@ -221,7 +221,7 @@ def subscribe():
     benefits = [("benefit_diamond", "10 diamonds every day", "Collected when you open the app"),
                 ("benefit_ticket", "Free tickets twice as fast", "One for every hour in the app"),
                 ("benefit_play", "Auto-play while reading", "Let the story run by itself"),
-                ("benefit_clock", "Discounts on paid choices", "Premium choices cost less")]
+                ("benefit_discount", "Discounts on paid choices", "Premium choices cost less")]
     offer = [image("banner", "banner", [30, 0], [690, 320]),
              text("heading", [30, 340], [690, 64], "Become a VIP member", 40, TEXT, align="center", bold=True),
              text("sub", [30, 404], [690, 44], "Monthly subscription", 24, MUTED, align="center")]
@@ -231,12 +231,16 @@ def subscribe():
                   text("benefitTitle%d" % i, [156, y], [540, 48], title, 28, TEXT, bold=True),
                   text("benefitTip%d" % i, [156, y + 46], [540, 36], tip, 22, MUTED)]
     offer += [{"type": "component", "src": "GoldButton", "name": "subscribeBtn", "xy": [95, 880]},
-              {"type": "richtext", "name": "desc", "xy": [50, 1004], "size": [650, 130], "autoSize": "none",
+              # What it costs and how it renews, as a store listing must say; the screen puts the
+              # store catalogue's price in place of the one written here.
+              {"type": "richtext", "name": "desc", "xy": [50, 1004], "size": [650, 176], "autoSize": "none",
                "fontSize": 20, "color": MUTED, "align": "center", "lineSpacing": 4,
-               "text": "The subscription renews every month until you cancel it in your store account. "
+               "text": "VIP costs $9.99 a month. Your store account is charged when you confirm, and the "
+                       "subscription renews every month at the same price unless you cancel it in your store "
+                       "account at least 24 hours before the month ends. "
                        "By subscribing you agree to the [url=link_license][color=#F6B73C]Terms of Service[/color][/url] "
                        "and the [url=link_privacy][color=#F6B73C]Privacy Policy[/color][/url]."}]
-    write("Subscribe", "SubscribeOffer", {"type": "component", "size": [750, 1140], "opaque": False, "children": offer})
+    write("Subscribe", "SubscribeOffer", {"type": "component", "size": [750, 1190], "opaque": False, "children": offer})
     write("Subscribe", "SubscribeView", {"type": "component", "size": [750, 1334], "children": screen_top("VIP") + [
         {"type": "list", "name": "list", "xy": [0, 130], "size": [750, 1204], "margin": [0, 0, 0, 40],
          "items": [{"url": "ui://Subscribe/SubscribeOffer", "name": "offer"}],

@@ -137,8 +137,9 @@ def main():
     # The store's frame: panels, rows, price pills, the badge and buttons.
     out("panel", 64, 64, rounded(64, 64, 28, (255, 255, 255, 255), (222, 206, 244, 255), 3))
     out("row_bg", 64, 64, rounded(64, 64, 24, (255, 255, 255, 255), (234, 224, 248, 255), 2))
-    out("offer_price", 180, 64, picture(clear(GOLD[:3]), [
-        (box(0, 2, 180, 64, 28), AMBER), (box(0, 0, 180, 60, 28), GOLD)]))
+    # The offer card's price pill, as wide as the card leaves it (200 less the margins).
+    out("offer_price", 168, 64, picture(clear(GOLD[:3]), [
+        (box(0, 2, 168, 64, 28), AMBER), (box(0, 0, 168, 60, 28), GOLD)]))
     out("price_pill", 48, 48, picture(clear(GOLD[:3]), [
         (box(0, 2, 48, 48, 22), AMBER), (box(0, 0, 48, 44, 22), GOLD)]))
     out("badge", 48, 48, rounded(48, 48, 14, CORAL))

@@ -14,9 +14,14 @@ void AchievementItemCom::OnConstruct() {
     rewardNode = GetChild("rewardNode");
     diamondIcon = GetChild("diamondIcon");
     ticketIcon = GetChild("ticketIcon");
+    diamondCountTxt = GetChild("diamondCountTxt");
+    ticketCountTxt = GetChild("ticketCountTxt");
     state = GetController("state");
     if (diamondIcon) diamondX = diamondIcon->X();
     if (ticketIcon) ticketX = ticketIcon->X();
+    diamondTxtX = diamondCountTxt ? diamondCountTxt->X() : diamondX;
+    ticketTxtX = ticketCountTxt ? ticketCountTxt->X() : ticketX;
+    if (iconLoader) iconSize = iconLoader->Size();
     onClick.Add(
         [this] {
             if (clickOpens) AchievementMgr::Inst().OpenAchievementRewardView(achievementData);
@@ -42,13 +47,25 @@ void AchievementItemCom::SetItem(const AchievementData& data, const std::shared_
                                                                           : "normal");
     if (data.curStage >= 0 && data.curStage < stages) {
         const AchievementStage& next = data.stage[data.curStage];
-        if (diamondIcon) diamondIcon->SetVisible(next.diamondCount > 0);
-        if (ticketIcon) ticketIcon->SetVisible(next.ticketCount > 0);
-        // A single reward icon takes the middle of the two places.
+        const bool hasDiamonds = next.diamondCount > 0, hasTickets = next.ticketCount > 0;
+        if (diamondIcon) diamondIcon->SetVisible(hasDiamonds);
+        if (ticketIcon) ticketIcon->SetVisible(hasTickets);
+        if (diamondCountTxt) {
+            diamondCountTxt->SetVisible(hasDiamonds);
+            diamondCountTxt->SetText("+" + std::to_string(next.diamondCount));
+        }
+        if (ticketCountTxt) {
+            ticketCountTxt->SetVisible(hasTickets);
+            ticketCountTxt->SetText("+" + std::to_string(next.ticketCount));
+        }
+        // A single reward (icon and amount) takes the middle of the two places.
         if (diamondIcon && ticketIcon) {
-            const bool both = next.diamondCount > 0 && next.ticketCount > 0;
-            diamondIcon->SetX(both ? diamondX : (diamondX + ticketX) / 2);
-            ticketIcon->SetX(both ? ticketX : (diamondX + ticketX) / 2);
+            const bool both = hasDiamonds && hasTickets;
+            const float shift = both ? 0 : (ticketX - diamondX) / 2;
+            diamondIcon->SetX(diamondX + shift);
+            ticketIcon->SetX(ticketX - shift);
+            if (diamondCountTxt) diamondCountTxt->SetX(diamondTxtX + shift);
+            if (ticketCountTxt) ticketCountTxt->SetX(ticketTxtX - shift);
         }
         if (rewardNode) rewardNode->SetVisible(data.state == AchievementState::CanGetReward);
     } else if (rewardNode) {
@@ -56,9 +73,8 @@ void AchievementItemCom::SetItem(const AchievementData& data, const std::shared_
     }
     if (iconLoader && !(sameIcon && iconLoader->Texture())) {
         std::weak_ptr<gui::GObject> self = weak_from_this();
-        CommonLoadUtil::LoadAndCacheTexture(data.iconUrl, iconLoader, iconLoader->Size(), loader,
-                                            [this, self] {
-                                                if (!self.expired() && loading) loading->SetVisible(false);
-                                            });
+        CommonLoadUtil::LoadAndCacheTexture(data.iconUrl, iconLoader, iconSize, loader, [this, self] {
+            if (!self.expired() && loading) loading->SetVisible(false);
+        });
     }
 }

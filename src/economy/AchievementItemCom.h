@@ -29,6 +29,8 @@ public:
     gui::GObject* rewardNode = nullptr;
     gui::GObject* diamondIcon = nullptr;
     gui::GObject* ticketIcon = nullptr;
+    gui::GObject* diamondCountTxt = nullptr;  // "+" and the next stage's diamonds
+    gui::GObject* ticketCountTxt = nullptr;   // "+" and its tickets
     gui::Controller* state = nullptr;
     AchievementData achievementData;
     std::shared_ptr<ResLoader> resLoader;
@@ -42,7 +44,12 @@ protected:
     void HandleDispose() override;
 
 private:
-    // Where the layout puts the two reward icons.
+    // Where the layout puts the two reward icons and their amounts.
     float diamondX = 0;
     float ticketX = 0;
+    float diamondTxtX = 0;
+    float ticketTxtX = 0;
+    // The icon's box in the layout: a shown picture resizes the loader to
+    // itself and scales it, so its size then is no longer the box.
+    gui::Vec2 iconSize;
 };

@@ -78,8 +78,9 @@ void AchievementRewardView::OnGetBtnClick() {
     const AchievementStage s = current->stage[k];
     const int32_t id = current->id;
     engine::EventBus::Inst().Send(ReceiveAchievementDataEvent{current->achType, id});
-    Player::Inst().AddDiamond(s.diamondCount, false);
-    Player::Inst().AddTicket(s.ticketCount, false);
+    // A stage may reward one currency only; the wallet refuses a count of 0.
+    if (s.diamondCount > 0) Player::Inst().AddDiamond(s.diamondCount, false);
+    if (s.ticketCount > 0) Player::Inst().AddTicket(s.ticketCount, false);
     TopResFlyAnimMgr::Inst().ShowAnimByCount(s.diamondCount, s.ticketCount, nullptr);
     const nlohmann::ordered_json props = {{"achievementid", id},
                                           {"achievementlevel", k},

@@ -78,6 +78,10 @@ void CoinNotEnoughTipView::InitView(const std::vector<PurchaseProductPtr>& produ
             pane->onScroll.Add([this] { DoSpecialEffect(); }, this);
         }
         list->SetNumItems(count);
+        // A page is one card and its gap, so a release settles with whole cards in the dialog
+        // (the list's width holds three, the middle one zoomed).
+        if (gui::ScrollPane* pane = list->GetScrollPane(); pane && list->NumChildren() > 0)
+            pane->SetPageSize({list->GetChildAt(0)->Width() + list->ColumnGap(), 0});
         DoSpecialEffect();
     }
 }

@@ -93,8 +93,9 @@ void ContinueCheckInRewardGetView::GetReward(bool isDouble) {
     CheckInMgr::Inst().GetContinueCheckInReward(index);
     const int32_t diamonds = diamondCount * (isDouble ? 2 : 1);
     const int32_t tickets = ticketCount * (isDouble ? 2 : 1);
-    Player::Inst().AddDiamond(diamonds, false);
-    Player::Inst().AddTicket(tickets, false);
+    // Most rewards give one currency; the wallet refuses a count of 0.
+    if (diamonds > 0) Player::Inst().AddDiamond(diamonds, false);
+    if (tickets > 0) Player::Inst().AddTicket(tickets, false);
     ShowCloseAnim([this] { UIMgr::Inst().CloseView(this); });
     TopResFlyAnimMgr::Inst().ShowAnimByCount(diamonds, tickets, nullptr);
 }

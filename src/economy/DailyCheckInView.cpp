@@ -204,8 +204,9 @@ void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
         CheckInMgr::Inst().CheckContinueCheckInData();
         const int32_t diamonds = m.diamondCount * (isDouble ? 2 : 1);
         const int32_t tickets = m.ticketCount * (isDouble ? 2 : 1);
-        Player::Inst().AddDiamond(diamonds, false);
-        Player::Inst().AddTicket(tickets, false);
+        // Most rewards give one currency; the wallet refuses a count of 0.
+        if (diamonds > 0) Player::Inst().AddDiamond(diamonds, false);
+        if (tickets > 0) Player::Inst().AddTicket(tickets, false);
         const nlohmann::ordered_json props = {
             {"day", day}, {"diamondCount", diamonds}, {"ticketCount", tickets}};
         SensorsService::Track("mission_checkin_dialog_click_received", props);

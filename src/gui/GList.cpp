@@ -491,7 +491,8 @@ void GList::RefreshPass(bool forceRender) {
                     break;
                 }
             }
-            const Vec2 size{item.obj->ActualWidth(), item.obj->ActualHeight()};
+            // Unscaled: a cell's scale (a zoom effect) is drawn over its place, it does not move the others.
+            const Vec2 size{item.obj->Width(), item.obj->Height()};
             if (layout_ != ListLayoutType::FlowHorizontal &&
                 (horizontal ? size.x : size.y) != (horizontal ? item.size.x : item.size.y))
                 sizeChanged = true;

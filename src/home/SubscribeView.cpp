@@ -1,6 +1,10 @@
 #include "home/SubscribeView.h"
 
+#include <cctype>
+
 #include "account/LoginView.h"
+#include "economy/PurchaseProductData.h"
+#include "economy/PurchaseView.h"
 #include "economy/VipMgr.h"
 #include "gui/GList.h"
 #include "gui/GRichTextField.h"
@@ -17,6 +21,18 @@ SubscribeView::Outcome SubscribeView::Decide(bool storeWaitShown, bool isVip, bo
     return signedIn ? Outcome::Store : Outcome::LoginAlert;
 }
 
+std::string SubscribeView::PricedDesc(const std::string& text, const std::string& price) {
+    const size_t start = text.find('$');
+    if (start == std::string::npos || price.empty()) return text;
+    size_t end = start + 1;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                 (text[end] == '.' && end + 1 < text.size() &&
+                                  std::isdigit(static_cast<unsigned char>(text[end + 1])))))
+        ++end;
+    if (end == start + 1) return text;
+    return text.substr(0, start) + price + text.substr(end);
+}
+
 void SubscribeView::Init() {
     BaseView::Init();
     returnBtn = Child<gui::GObject>("returnBtn");
@@ -28,6 +44,11 @@ void SubscribeView::Init() {
         subscribeBtn = offer->GetChild<gui::GObject>("subscribeBtn");
         desc = offer->GetChild<gui::GRichTextField>("desc");
     }
+    // A store listing must say what the subscription costs: the price is the
+    // catalogue's, the rest of the text the layout's.
+    const PurchaseProductPtr& product = PurchaseProductData::MonthSubscribe();
+    if (desc && product && product->money > 0)
+        desc->SetText(PricedDesc(desc->Text(), PurchaseView::PriceText(product->money)));
 }
 
 void SubscribeView::AddEvent() {

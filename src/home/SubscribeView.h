@@ -20,6 +20,9 @@ public:
     // What a subscribe or restore tap leads to.
     enum class Outcome { Busy, MemberToast, Store, LoginAlert };
     static Outcome Decide(bool storeWaitShown, bool isVip, bool signedIn);
+    // The offer's text with its price (the first "$" amount the layout's text
+    // names) replaced by the store catalogue's; text without one is kept.
+    static std::string PricedDesc(const std::string& text, const std::string& price);
 
     void Init() override;
     void AddEvent() override;

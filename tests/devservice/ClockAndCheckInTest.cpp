@@ -36,6 +36,20 @@ TEST_F(ClockAndCheckInTest, TheClockOffsetMovesEveryServiceTimeTheAnswersCarry) 
     EXPECT_NEAR(Home()["unixTime"].get<double>(), Now() + 2 * day, 5) << "given from the start";
 }
 
+// The check-in dialog's cells for days 1 to 6 show one sum and the icons of
+// the currencies given, so a day giving both would read "+6" for 5 and 1.
+TEST_F(ClockAndCheckInTest, TheSampleCheckInDaysOneToSixGiveOneCurrencyAndDaySevenBoth) {
+    const json days = Missions()["mission"];
+    ASSERT_EQ(days.size(), 7u);
+    for (int d = 0; d < 6; ++d) {
+        const int diamonds = days[d]["diamondCount"], tickets = days[d]["ticketCount"];
+        EXPECT_TRUE((diamonds > 0) != (tickets > 0))
+            << "day " << d + 1 << ": " << diamonds << " diamonds, " << tickets << " tickets";
+    }
+    EXPECT_GT(days[6]["diamondCount"].get<int>(), 0);
+    EXPECT_GT(days[6]["ticketCount"].get<int>(), 0);
+}
+
 TEST_F(ClockAndCheckInTest, TheCheckInListsSetThroughTheControlRouteAreServedAsGiven) {
     const json before = Missions();
     ASSERT_EQ(before["mission"].size(), 7u);

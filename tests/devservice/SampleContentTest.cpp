@@ -1,9 +1,11 @@
 // The generated sample content is complete and consistent: every file a
 // chapter script or configuration names is in the packages, and together the
 // stories use every feature the readers support.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -196,6 +198,42 @@ TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShi
             EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 4), "RIFFWAVE") << name;
         }
     }
+}
+
+// The achievement pictures are badges (a gold rim around the activity's
+// symbol), not a letter in a circle; two achievements of one kind share the symbol.
+TEST_F(SampleContentTest, AchievementIconsAreGoldRimmedBadgesWithTheirKindsSymbol) {
+    const json list = Catalogue()["achievements"];
+    ASSERT_GE(list.size(), 5u);
+    auto pixel = [](SDL_Surface* s, int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    std::map<int, std::array<int, 4>> symbolOfKind;
+    for (const json& a : list) {
+        const std::string url = a["iconUrl"];
+        SDL_Surface* loaded = IMG_Load((ContentDir() / url.substr(1)).c_str());
+        ASSERT_NE(loaded, nullptr) << url;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 128);
+        EXPECT_EQ(pixel(s, 2, 2)[3], 0) << url << ": transparent corners";
+        // The rim, left and right of the disc.
+        for (int x : {17, 111}) {
+            const auto rim = pixel(s, x, 56);
+            EXPECT_TRUE(rim[0] > 180 && rim[1] > 110 && rim[2] < 110 && rim[3] == 255)
+                << url << " at " << x << ": " << rim[0] << "," << rim[1] << "," << rim[2];
+        }
+        const int kind = a["achType"];
+        const auto symbol = pixel(s, 50, 52);
+        if (symbolOfKind.count(kind)) {
+            EXPECT_EQ(symbolOfKind[kind][0] > 240, symbol[0] > 240) << url << " shares its kind's symbol";
+        }
+        symbolOfKind[kind] = symbol;
+        SDL_FreeSurface(s);
+    }
+    EXPECT_GE(symbolOfKind.size(), 5u) << "one badge per counted activity";
 }
 
 TEST_F(SampleContentTest, ChatStoryHasTwoChaptersWithItsRolesAndSounds) {

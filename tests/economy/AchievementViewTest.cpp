@@ -3,6 +3,8 @@
 // per state, the claim, one dialog per tap, and the strip's retry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AchievementSamples.h"
 #include "CheckInService.h"
 #include "EconomyTestSupport.h"
@@ -13,10 +15,13 @@
 #include "economy/AchievementView.h"
 #include "gui/Controller.h"
 #include "gui/GList.h"
+#include "gui/GLoader.h"
 #include "gui/GProgressBar.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
 #include "support/PumpUntil.h"
+#include "ui/CommonLoadUtil.h"
+#include "ui/ResLoader.h"
 
 namespace economytest {
 namespace {
@@ -117,6 +122,62 @@ TEST_F(AchievementViewTest, TheCellAndTheDialogShowTheStateTheNextStageAndTheBar
     EXPECT_FALSE(dialog->getBtn->Enabled());
 }
 
+// A claim re-sorts the list, so reused cells are refilled with another
+// achievement's picture: each must still fill the layout's icon box, not
+// grow to the picture's own size over the title.
+TEST_F(AchievementViewTest, ARefilledCellKeepsItsIconInTheLayoutsBox) {
+    Fetch();
+    auto cell = gui::UIPackage::CreateObject("Home", "AchievementItem");
+    auto* item = dynamic_cast<AchievementItemCom*>(cell.get());
+    ASSERT_NE(item, nullptr);
+    const gui::Vec2 box = item->iconLoader->Size();
+    const float x = item->iconLoader->X(), y = item->iconLoader->Y();
+    auto resources = ResLoader::Allocate();
+    for (int id : {1, 2, 1}) {
+        AchievementData d = Of(id);
+        // Pictures of 160 and 120 pixels, already in the picture cache.
+        d.iconUrl = "http://127.0.0.1:9/icons/ach_" + std::to_string(id) + ".png";
+        std::filesystem::create_directories(
+            std::filesystem::path(CommonLoadUtil::CacheFileOf(d.iconUrl)).parent_path());
+        std::filesystem::copy_file(engine::AssetsDir() + (id == 1 ? "/ui/CheckIn/icon_diamond_big.png"
+                                                                  : "/ui/Economy/badge_24h.png"),
+                                   CommonLoadUtil::CacheFileOf(d.iconUrl),
+                                   std::filesystem::copy_options::overwrite_existing);
+        item->SetItem(d, resources);
+        ASSERT_TRUE(qmtest::PumpUntil([&] { return !item->loading->Visible(); })) << id;
+        item->loading->SetVisible(true);
+        const gui::GLoader* icon = item->iconLoader;
+        EXPECT_NEAR(icon->Width() * icon->ScaleX(), box.x, 0.5) << "achievement " << id;
+        EXPECT_NEAR(icon->Height() * icon->ScaleY(), box.y, 0.5) << "achievement " << id;
+        EXPECT_EQ(icon->X(), x);
+        EXPECT_EQ(icon->Y(), y);
+    }
+    resources->Recycle();
+}
+
+// The next stage's reward shows each currency it gives with its amount.
+TEST_F(AchievementViewTest, TheGetPillShowsTheNextStagesAmounts) {
+    Fetch();
+    auto cell = gui::UIPackage::CreateObject("Home", "AchievementItem");
+    auto* item = dynamic_cast<AchievementItemCom*>(cell.get());
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->diamondCountTxt, nullptr);
+    ASSERT_NE(item->ticketCountTxt, nullptr);
+    Read(7);
+    item->SetItem(Of(1), nullptr);  // Page Turner stage 1: 5 diamonds only
+    EXPECT_TRUE(item->rewardNode->Visible());
+    EXPECT_TRUE(item->diamondCountTxt->Visible());
+    EXPECT_EQ(item->diamondCountTxt->Text(), "+5");
+    EXPECT_FALSE(item->ticketCountTxt->Visible());
+    Claim(1);
+    item->SetItem(Of(1), nullptr);  // stage 2: 10 diamonds and 1 ticket
+    EXPECT_EQ(item->diamondCountTxt->Text(), "+10");
+    EXPECT_TRUE(item->ticketCountTxt->Visible());
+    EXPECT_EQ(item->ticketCountTxt->Text(), "+1");
+    EXPECT_LE(item->diamondCountTxt->X() + item->diamondCountTxt->Width(), item->ticketIcon->X())
+        << "both amounts side by side";
+}
+
 TEST_F(AchievementViewTest, AClaimCreditsTheStageOnceClosesAndTheScreenRedraws) {
     Fetch();
     Read(12);
@@ -206,6 +267,42 @@ TEST_F(AchievementViewTest, TheStripShowsRetryOnAFailureAsksAgainAndThenListsThe
     object.reset();
     Read(1);  // a gone strip hears nothing
 }
+
+// A stage that rewards one currency credits that one only: the wallet refuses
+// a count of 0 with an error line, which a claim must never cause.
+struct OneCurrencyClaim {
+    const char* name;
+    int id;
+    AchievementType type;
+    int progress, diamonds, tickets;
+};
+
+class AchievementOneCurrencyClaimTest : public AchievementViewTest,
+                                        public ::testing::WithParamInterface<OneCurrencyClaim> {};
+
+TEST_P(AchievementOneCurrencyClaimTest, AClaimCreditsOnlyTheCurrencyAboveZero) {
+    const OneCurrencyClaim& c = GetParam();
+    Fetch();
+    engine::EventBus::Inst().Send(UpdateAchievementDataEvent{c.type, c.progress});
+    ASSERT_TRUE(Of(c.id).state == AchievementState::CanGetReward);
+    AchievementMgr::Inst().OpenAchievementRewardView(Of(c.id));
+    env.RunSeconds(0.5);
+    ASSERT_NE(Dialog(), nullptr);
+    const int diamonds = Player::Inst().DiamondCnt(), tickets = Player::Inst().TicketCnt();
+    env.Log().Clear();
+    ASSERT_TRUE(gui::TestDriver::Tap(Dialog()->getBtn));
+    env.RunSeconds(0.6);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + c.diamonds);
+    EXPECT_EQ(Player::Inst().TicketCnt(), tickets + c.tickets);
+    EXPECT_FALSE(env.Log().Contains("refused")) << env.Log().Dump();
+    EXPECT_EQ(env.Log().Count(engine::LogLevel::Error), 0u) << env.Log().Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, AchievementOneCurrencyClaimTest,
+    ::testing::Values(OneCurrencyClaim{"DiamondsOnly", 1, AchievementType::Read_Chapter, 1, 5, 0},
+                      OneCurrencyClaim{"TicketsOnly", 5, AchievementType::Cost_Ticket, 2, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace economytest

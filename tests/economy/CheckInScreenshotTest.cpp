@@ -21,6 +21,7 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "support/PumpUntil.h"
+#include "ui/CommonLoadUtil.h"
 
 namespace economytest {
 namespace {
@@ -105,8 +106,10 @@ TEST_F(CheckInScreenshotTest, AClaimableAchievementsDialogShowsItsCellTextBarAnd
     Shoot("achievement_view");
     EXPECT_GT(Count(0, 0, 750, 150, LILAC, 60), 30000) << "the top bar";
     EXPECT_GT(Count(30, 190, 690, 150, {42, 27, 72}, 20), 50000) << "the first cell";
-    EXPECT_GT(Count(530, 235, 170, 60, WHITE, 20), 4000) << "the first cell's claim pill";
-    EXPECT_GT(Count(530, 235, 170, 60, AMBER, 40), 800) << "its frame and text";
+    EXPECT_GT(Count(500, 260, 170, 60, WHITE, 20), 4000) << "the first cell's claim pill";
+    EXPECT_GT(Count(500, 260, 170, 60, AMBER, 40), 800) << "its frame and text";
+    EXPECT_GT(Count(520, 208, 60, 40, AMBER, 40), 60) << "the amount beside the diamond";
+    EXPECT_GT(Count(150, 272, 80, 40, {185, 169, 214}, 30), 60) << "\"Stages\" before 1/3";
 
     const AchievementData* bookworm = AchievementMgr::Inst().Find(6);
     ASSERT_NE(bookworm, nullptr);
@@ -119,6 +122,43 @@ TEST_F(CheckInScreenshotTest, AClaimableAchievementsDialogShowsItsCellTextBarAnd
     EXPECT_GT(Count(100, 580, 550, 90, INK, 60), 300) << "the stage's text";
     EXPECT_GT(Count(115, 710, 520, 34, LILAC, 30), 4000) << "the bar, more than full";
     EXPECT_GT(Count(195, 820, 360, 96, LILAC, 30), 20000) << "CLAIM, enabled";
+}
+
+// Badges from the picture cache; a claim re-sorts the screen, so its cells are
+// refilled with other pictures: each badge stays in its box left of its title.
+TEST_F(CheckInScreenshotTest, AfterAClaimEveryBadgeStaysInItsBoxBesideItsTitle) {
+    gui::UIPackage::AddPackage("Home");
+    nlohmann::json list = SampleAchievements();
+    for (auto& a : list) {
+        const std::string url =
+            "http://127.0.0.1:9/icons/badge_" + std::to_string(a["id"].get<int>()) + ".png";
+        a["iconUrl"] = url;
+        fs::create_directories(fs::path(CommonLoadUtil::CacheFileOf(url)).parent_path());
+        // Pictures larger than the box (160 pixels): they must be scaled into it.
+        fs::copy_file(engine::AssetsDir() + (a["id"].get<int>() % 2 ? "/ui/CheckIn/icon_diamond_big.png"
+                                                                    : "/ui/CheckIn/icon_ticket_big.png"),
+                      CommonLoadUtil::CacheFileOf(url), fs::copy_options::overwrite_existing);
+    }
+    service.SetAchievements(list);
+    engine::EventBus::Inst().Send(UpdateAchievementDataEvent{AchievementType::Read_Chapter, 7});
+    bool done = false;
+    AchievementMgr::Inst().FetchAchievementList([&](const AchievementMgr::DataList&) { done = true; });
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return done; }));
+    ASSERT_TRUE(UIMgr::Inst().OpenView(AchievementMgr::VIEW_NAME));
+    env.RunSeconds(0.6);
+    // Claimed twice: the list's order changes and the cells take other achievements.
+    engine::EventBus::Inst().Send(ReceiveAchievementDataEvent{AchievementType::Read_Chapter, 1});
+    engine::EventBus::Inst().Send(ReceiveAchievementDataEvent{AchievementType::Read_Chapter, 1});
+    env.RunSeconds(0.6);
+    Shoot("achievement_view_after_claim");
+    for (int row = 0; row < 6; ++row) {
+        const int top = 190 + row * 170;
+        // The badge fills its 104-pixel box at (54, top + 23) and nothing of it reaches the title.
+        EXPECT_GT(shot.Colours(54, top + 23, 104, 104, 2), 6) << "row " << row << ": the badge";
+        EXPECT_LT(Count(160, top + 100, 20, 40, {90, 200, 250}, 50) + Count(160, top + 100, 20, 40, GOLD, 50),
+                  10)
+            << "row " << row << ": the badge spills over its title";
+    }
 }
 
 TEST_F(CheckInScreenshotTest, TheMilestoneRewardShowsBothAmountsTheTurningStarAndTwoButtons) {

@@ -247,5 +247,46 @@ TEST_F(CheckInViewTest, AClaimableMilestoneOpensItsRewardWhichIsTakenOnce) {
     EXPECT_EQ(Events("app_continuouslogin_awards").size(), 1u);
 }
 
+// Days and milestones that give one currency credit that one only: the wallet
+// refuses a count of 0 with an error line, which a check-in must never cause.
+struct OneCurrencyTake {
+    const char* name;
+    bool milestone;  // else a day
+    int index;       // the day (1 … 7) or the milestone (0 … 3)
+    int diamonds, tickets;
+};
+
+class CheckInOneCurrencyTest : public CheckInViewTest,
+                               public ::testing::WithParamInterface<OneCurrencyTake> {};
+
+TEST_P(CheckInOneCurrencyTest, ATakeCreditsOnlyTheCurrencyAboveZero) {
+    const OneCurrencyTake& c = GetParam();
+    PrepareDay(c.milestone ? 1 : c.index);
+    DailyCheckInView* view = OpenCheckIn();
+    ASSERT_NE(view, nullptr);
+    const int diamonds = Player::Inst().DiamondCnt(), tickets = Player::Inst().TicketCnt();
+    env.Log().Clear();
+    if (c.milestone) {
+        CheckInMgr::Inst().OpenContinueCheckInRewardGetView(c.index, c.diamonds, c.tickets);
+        env.RunSeconds(0.5);
+        auto* reward = View<ContinueCheckInRewardGetView>(ContinueCheckInRewardGetView::VIEW_NAME);
+        ASSERT_NE(reward, nullptr);
+        ASSERT_TRUE(gui::TestDriver::Tap(reward->getBtn));
+    } else {
+        ASSERT_TRUE(gui::TestDriver::Tap(view->checkInBtn));
+    }
+    env.RunSeconds(0.6);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + c.diamonds);
+    EXPECT_EQ(Player::Inst().TicketCnt(), tickets + c.tickets);
+    EXPECT_FALSE(env.Log().Contains("refused")) << env.Log().Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewards, CheckInOneCurrencyTest,
+                         ::testing::Values(OneCurrencyTake{"DiamondsOnlyDay", false, 2, 10, 0},
+                                           OneCurrencyTake{"TicketsOnlyDay", false, 4, 0, 2},
+                                           OneCurrencyTake{"DiamondsOnlyMilestone", true, 1, 30, 0},
+                                           OneCurrencyTake{"TicketsOnlyMilestone", true, 2, 0, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace economytest

@@ -49,7 +49,7 @@ TEST_F(CoinNotEnoughTipViewTest, TheOfferHoldsTheBuyableBundlesAndOnePackOfTheMi
         bool looping;
         float gap;
     } cases[] = {
-        {"fresh, diamonds", {}, true, {"package", "package", "package", "diamond"}, true, 40},
+        {"fresh, diamonds", {}, true, {"package", "package", "package", "diamond"}, true, 35},
         {"one bundle left, tickets",
          {C().Crush_Ice, C().Package_499},
          false,
@@ -61,7 +61,7 @@ TEST_F(CoinNotEnoughTipViewTest, TheOfferHoldsTheBuyableBundlesAndOnePackOfTheMi
          true,
          {"diamond"},
          false,
-         40},
+         35},
     };
     for (const auto& c : cases) {
         for (const auto& product : c.bought) product->SetBuyRecord();
@@ -123,6 +123,41 @@ TEST_F(CoinNotEnoughTipViewTest, TheCentreCellIsZoomedAndItsNeighboursShrinkToOn
         }
         EXPECT_GT(biggest, 1.1f) << "a cell is near the centre at " << x;
     }
+}
+
+// The offer scrolls a cell at a time: wherever a drag or a throw lets go, the
+// list settles with every card it shows whole inside its view (the dialog),
+// the middle one zoomed, none cut by the edges.
+TEST_F(CoinNotEnoughTipViewTest, WhereverADragEndsTheOfferSettlesWithWholeCardsInside) {
+    PurchaseMgr::Inst().TryGoToPurchase("reading", true);
+    CoinNotEnoughTipView& offer = *Offer();
+    ASSERT_EQ(offer.productList.size(), 4u);
+    gui::ScrollPane* pane = offer.list->GetScrollPane();
+    ASSERT_NE(pane, nullptr);
+    env.RunSeconds(0.6);
+    const float view = offer.list->ViewWidth();
+    // Each drag is past the toolkit's drag start, so none is a tap that buys.
+    for (float dx : {0.0f, -14.0f, -60.0f, -150.0f, 15.0f, 140.0f, -520.0f, 300.0f}) {
+        if (dx != 0) gui::TestDriver::DragAt({375, 640}, {375 + dx, 640});  // on the list, above the prices
+        env.RunSeconds(1.5);
+        const float left = pane->PosX(), right = left + view;
+        int shown = 0;
+        float biggest = 0;
+        for (int i = 0; i < offer.list->NumChildren(); ++i) {
+            gui::GObject* cell = offer.list->GetChildAt(i);
+            if (!cell->Visible()) continue;
+            const float half = cell->Width() * cell->ScaleX() * 0.5f;
+            const float centre = cell->X() + cell->Width() * 0.5f;
+            if (centre + half <= left || centre - half >= right) continue;  // out of view
+            ++shown;
+            biggest = std::max(biggest, cell->ScaleX());
+            EXPECT_GE(centre - half, left - 0.5f) << "drag " << dx << ": cell " << i << " cut on the left";
+            EXPECT_LE(centre + half, right + 0.5f) << "drag " << dx << ": cell " << i << " cut on the right";
+        }
+        EXPECT_EQ(shown, 3) << "drag " << dx;
+        EXPECT_NEAR(biggest, 1.24f, 1e-3) << "drag " << dx << ": a card sits in the middle";
+    }
+    EXPECT_TRUE(requests.empty()) << "dragging buys nothing";
 }
 
 TEST_F(CoinNotEnoughTipViewTest, ATapOnALoopingCloneBuysTheProductAtItsIndexAndOnlyItsSuccessClosesTheOffer) {

@@ -8,6 +8,7 @@
 
 #include "EconomyScreenshotFixture.h"
 #include "economy/PurchaseMgr.h"
+#include "economy/PurchaseProductData.h"
 #include "economy/PurchaseView.h"
 #include "economy/ReadTimeTicketRewardMgr.h"
 #include "gui/GList.h"
@@ -89,7 +90,26 @@ TEST_F(PurchaseScreenshotTest, TheFourCellOfferShowsItsCellsWithTheCentreZoomed)
     EXPECT_GT(Count(30, 505, 690, 420, WHITE, 20), 60000) << "the cells";
     EXPECT_GT(Count(30, 700, 690, 300, GOLD, 60), 8000) << "the price pills";
     EXPECT_GT(Colours(250, 520, 250, 200), 12) << "the centre cell's picture";
+    // The side cards stand whole inside the dialog: both price pills in full.
+    EXPECT_GT(Count(56, 796, 168, 58, GOLD, 60), 168 * 58 * 3 / 4) << "the left card's price";
+    EXPECT_GT(Count(526, 796, 168, 58, GOLD, 60), 168 * 58 * 3 / 4) << "the right card's price";
     EXPECT_GT(Count(672, 326, 64, 64, WHITE, 20), 1000) << "the close button";
+}
+
+// The wait while the store answers a purchase, over the store screen.
+TEST_F(PurchaseScreenshotTest, ThePurchaseWaitShowsTheSharedWaitingLook) {
+    PurchaseMgr::Inst().OpenPurchaseView("Home", true);
+    env.RunSeconds(0.6);
+    PurchaseProduct::BuyProduct(PurchaseProductData::Get().Diamonds_499,
+                                PurchaseProductType::DiamondsProduct);
+    env.RunSeconds(0.3);
+    ASSERT_TRUE(IsOpen("LoadingWaitView"));
+    Shoot("purchase_wait");
+    // The dark card every wait shows, the spinner on it and the tip readable in white.
+    EXPECT_GT(Count(265, 557, 220, 220, INK, 30), 220 * 220 / 2) << "the dark card";
+    EXPECT_LT(Count(265, 557, 220, 220, WHITE, 30), 2000) << "no white square";
+    EXPECT_GT(Count(335, 577, 80, 80, LILAC, 70), 300) << "the spinner";
+    EXPECT_GT(Count(265, 672, 220, 50, WHITE, 60), 150) << "\"waiting\"";
 }
 
 TEST_F(PurchaseScreenshotTest, TheGiftDialogShowsTheGiftItsContentsAndTheBuyButton) {

@@ -146,6 +146,27 @@ TEST_F(GListTest, LoopingListRepeatsItemsBothWays) {
     EXPECT_EQ(pages->ChildIndexToItemIndex(pages->GetFirstChildInView()), (2 + 7) % 3);
 }
 
+// A scaled cell (a zoom drawn over its place) keeps every cell on the list's
+// grid: were the scaled size measured, the zoom would push the cells after it.
+TEST_F(GListTest, AScaledCellOfAVirtualListMovesNoOtherCell) {
+    pages->SetVirtualAndLoop();
+    pages->itemRenderer = [](int, GObject*) {};
+    pages->SetNumItems(4);
+    ScrollPane* pane = pages->GetScrollPane();
+    for (float scale : {1.24f, 0.8f}) {
+        pages->GetChildAt(0)->SetScale(scale, scale);
+        pane->SetPosX(pane->PosX() + 500);
+        pane->SetPosX(pane->PosX() - 500);
+        for (int i = 0; i < pages->NumChildren(); ++i) {
+            GObject* cell = pages->GetChildAt(i);
+            const float step = cell->X() / 500;
+            EXPECT_FLOAT_EQ(step, std::round(step))
+                << "scale " << scale << ": cell " << i << " at " << cell->X();
+        }
+        EXPECT_FLOAT_EQ(std::fmod(pane->ContentWidth(), 4 * 500), 0) << "scale " << scale;
+    }
+}
+
 TEST_F(GListTest, LoopingListKeepsRoomAfterAnimatedScrolls) {
     pages->SetVirtualAndLoop();
     pages->SetNumItems(2);

@@ -117,6 +117,9 @@ TEST_F(MyPageScreenshotTest, TheMembershipScreenShowsTheOfferItsActionsAndLinks)
     EXPECT_GT(Colours(30, 130, 690, 320), 12) << "the banner";
     EXPECT_GT(Bright(100, 480, 550, 60), 200) << "the heading";
     for (int i = 0; i < 4; ++i) EXPECT_GT(Colours(60, 608 + i * 100, 72, 72), 6) << "the benefit icon " << i;
+    // The discounts row's tag: white in the icon's middle-right, where a clock face has its ring's hole.
+    const Pixel tag = At(60 + 50, 908 + 36);
+    EXPECT_TRUE(tag.r > 230 && tag.g > 230 && tag.b > 230) << "the discount tag";
     const Pixel gold = At(150, 1060);
     EXPECT_TRUE(gold.r > 220 && gold.g > 150 && gold.b < 110) << "the gold subscribe button";
     EXPECT_GT(Colours(570, 36, 160, 80), 3) << "the restore button";

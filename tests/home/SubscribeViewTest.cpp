@@ -4,7 +4,10 @@
 
 #include "MyPageFixture.h"
 #include "account/LoginView.h"
+#include "economy/PurchaseProductData.h"
+#include "economy/PurchaseView.h"
 #include "engine/Settings.h"
+#include "gui/GRichTextField.h"
 
 namespace {
 
@@ -112,6 +115,34 @@ TEST_F(SubscribeViewTest, LinksOpenTheLegalPagesOfThePlatform) {
     EXPECT_TRUE(sdk->urls.empty()) << "other link data opens nothing";
     view->OnClickDesc("link_privacy");
     EXPECT_EQ(sdk->urls, std::vector<std::string>{host + "/infos/quillmoor/privacy_android.html"});
+}
+
+// A store listing says what the subscription costs and how it renews; the
+// price is the store catalogue's, whatever the layout's text was written with.
+TEST_F(SubscribeViewTest, TheOfferSaysWhatItCostsAndHowItRenews) {
+    struct Case {
+        const char* text;
+        const char* price;
+        const char* want;
+    } cases[] = {
+        {"VIP costs $9.99 a month.", "$12.49", "VIP costs $12.49 a month."},
+        {"Only $5 now, $7 later", "$6", "Only $6 now, $7 later"},
+        {"Costs $9.99.", "$4.5", "Costs $4.5."},
+        {"No price here", "$1", "No price here"},
+        {"A lone $ sign", "$1", "A lone $ sign"},
+        {"VIP costs $9.99", "", "VIP costs $9.99"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SubscribeView::PricedDesc(c.text, c.price), c.want) << c.text;
+
+    SubscribeView* view = Open();
+    ASSERT_TRUE(view && view->desc);
+    const std::string text = view->desc->PlainText();
+    const std::string price = PurchaseView::PriceText(PurchaseProductData::MonthSubscribe()->money);
+    EXPECT_NE(text.find("costs " + price + " a month"), std::string::npos) << text;
+    EXPECT_NE(text.find("renews every month"), std::string::npos) << text;
+    EXPECT_NE(text.find("cancel"), std::string::npos) << text;
+    EXPECT_NE(text.find("Terms of Service"), std::string::npos) << "the links stay";
+    EXPECT_NE(text.find("Privacy Policy"), std::string::npos);
 }
 
 }  // namespace

@@ -408,6 +408,87 @@ std::string Art::Icon(const std::string& label, int seed) {
     return c.PngBytes();
 }
 
+std::string Art::AchievementBadge(Badge badge, int seed) {
+    const Rgba white{255, 255, 255, 255};
+    const Rgba gold{246, 190, 60, 255};
+    const Rgba goldDark{196, 128, 24, 255};
+    const Rgba disc = Hsv(seed * 67.0 + 250, 0.55, 0.78);
+    const Rgba discDark = Shade(disc, 0.7);
+    Canvas c(128, 128);
+    // Two ribbon tails behind the medal.
+    const Rgba ribbon = Hsv(seed * 67.0 + 330, 0.6, 0.85);
+    c.FillTriangle(34, 70, 58, 78, 28, 124, ribbon);
+    c.FillTriangle(28, 124, 58, 78, 44, 112, Shade(ribbon, 0.75));
+    c.FillTriangle(94, 70, 70, 78, 100, 124, ribbon);
+    c.FillTriangle(100, 124, 70, 78, 84, 112, Shade(ribbon, 0.75));
+    // Gold rim with a darker edge, then the coloured disc.
+    c.FillCircle(64, 58, 52, goldDark);
+    c.FillCircle(64, 56, 50, gold);
+    c.FillCircle(64, 58, 40, discDark);
+    c.FillCircle(64, 57, 38, disc);
+    for (int i = 0; i < 12; ++i) {  // the rim's beads
+        const double a = i * 3.14159265358979 / 6;
+        c.FillCircle(64 + 45 * std::cos(a), 56 + 45 * std::sin(a), 2.2, Shade(gold, 1.25));
+    }
+    const double cx = 64, cy = 57;
+    switch (badge) {
+        case Badge::Book:  // an open book
+            c.FillTriangle(cx, cy - 12, cx - 26, cy - 16, cx - 26, cy + 14, white);
+            c.FillTriangle(cx, cy - 12, cx - 26, cy + 14, cx, cy + 18, white);
+            c.FillTriangle(cx, cy - 12, cx + 26, cy - 16, cx + 26, cy + 14, white);
+            c.FillTriangle(cx, cy - 12, cx + 26, cy + 14, cx, cy + 18, white);
+            c.Line(cx, cy - 12, cx, cy + 18, 2.5, discDark);
+            for (int l = 0; l < 3; ++l) {
+                const double y = cy - 6 + l * 7;
+                c.Line(cx - 21, y - 2, cx - 5, y + 1, 1.5, discDark);
+                c.Line(cx + 5, y + 1, cx + 21, y - 2, 1.5, discDark);
+            }
+            break;
+        case Badge::Gem: {  // a cut diamond
+            const Rgba light{170, 235, 255, 255}, mid{90, 200, 250, 255}, deep{40, 140, 220, 255};
+            c.FillTriangle(cx - 24, cy - 6, cx - 12, cy - 18, cx, cy - 6, light);
+            c.FillTriangle(cx - 12, cy - 18, cx + 12, cy - 18, cx, cy - 6, white);
+            c.FillTriangle(cx + 24, cy - 6, cx + 12, cy - 18, cx, cy - 6, light);
+            c.FillTriangle(cx - 24, cy - 6, cx, cy - 6, cx, cy + 22, mid);
+            c.FillTriangle(cx + 24, cy - 6, cx, cy - 6, cx, cy + 22, deep);
+            break;
+        }
+        case Badge::Clock:  // a clock face at ten past ten
+            c.FillCircle(cx, cy, 24, white);
+            for (int h = 0; h < 12; ++h) {
+                const double a = h * 3.14159265358979 / 6;
+                c.FillCircle(cx + 19 * std::cos(a), cy + 19 * std::sin(a), 1.8, discDark);
+            }
+            c.Line(cx, cy, cx - 10, cy - 8, 3.5, discDark);
+            c.Line(cx, cy, cx + 13, cy - 12, 2.5, discDark);
+            c.FillCircle(cx, cy, 3, goldDark);
+            break;
+        case Badge::Coins:  // a stack of coins
+            for (int k = 0; k < 3; ++k) {
+                const double y = cy + 12 - k * 9;
+                c.FillEllipse(cx, y + 3, 20, 8, goldDark);
+                c.FillEllipse(cx, y, 20, 8, k == 2 ? Shade(gold, 1.15) : gold);
+            }
+            c.Text("$", static_cast<int>(cx), static_cast<int>(cy - 7), 12, goldDark);
+            break;
+        case Badge::Ticket:  // a ticket with its notches and stub line
+            c.FillRoundRect(static_cast<int>(cx - 26), static_cast<int>(cy - 15), 52, 30, 5, white);
+            c.FillCircle(cx - 26, cy, 6, disc);
+            c.FillCircle(cx + 26, cy, 6, disc);
+            for (int d = 0; d < 5; ++d)
+                c.FillRect(static_cast<int>(cx + 8), static_cast<int>(cy - 12 + d * 5), 2, 3, disc);
+            c.FillRect(static_cast<int>(cx - 16), static_cast<int>(cy - 6), 18, 4, discDark);
+            c.FillRect(static_cast<int>(cx - 16), static_cast<int>(cy + 2), 12, 4, discDark);
+            break;
+    }
+    // A star on the rim's top.
+    c.FillTriangle(cx - 9, 12, cx + 9, 12, cx, -2, white);
+    c.FillTriangle(cx - 9, 12, cx, 8, cx - 6, 22, white);
+    c.FillTriangle(cx + 9, 12, cx, 8, cx + 6, 22, white);
+    c.FillTriangle(cx - 6, 22, cx + 6, 22, cx, 8, white);
+    return c.PngBytes();
+}
+
 std::string Art::Page(const std::string& title, const std::string& body) {
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title +
            "</title></head><body style=\"font-family:sans-serif;margin:2em\"><h1>" + title + "</h1><p>" +

@@ -20,6 +20,9 @@ Palette PaletteFor(int seed);
 
 enum class Emblem { Lighthouse, Bubbles, Book };
 
+// What an achievement badge shows: the activity it counts.
+enum class Badge { Book, Gem, Clock, Coins, Ticket };
+
 class Art {
 public:
     static std::string Cover(const std::string& title, const std::string& tag, Emblem emblem, int seed);
@@ -34,6 +37,9 @@ public:
     static std::string Hair(const std::string& style, const std::string& skin);
     static std::string Cloth(const std::string& style, const std::string& skin);
     static std::string Icon(const std::string& label, int seed);
+    // An achievement badge (128 x 128, transparent corners): a ribbon, a gold
+    // rim and the activity's symbol on a disc coloured by the seed.
+    static std::string AchievementBadge(Badge badge, int seed);
     static std::string Page(const std::string& title, const std::string& body);
 };
 

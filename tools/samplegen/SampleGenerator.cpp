@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -293,8 +294,9 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
     };
 
     json days = json::array();
-    const int dayDiamonds[] = {5, 5, 10, 5, 5, 10, 20};
-    const int dayTickets[] = {1, 0, 0, 1, 0, 1, 2};
+    // Days 1 to 6 give one currency each (their cell shows a single sum), day 7 both.
+    const int dayDiamonds[] = {5, 0, 10, 0, 15, 0, 20};
+    const int dayTickets[] = {0, 1, 0, 2, 0, 2, 2};
     for (int d = 0; d < 7; ++d) {
         const std::string icon = "/files/icons/checkin_" + std::to_string(d + 1) + ".png";
         if (!WriteFile(files / "icons" / ("checkin_" + std::to_string(d + 1) + ".png"),
@@ -324,8 +326,10 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
     json achievements = json::array();
     for (const Ach& a : achs) {
         const std::string icon = "ach_" + std::to_string(a.id) + ".png";
-        if (!WriteFile(files / "icons" / icon, Art::Icon(a.name.substr(0, 1), 40 + a.id), error))
-            return false;
+        // The badge shows the activity the achievement counts (its type 1 … 5).
+        const Badge badges[] = {Badge::Book, Badge::Gem, Badge::Clock, Badge::Coins, Badge::Ticket};
+        const Badge badge = badges[std::clamp(a.type, 1, 5) - 1];
+        if (!WriteFile(files / "icons" / icon, Art::AchievementBadge(badge, a.id), error)) return false;
         json stages = json::array();
         for (size_t i = 0; i < a.conditions.size(); ++i) {
             stages.push_back({{"condition", a.conditions[i]},
