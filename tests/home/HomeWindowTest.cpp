@@ -150,6 +150,20 @@ TEST_F(HomeWindowTest, SectionsWithoutStoriesAreLeftOutAndUpdatesShowAtMostEight
     EXPECT_EQ(view->novelsItemListDic["Popular"]->NumItems(), 8);
 }
 
+TEST_F(HomeWindowTest, ASectionOfTheRecentBooksKindShowsItsCellsWithoutTheLoadingText) {
+    AddSection("For You", CategoryShowType::My, 3);
+    ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
+    env.RunSeconds(1.0);
+    StoryView* view = Stories();
+    ASSERT_TRUE(view);
+    gui::GList* list = view->novelsItemListDic["For You"];
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->NumItems(), 3);
+    gui::GObject* loading = list->Parent()->GetChild("loading");
+    ASSERT_TRUE(loading);
+    EXPECT_FALSE(loading->Visible()) << "nothing loads in a catalogue section";
+}
+
 TEST_F(HomeWindowTest, DetailsShowTheWishStateAndALikeTwiceReturnsTheCount) {
     NovelPtr novel = hometest::MakeNovel(7, "Wished");
     novel->latestChapter = 0;

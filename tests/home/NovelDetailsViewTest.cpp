@@ -162,6 +162,23 @@ TEST_F(NovelDetailsViewTest, PlayChecksTheFreeStorageFirstAndActsOncePerOpening)
     }
 }
 
+TEST_F(NovelDetailsViewTest, PlayActsAgainAfterBackOnTheLoadingScreen) {
+    NovelPtr novel = hometest::MakeNovel(41, "Back");
+    novel->latestChapter = 3;
+    NovelDetailsView* view = Open(novel);
+    ASSERT_TRUE(view);
+    const size_t plays = Tracked("home_bookdetail_tap_play");
+    view->OnPlayBtnClick();
+    // Another view closing keeps the guard; the loading screen closing (Back) lifts it.
+    engine::EventBus::Inst().Send(OnViewClosedEvent{"AlertMessageView", {}});
+    view->OnPlayBtnClick();
+    EXPECT_EQ(Tracked("home_bookdetail_tap_play") - plays, 1u);
+    engine::EventBus::Inst().Send(OnViewClosedEvent{"NovelLoadingView", {}});
+    view->OnPlayBtnClick();
+    view->OnPlayBtnClick();
+    EXPECT_EQ(Tracked("home_bookdetail_tap_play") - plays, 2u);
+}
+
 TEST_F(NovelDetailsViewTest, AShareCountsWhenTheAppLeavesWithinSixSecondsOncePerTap) {
     struct Case {
         const char* name;
