@@ -46,8 +46,10 @@ protected:
         ASSERT_TRUE(shot.Open());
         LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
         std::vector<NovelPtr> list;
-        for (int i = 0; i < 6; ++i) list.push_back(hometest::MakeNovel(i + 1, "Moor " + std::to_string(i + 1)));
-        NovelList section = hometest::MakeSection("Popular", static_cast<int>(CategoryShowType::Common), list);
+        for (int i = 0; i < 6; ++i)
+            list.push_back(hometest::MakeNovel(i + 1, "Moor " + std::to_string(i + 1)));
+        NovelList section =
+            hometest::MakeSection("Popular", static_cast<int>(CategoryShowType::Common), list);
         HomeData::Inst().novelListList.push_back(section);
         HomeData::Inst().SetCategoryNovelList("Popular", section);
     }
