@@ -10,6 +10,7 @@
 #include "gui/GLoader.h"
 #include "gui/GProgressBar.h"
 #include "gui/UIPackage.h"
+#include "home/HomeData.h"
 #include "home/HomeView.h"
 #include "home/NovelItem.h"
 #include "model/HomeEvents.h"
@@ -56,6 +57,29 @@ TEST_F(NovelItemTest, TheFirstThreeGetAMedalAndARefilledCellFollowsItsNewPlace) 
             EXPECT_EQ(cell->rank->Text(), std::to_string(c.index + 1));
         }
     }
+}
+
+TEST_F(NovelItemTest, OnlyTheWeeklySectionsCellsShowTheWeeklyTags) {
+    struct Case {
+        const char* weekly;    // the catalogue's weekly section, "" for none
+        const char* category;  // the list showing the cell ("" for the clear-cache rows)
+        bool tags;
+    } cases[] = {{"", "", false},
+                 {"Weekly", "", false},
+                 {"", "Popular", false},
+                 {"Weekly", "Popular", false},
+                 {"Weekly", "Weekly", true}};
+    auto cell = Make<NovelItem>("NovelItem");
+    ASSERT_TRUE(cell && cell->newBookTag);
+    NovelPtr novel = hometest::MakeNovel(5, "New");
+    novel->isNew = 1;
+    for (const Case& c : cases) {
+        HomeData::Inst().weeklyUpdateCategory = c.weekly;
+        cell->InitView(novel, loader, c.category, std::nullopt);
+        EXPECT_EQ(cell->isWeeklyUpdate, c.tags) << c.weekly << " / " << c.category;
+        EXPECT_EQ(cell->newBookTag->Visible(), c.tags) << c.weekly << " / " << c.category;
+    }
+    HomeData::Inst().weeklyUpdateCategory.clear();
 }
 
 TEST_F(NovelItemTest, AReusedCellListensOncePerEventAndOnlyForItsNewStory) {
