@@ -114,7 +114,9 @@ def main():
             tag("tag", [0, 336])]})
     write("FreeNovelItem", {"type": "component", "size": [690, 320], "children": [
         {"type": "component", "src": "CoverMask", "name": "novelIconMask", "xy": [0, 0], "size": [690, 320]},
-        text("freeBadge", [20, 20], [140, 40], "FREE", 24, "#1A1030", align="center", bold=True)]})
+        # Dark letters on an amber pill: readable over any banner art.
+        image("freeBadgeBg", "pill", [20, 20], [140, 44], color=ACCENT, touchable=False),
+        text("freeBadge", [20, 20], [140, 44], "FREE", 24, "#1A1030", align="center", bold=True)]})
     write("CategoryItem", {"type": "component", "size": [150, 170], "children": [
         {"type": "loader", "name": "icon", "xy": [27, 10], "size": [96, 96], "url": "ui://Home/all", "fill": "scale"},
         text("title", [0, 112], [150, 44], "All", 22, TEXT, align="center")]})
