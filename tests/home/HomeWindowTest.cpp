@@ -187,6 +187,8 @@ TEST_F(HomeWindowTest, ABannersStoryArrivingAfterTheHomeWindowClosedOpensNoDetai
     };
     service.server.Get(".*", handler);
     service.server.Post(".*", handler);
+    // One request per connection: nothing holds the server open when the test ends.
+    service.server.set_keep_alive_max_count(1);
     service.Start();
     NetConfig::baseUrl = service.Url();
     AddSection("Popular", CategoryShowType::Common, 3);

@@ -117,6 +117,8 @@ TEST_F(MyViewTest, AnAccountPictureArrivingAfterAnAvatarWasChosenIsDropped) {
         released.wait();
         res.set_content(qmtest::PngBytes(40, 40), "image/png");
     });
+    // One request per connection: nothing holds the server open when the test ends.
+    service.server.set_keep_alive_max_count(1);
     service.Start();
     const std::string url = service.Url() + "/avatar.png";
     GameData::Inst().accountData = Account("Ada", url);
