@@ -131,13 +131,14 @@ TEST_F(NovelItemTest, AReusedCellKeepsTheCoverOfItsNewStoryWhenTheOldOneArrivesL
     cell->InitView(after, loader, "Popular", std::nullopt);
     ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("new"); }));
     release("new");
-    ASSERT_TRUE(qmtest::PumpUntil([&] { return cell->novelIcon->Texture() != nullptr; }));
+    // The layout's own placeholder shows until then.
+    auto width = [&] { return cell->novelIcon->Texture() ? cell->novelIcon->Texture()->Width() : 0; };
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return width() == 300; }));
     release("old");
     ASSERT_TRUE(
         qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(before->iconUrl)); }));
     qmtest::PumpUntil([] { return false; }, 0.3);
-    ASSERT_NE(cell->novelIcon->Texture(), nullptr);
-    EXPECT_EQ(cell->novelIcon->Texture()->Width(), 300) << "the new story's cover stays";
+    EXPECT_EQ(width(), 300) << "the new story's cover stays";
 }
 
 TEST_F(NovelItemTest, AReusedCellListensOncePerEventAndOnlyForItsNewStory) {
