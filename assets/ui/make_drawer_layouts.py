@@ -9,7 +9,7 @@ Shares the home window's palette and measures (make_home_layouts.py).
 import json
 import os
 
-from make_home_layouts import ACCENT, BG, CARD, MUTED, PINK, TEXT, image, text
+from make_home_layouts import ACCENT, BG, CARD, MUTED, PINK, TEXT, area_bg, image, text
 from make_images import HERE
 
 PANEL = "#241640"
@@ -189,7 +189,8 @@ def home():
     write(P, "CategoryNovelItem", story_row())
     pull_parts(P, 690)
     loading_and_retry(P)
-    write(P, "CategoryArea", {"type": "component", "size": [750, 1108], "opaque": False, "children": [
+    write(P, "CategoryArea", {"type": "component", "size": [750, 1108], "opaque": True, "children": [
+        area_bg(),
         {"type": "list", "name": "tabList", "xy": [0, 0], "size": [750, 88], "layout": "row", "scroll": "horizontal",
          "defaultItem": "CategoryTabBtn", "columnGap": 4, "margin": [16, 0, 16, 0], "autoResizeItem": False,
          "selectionMode": "single"},
@@ -214,7 +215,8 @@ def home():
     write(P, "ChatNovelsItem", {"type": "component", "size": [750, 300], "children": header("Chat Texting Stories") + [
         {"type": "list", "name": "list", "xy": [30, 76], "size": [690, 200], "defaultItem": "ChatNovelItem",
          "lineGap": 20, "overflow": "visible"}]})
-    write(P, "NovelsArea", {"type": "component", "size": [750, 1108], "opaque": False, "children": [
+    write(P, "NovelsArea", {"type": "component", "size": [750, 1108], "opaque": True, "children": [
+        area_bg(),
         {"type": "list", "name": "list", "xy": [0, 0], "size": [750, 1108], "lineGap": 24, "margin": [0, 0, 0, 24]},
         com("LoadingCom", "loading", [255, 420], visible=False),
         com("RetryCom", "retryCmp", [115, 400], visible=False)]})

@@ -46,6 +46,29 @@ def tag(name, xy):
     return {"type": "component", "src": "TagCom", "name": name, "xy": xy}
 
 
+# Tab areas in the order of the pages of "tabControl".
+TAB_AREAS = ["storiesView", "categoryView", "novelsView", "myView"]
+AREA_Y = 96
+SLIDE_SECONDS = 0.3
+
+
+def area_bg():
+    """An opaque area hides whatever lies under it while it slides."""
+    return {"type": "graph", "name": "areaBg", "xy": [0, 0], "size": [750, 1108], "fillColor": BG,
+            "touchable": False, "relations": [{"target": "", "types": "size"}]}
+
+
+def area_gears(index):
+    """The area of tab `index` stands at x 0 on its own page, off the left edge on
+    the pages after it and off the right edge on those before, so a tab change
+    slides the new area in and the old one out; off its page it takes no taps."""
+    xy = {str(page): [0 if page == index else (-750 if page > index else 750), AREA_Y] for page in range(4)}
+    look = {str(page): {"touchable": page == index} for page in range(4)}
+    return {"xy": {"controller": "tabControl", "values": xy, "default": [0, AREA_Y], "tween": True,
+                   "duration": SLIDE_SECONDS, "ease": "QuadOut"},
+            "look": {"controller": "tabControl", "values": look}}
+
+
 def main():
     # Shared small parts.
     write("TagCom", {"type": "component", "size": [110, 34], "opaque": False, "children": [
@@ -91,7 +114,9 @@ def main():
             tag("tag", [0, 336])]})
     write("FreeNovelItem", {"type": "component", "size": [690, 320], "children": [
         {"type": "component", "src": "CoverMask", "name": "novelIconMask", "xy": [0, 0], "size": [690, 320]},
-        text("freeBadge", [20, 20], [140, 40], "FREE", 24, "#1A1030", align="center", bold=True)]})
+        # Dark letters on an amber pill: readable over any banner art.
+        image("freeBadgeBg", "pill", [20, 20], [140, 44], color=ACCENT, touchable=False),
+        text("freeBadge", [20, 20], [140, 44], "FREE", 24, "#1A1030", align="center", bold=True)]})
     write("CategoryItem", {"type": "component", "size": [150, 170], "children": [
         {"type": "loader", "name": "icon", "xy": [27, 10], "size": [96, 96], "url": "ui://Home/all", "fill": "scale"},
         text("title", [0, 112], [150, 44], "All", 22, TEXT, align="center")]})
@@ -126,7 +151,8 @@ def main():
     write("MyNovelsItem", {"type": "component", "size": [750, 470], "children": header("My Books") + [
         {"type": "list", "name": "list", "xy": [0, 76], "size": [750, 384], "layout": "row", "scroll": "horizontal",
          "defaultItem": "MyNovelItem", "columnGap": 24, "margin": [30, 0, 30, 0], "autoResizeItem": False},
-        text("loading", [0, 160], [750, 60], "Loading...", 26, MUTED, align="center"),
+        # Shown only while the recent books load; a section of the catalogue reuses this layout.
+        text("loading", [0, 160], [750, 60], "Loading...", 26, MUTED, align="center", visible=False),
         {"type": "group", "name": "retry"},
         text("retryTxt", [0, 140], [750, 50], "Could not load your books.", 24, MUTED, align="center", group="retry", visible=False),
         {"type": "component", "src": "PillButton", "name": "retryBtn", "xy": [275, 200], "title": "Retry",
@@ -177,24 +203,28 @@ def main():
                         ("tab_novels", "Novels"), ("tab_my", "My")):
         write("Tab" + label, tab_button(icon, label))
 
-    write("StoriesArea", {"type": "component", "size": [750, 1108], "opaque": False, "children": [
+    write("StoriesArea", {"type": "component", "size": [750, 1108], "opaque": True, "children": [
+        area_bg(),
         {"type": "list", "name": "list", "xy": [0, 0], "size": [750, 1108], "lineGap": 24,
          "margin": [0, 0, 0, 24]}]})
     # CategoryArea and NovelsArea come from make_drawer_layouts.py.
     for area, title in (("MyArea", "My"),):
-        write(area, {"type": "component", "size": [750, 1108], "opaque": False, "children": [
+        write(area, {"type": "component", "size": [750, 1108], "opaque": True, "children": [
+            area_bg(),
             text("title", [30, 10], [690, 72], title, 34, TEXT, bold=True)]})
 
     def empty_area(name, title):
         src = {"categoryView": "CategoryArea", "novelsView": "NovelsArea", "myView": "MyArea"}[name]
-        return {"type": "component", "src": src, "name": name, "xy": [0, 96]}
+        return {"type": "component", "src": src, "name": name, "xy": [0, 96],
+                "gears": area_gears(TAB_AREAS.index(name))}
 
     write("HomeView", {"type": "component", "size": [750, 1334],
                        "controllers": [{"name": "tabControl", "pages": ["stories", "category", "novels", "my"], "selected": 0}],
                        "children": [
         {"type": "graph", "name": "bg", "xy": [0, 0], "size": [750, 1334], "fillColor": BG,
          "relations": [{"target": "", "types": "size"}]},
-        {"type": "component", "src": "StoriesArea", "name": "storiesView", "xy": [0, 96]},
+        {"type": "component", "src": "StoriesArea", "name": "storiesView", "xy": [0, 96],
+         "gears": area_gears(0)},
         empty_area("categoryView", "Categories"),
         empty_area("novelsView", "Novels"),
         empty_area("myView", "My"),

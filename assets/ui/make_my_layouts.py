@@ -12,6 +12,7 @@ import json
 import os
 
 from make_images import HERE
+from make_home_layouts import area_bg
 
 BG = "#1A1030"
 CARD = "#2A1B48"
@@ -82,7 +83,8 @@ def screen_top(title):
 
 def home():
     # The My tab's area: the unsafe-area spacer and the page's list, whose first item is the content.
-    write("Home", "MyView", {"type": "component", "size": [750, 1108], "opaque": False, "children": [
+    write("Home", "MyView", {"type": "component", "size": [750, 1108], "opaque": True, "children": [
+        area_bg(),
         graph("fitComponent", [0, 0], [750, 0], "#00000000", touchable=False),
         {"type": "list", "name": "list", "xy": [0, 0], "size": [750, 1108], "lineGap": 24,
          "margin": [0, 0, 0, 24], "items": [{"url": "ui://Home/MyContent", "name": "content"}],

@@ -117,8 +117,9 @@ static auto FindValue(const Map& values, const Controller* c) -> decltype(&value
 void GearXY::Apply() {
     const Vec2* v = FindValue(values, controller_);
     const Vec2 target = v ? *v : defaultValue;
+    // A slide still running from the page before would carry the object on past this value.
+    GTween::Kill(owner_, TweenPropType::Position, false);
     if (tween && !disableAllTweenEffect && owner_->OnStage()) {
-        GTween::Kill(owner_, TweenPropType::Position, false);
         if (owner_->Position() != target) owner_->TweenMove(target, tweenDuration)->SetEase(tweenEase);
         return;
     }

@@ -1,6 +1,8 @@
 #include "gui/TextLayout.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "gui/TextMeasurer.h"
 
@@ -91,8 +93,25 @@ TextLayoutResult TextLayout::Build(const std::vector<TextSpan>& spans, float max
     float lineX = 0;
     int glyph = 0;
     float y = 0;
+    // Blanks at a run's edges are measured on their own: a measurer that counts
+    // only ink would drop the blank between a word and the link after it.
+    std::vector<std::pair<TextStyle, float>> blanks;
+    auto blankWidth = [&](const TextStyle& style) {
+        for (const auto& [s, w] : blanks)
+            if (s == style) return w;
+        const float w = std::max(0.0f, m.Width("a a", style) - m.Width("aa", style));
+        blanks.emplace_back(style, w);
+        return w;
+    };
     auto measure = [&](const std::string& text, const TextStyle& style) {
-        return m.Width(text, style) + letterSpacing * GlyphCount(text);
+        const size_t first = text.find_first_not_of(' ');
+        const size_t edges =
+            first == std::string::npos ? text.size() : first + text.size() - 1 - text.find_last_not_of(' ');
+        float w = letterSpacing * GlyphCount(text);
+        if (first != std::string::npos)
+            w += m.Width(edges ? text.substr(first, text.find_last_not_of(' ') - first + 1) : text, style);
+        if (edges) w += static_cast<float>(edges) * blankWidth(style);
+        return w;
     };
     auto lineHeightOf = [&](const TextLine& l, const TextStyle& fallback) {
         float h = 0;

@@ -168,10 +168,11 @@ void MyView::UpdateHeadIcon() {
     headIconLoader->SetUrl(chosen.empty() ? DEFAULT_HEAD : AVATAR_PREFIX + chosen);
     headIconLoader->SetSize(iconSize.x, iconSize.y);
     headIconLoader->SetScale(1, 1);
-    if (!chosen.empty()) return;
+    // Asked for every time, also with no URL: an account picture still on its way
+    // must not replace a chosen avatar or the default after signing out.
     const std::optional<AccountData>& account = GameData::Inst().accountData;
-    if (account && !account->avatar.empty())
-        CommonLoadUtil::LoadAndCacheTexture(account->avatar, headIconLoader, iconSize, mResLoader);
+    const std::string url = chosen.empty() && account ? account->avatar : std::string();
+    CommonLoadUtil::LoadAndCacheTexture(url, headIconLoader, iconSize, mResLoader);
 }
 
 void MyView::UpdateVipView() {

@@ -103,6 +103,10 @@ void NovelDetailsView::AddEvent() {
     bus.Register<OnAppResumeEvent>(this, [this](const OnAppResumeEvent& e) { OnAppResume(e); });
     bus.Register<ForceUpdateNovelDetailViewEvent>(
         this, [this](const ForceUpdateNovelDetailViewEvent&) { OnForceUpdateNovelDetailViewEvent(); });
+    // Back on the loading screen returns here with the story still shown: Play acts again.
+    bus.Register<OnViewClosedEvent>(this, [this](const OnViewClosedEvent& e) {
+        if (e.viewName == "NovelLoadingView") playedShowing = -1;
+    });
 }
 
 void NovelDetailsView::RemoveEvent() {
@@ -111,6 +115,7 @@ void NovelDetailsView::RemoveEvent() {
     bus.Unregister<OnAppPauseEvent>(this);
     bus.Unregister<OnAppResumeEvent>(this);
     bus.Unregister<ForceUpdateNovelDetailViewEvent>(this);
+    bus.Unregister<OnViewClosedEvent>(this);
 }
 
 nlohmann::ordered_json NovelDetailsView::StoryProps() const {

@@ -116,7 +116,9 @@ void NovelItem::InitView(const NovelPtr& n, const std::shared_ptr<ResLoader>& re
     novel = n;
     category = cat;
     day = d;
-    isWeeklyUpdate = cat == HomeData::Inst().GetWeeklyUpdateCategory();
+    // Without a weekly section its name is empty, like the category of the clear-cache rows.
+    const std::string& weekly = HomeData::Inst().GetWeeklyUpdateCategory();
+    isWeeklyUpdate = !weekly.empty() && cat == weekly;
 
     auto& bus = engine::EventBus::Inst();
     bus.Unregister<NovelTagUpdateEvent>(this);

@@ -177,8 +177,8 @@ void BannerView::OnBannerClick(const Banner& banner) {
             HomeControl::GetNovelDetail(*id, [life](std::shared_ptr<Novel> novel) {
                 if (!novel) return;
                 HomeData::Inst().AddNovel(novel);
-                // The story's details are shown even when the carousel went meanwhile.
-                (void)life;
+                // The carousel went with its home window: the user is elsewhere now.
+                if (life.expired()) return;
                 OpenDetailsByName(novel);
             });
             return;

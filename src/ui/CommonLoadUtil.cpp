@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <list>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Singleton.h"
@@ -16,17 +18,45 @@
 
 namespace {
 
-// One download: stays in downloadActions until its download finishes.
+// One download of one URL: stays in downloadActions until it finishes. Requests of
+// the same file while it is queued or running wait on it instead of fetching again.
 struct DownloadJob {
+    std::string iconPath;
     std::function<void()> start;
+    struct Waiter {
+        CommonLoadUtil::Callback finishCb, failCb;
+    };
+    std::vector<Waiter> waiters;
 };
 using JobPtr = std::shared_ptr<DownloadJob>;
 
-// The two job lists, for the process's life (a test reset starts them afresh).
+// What a loader was last asked to show: a reused cell asks for another picture
+// before the first has arrived.
+struct Wanted {
+    std::weak_ptr<gui::GObject> loader;
+    std::string url;
+};
+
+// The two job lists and the loaders' latest requests, for the process's life
+// (a test reset starts them afresh).
 struct DownloadQueues : engine::Singleton<DownloadQueues> {
     std::list<JobPtr> downloadActions;
     std::list<JobPtr> downloadingActions;
+    std::unordered_map<const gui::GObject*, Wanted> wanted;
 };
+
+void Want(gui::GLoader* icon, const std::string& url) {
+    auto& wanted = DownloadQueues::Inst().wanted;
+    // Loaders gone since are forgotten now and then, so the table stays small.
+    if (wanted.size() > 256) std::erase_if(wanted, [](const auto& e) { return e.second.loader.expired(); });
+    wanted[icon] = {icon->weak_from_this(), url};
+}
+
+bool IsWanted(const gui::GObject* icon, const std::string& url) {
+    auto& wanted = DownloadQueues::Inst().wanted;
+    const auto it = wanted.find(icon);
+    return it != wanted.end() && it->second.url == url && !it->second.loader.expired();
+}
 
 void StartJob(const JobPtr& job) {
     DownloadQueues::Inst().downloadingActions.push_back(job);
@@ -58,9 +88,10 @@ struct Attempt {
     bool isPriority = false;
     int count = 0;
 
+    // The loader while it lives and still wants this picture.
     gui::GLoader* Icon() const {
         std::shared_ptr<gui::GObject> object = icon.lock();
-        if (!object || object->IsDisposed()) return nullptr;
+        if (!object || object->IsDisposed() || !IsWanted(object.get(), url)) return nullptr;
         return static_cast<gui::GLoader*>(object.get());
     }
 };
@@ -118,7 +149,10 @@ size_t CommonLoadUtil::DownloadingActionCount() {
 void CommonLoadUtil::LoadAndCacheTexture(const std::string& url, gui::GLoader* icon, gui::Vec2 size,
                                          const std::shared_ptr<ResLoader>& resLoader, Callback finishCb,
                                          bool isPriority) {
-    if (url.empty() || !icon) return;
+    if (!icon) return;
+    // Also an empty URL: what the loader was waiting for is no longer wanted.
+    Want(icon, url);
+    if (url.empty()) return;
     if (!resLoader) {
         engine::LogError("CommonLoadUtil: no resource loader for " + url);
         return;
@@ -137,6 +171,7 @@ void CommonLoadUtil::SetTextureIfExist(const std::string& url, gui::GLoader* ico
                                        const std::shared_ptr<ResLoader>& resLoader) {
     if (url.empty() || !icon || icon->IsDisposed() || !resLoader) return;
     const std::string file = CacheFileOf(url);
+    Want(icon, url);
     if (!FileUtil::HasFile(file)) return;
     std::shared_ptr<gui::NTexture> texture = resLoader->LoadImage(ResLoader::LOCAL_IMAGE_SCHEME + file);
     if (!texture) {
@@ -152,9 +187,22 @@ void CommonLoadUtil::LoadTexture(const std::string& url, const std::string& icon
         if (finishCb) finishCb();
         return;
     }
+    auto& queues = DownloadQueues::Inst();
+    for (auto it = queues.downloadActions.begin(); it != queues.downloadActions.end(); ++it) {
+        const JobPtr job = *it;
+        if (job->iconPath != iconPath) continue;
+        job->waiters.push_back({std::move(finishCb), std::move(failCb)});
+        const bool running = std::find(queues.downloadingActions.begin(), queues.downloadingActions.end(),
+                                       job) != queues.downloadingActions.end();
+        if (isPriority && !running)
+            queues.downloadActions.splice(queues.downloadActions.begin(), queues.downloadActions, it);
+        return;
+    }
     auto job = std::make_shared<DownloadJob>();
     DownloadJob* self = job.get();
-    job->start = [url, iconPath, finishCb = std::move(finishCb), failCb = std::move(failCb), self] {
+    job->iconPath = iconPath;
+    job->waiters.push_back({std::move(finishCb), std::move(failCb)});
+    job->start = [url, iconPath, self] {
         const std::string partPath = iconPath + PART_SUFFIX;
         // What an interrupted run left would otherwise be appended to.
         FileUtil::DeleteFile(partPath);
@@ -171,20 +219,22 @@ void CommonLoadUtil::LoadTexture(const std::string& url, const std::string& icon
                 }
                 if (!FileUtil::WriteFileStreams(partPath, fragments, limit)) *writeFailed = true;
             },
-            [iconPath, partPath, writeFailed, finishCb, failCb, self](RequestTask& task) {
+            [iconPath, partPath, writeFailed, self](RequestTask& task) {
                 bool cached = task.isDone() && !*writeFailed && FileUtil::HasFile(partPath) &&
                               FileUtil::RenameFile(partPath, iconPath) && FileUtil::HasFile(iconPath);
                 if (!cached) FileUtil::DeleteFile(partPath);
-                if (cached) {
-                    if (finishCb) finishCb();
-                } else if (failCb) {
-                    failCb();
-                }
+                // Out of the queue first: a waiter that tries again makes a new download.
+                const std::vector<DownloadJob::Waiter> waiters = std::move(self->waiters);
                 OnJobFinished(self);
+                for (const DownloadJob::Waiter& w : waiters) {
+                    if (cached && w.finishCb)
+                        w.finishCb();
+                    else if (!cached && w.failCb)
+                        w.failCb();
+                }
             },
             0);
     };
-    auto& queues = DownloadQueues::Inst();
     if (isPriority)
         queues.downloadActions.push_front(job);
     else

@@ -7,6 +7,8 @@
 // one waiting job. A request makes up to three attempts; a cached file that
 // does not load as a picture is deleted and counts as a failed attempt.
 //
+// Requests of a URL already queued or running wait for that download, so a
+// URL is fetched once at a time and no two transfers share a "<file>.part".
 // A download is written to "<file>.part" and renamed into place only when it
 // succeeded, so an interrupted or failed transfer never counts as cached.
 // Widgets are watched through their shared ownership (every toolkit object has
@@ -37,7 +39,9 @@ public:
 
     // Shows the picture of url in icon, covering size; downloads it first when it is not
     // cached. finishCb runs after it is shown; nothing runs when every attempt failed.
-    // An empty url or a null icon does nothing.
+    // Only the icon's latest request (this or SetTextureIfExist) is shown: a picture
+    // arriving for an earlier one is dropped without its callback. An empty url shows
+    // nothing and only drops what the icon waited for; a null icon does nothing.
     static void LoadAndCacheTexture(const std::string& url, gui::GLoader* icon, gui::Vec2 size,
                                     const std::shared_ptr<ResLoader>& resLoader, Callback finishCb = nullptr,
                                     bool isPriority = false);

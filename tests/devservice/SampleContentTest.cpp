@@ -59,6 +59,38 @@ protected:
     }
 };
 
+// Width and height from a PNG's header; 0 x 0 for anything else.
+std::pair<int, int> PngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {static_cast<int>(be(16)), static_cast<int>(be(20))};
+}
+
+TEST_F(SampleContentTest, BannersAreCatalogueContentInTheShapeOfTheAppsBannerBox) {
+    const json catalogue = Catalogue();
+    std::set<std::string> pictures;
+    for (const auto& [type, list] : catalogue["banners"].items())
+        for (const json& banner : list) {
+            const std::string title = banner["title"];
+            // Banners speak to readers, not to the developers of the local service.
+            for (const char* word : {"sample", "Sample", "local service", "About the"})
+                EXPECT_EQ(title.find(word), std::string::npos) << title;
+            pictures.insert(banner["thumbnail"].get<std::string>());
+        }
+    for (const json& story : catalogue["stories"]) pictures.insert(story["bannerUrl"].get<std::string>());
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& url : pictures) {
+        const auto [w, h] = PngSize(ReadFile(ContentDir() / url.substr(1)));
+        ASSERT_GT(h, 0) << url;
+        // 690 x 320: covering the box then crops nothing, so titles and emblems stay whole.
+        EXPECT_EQ(w * 320, h * 690) << url << " is " << w << " x " << h;
+    }
+}
+
 TEST_F(SampleContentTest, InteractiveStoryUsesEveryFeatureAndNamesOnlyFilesItShips) {
     Files files = ReadZip(Package("story_101_config.zip"));
     ASSERT_FALSE(files.empty());

@@ -108,6 +108,19 @@ TEST_F(ControllerGearTest, TweenedGearMovesOverItsDuration) {
     EXPECT_EQ(slider->Position(), (Vec2{300, 300}));
 }
 
+TEST_F(ControllerGearTest, APageSetWithoutTweensStopsTheSlideStillRunning) {
+    GObject* slider = com->GetChild("slider");
+    c1->SetSelectedPage("b");
+    env.RunSeconds(0.2);
+    ASSERT_GT(slider->X(), 0);
+    GearBase::disableAllTweenEffect = true;
+    c1->SetSelectedPage("a");
+    GearBase::disableAllTweenEffect = false;
+    EXPECT_EQ(slider->Position(), (Vec2{0, 300}));
+    env.RunSeconds(0.5);
+    EXPECT_EQ(slider->Position(), (Vec2{0, 300})) << "the slide towards b went on";
+}
+
 TEST_F(ControllerGearTest, TabButtonsSelectTheirPageAndFollowIt) {
     Controller* tabs = com->GetController("tabControl");
     auto* tab0 = com->GetChild<GButton>("tab0");

@@ -11,8 +11,10 @@
 #include "gui/GTextField.h"
 #include "gui/TestDriver.h"
 #include "gui/TextLayout.h"
+#include "gui/TextMeasurer.h"
 #include "gui/Timers.h"
 #include "gui/TypingEffect.h"
+#include "gui/render/SdlDisplay.h"
 
 using namespace gui;
 
@@ -176,6 +178,84 @@ TEST_F(TextTest, AutoSizeWrappingAndAlignment) {
     field->SetSingleLine(true);
     EXPECT_EQ(field->Layout().lines.size(), 1u);
 }
+
+// A measurer that counts only ink, as some font libraries do: blanks at either
+// end of a text take no width.
+class InkMeasurer : public EstimateTextMeasurer {
+public:
+    float Width(const std::string& utf8, const TextStyle& style) override {
+        const size_t first = utf8.find_first_not_of(' ');
+        if (first == std::string::npos) return 0;
+        return EstimateTextMeasurer::Width(utf8.substr(first, utf8.find_last_not_of(' ') - first + 1), style);
+    }
+};
+
+enum class Measurer { Estimate, RealFonts, InkOnly };
+std::string MeasurerName(Measurer m) {
+    if (m == Measurer::RealFonts) return "RealFonts";
+    return m == Measurer::InkOnly ? "InkOnly" : "Estimate";
+}
+
+// With the estimate, the real fonts of an offscreen renderer and an ink-only measurer.
+class RichTextLayout : public guitest::GuiTest, public ::testing::WithParamInterface<Measurer> {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (GetParam() == Measurer::InkOnly) TextMeasurer::Install(std::make_shared<InkMeasurer>());
+        if (GetParam() != Measurer::RealFonts) return;
+        ASSERT_TRUE(FontManager::Inst().RegisterDefaultFromSettings());
+        ASSERT_TRUE(display.OpenOffscreen());
+    }
+    void TearDown() override {
+        if (GetParam() == Measurer::InkOnly) TextMeasurer::Install(nullptr);
+        GuiTest::TearDown();
+    }
+    SdlDisplay display;
+};
+
+TEST_P(RichTextLayout, TheBlankBesideALinkKeepsItsWidthAtEveryWrapWidth) {
+    TextStyle base;
+    base.size = 22;
+    const auto spans = GRichTextField::ParseMarkup(
+        "I have read and agree to the [url=terms][color=#FFCD40]Terms of Service[/color][/url] and the "
+        "[url=privacy][color=#FFCD40]Privacy Policy[/color][/url]",
+        base);
+    // The blank as the real text shows it: between two letters.
+    TextMeasurer& m = TextMeasurer::Get();
+    const float blank = m.Width("a b", base) - m.Width("ab", base);
+    ASSERT_GT(blank, 0);
+    auto trimmed = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    for (int width = 120; width <= 900; width += 3) {
+        const TextLayoutResult layout = TextLayout::Build(spans, static_cast<float>(width), 0);
+        std::string shown;
+        for (const TextLine& line : layout.lines) {
+            for (size_t r = 1; r < line.runs.size(); ++r) {
+                const TextRun& a = line.runs[r - 1];
+                const TextRun& b = line.runs[r];
+                const std::string lead = b.text.substr(0, b.text.find_first_not_of(' '));
+                if (a.text.back() != ' ' && lead.empty()) continue;
+                // From the last letter of one run to the first of the next: at least one blank.
+                const float inkEnd = a.x + m.Width(trimmed(a.text), a.style);
+                const float inkStart = b.x + static_cast<float>(lead.size()) * blank;
+                EXPECT_GE(inkStart - inkEnd + 0.5f, blank)
+                    << "width " << width << ": '" << a.text << "' | '" << b.text << "'";
+            }
+            for (const TextRun& run : line.runs) shown += run.text;
+            shown += '|';
+        }
+        EXPECT_EQ(shown.find("theTerms"), std::string::npos) << "width " << width << ": " << shown;
+        EXPECT_EQ(shown.find("ServiceAnd"), std::string::npos) << "width " << width << ": " << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Measurers, RichTextLayout,
+                         ::testing::Values(Measurer::Estimate, Measurer::RealFonts, Measurer::InkOnly),
+                         [](const ::testing::TestParamInfo<Measurer>& info) {
+                             return MeasurerName(info.param);
+                         });
 
 TEST(TextLayoutGlyphs, CountsAndPrefixesByCodePoint) {
     EXPECT_EQ(TextLayout::GlyphCount("héllo"), 5);

@@ -5,6 +5,7 @@
 
 #include "HomeWindowFixture.h"
 #include "gui/FontManager.h"
+#include "gui/GList.h"
 #include "gui/UIPanel.h"
 #include "home/BaseTokenBar.h"
 #include "home/HomeData.h"
@@ -79,6 +80,35 @@ TEST_F(HomeScreenshotTest, TheStoriesTabShowsItsBarBannerSectionsAndTabs) {
     EXPECT_GT(Bright(120, 1050, 74, 60), 80) << "the book in the middle of the list row's cover";
     EXPECT_GT(Bright(240, 1000, 300, 40), 200) << "the list row's title";
     EXPECT_GT(Colours(0, 1210, 750, 124), 8) << "the tab bar";
+}
+
+TEST_F(HomeScreenshotTest, TheLimitedFreeBannersCarryAReadableFreeBadge) {
+    AddSection("Limited Free", CategoryShowType::Ticket_Free, 2, 40);
+    AddSection("Popular", CategoryShowType::Common, 3, 20);
+    ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
+    env.RunSeconds(1.0);
+    gui::UIPanel* panel = UIMgr::Inst().GetView("HomeView");
+    StoryView* view = panel ? panel->Owner().GetComponent<StoryView>() : nullptr;
+    ASSERT_TRUE(view && view->novelsItemListDic["Limited Free"]);
+    gui::GList* list = view->novelsItemListDic["Limited Free"];
+    ASSERT_GT(list->NumChildren(), 0);
+    auto* cell = dynamic_cast<gui::GComponent*>(list->GetChildAt(0));
+    gui::GObject* badge = cell ? cell->GetChild("freeBadge") : nullptr;
+    ASSERT_TRUE(badge);
+    Shoot("home_limited_free.png");
+    const gui::Vec2 at = badge->LocalToGlobal(gui::Vec2{0, 0});
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const int w = static_cast<int>(badge->Width()), h = static_cast<int>(badge->Height());
+    ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= 750 && y + h <= 1334) << x << "," << y;
+    int amber = 0, dark = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const Pixel p = At(i, j);
+            amber += p.r > 200 && p.g > 140 && p.b < 120;
+            dark += p.r < 60 && p.g < 60 && p.b < 80;
+        }
+    EXPECT_GT(amber, w * h / 2) << "the badge's amber pill";
+    EXPECT_GT(dark, 40) << "the dark letters on it";
 }
 
 TEST_F(HomeScreenshotTest, TheDetailsShowCoverTitleTextAndPlay) {

@@ -2,7 +2,9 @@
 // Stories tab's sections, the details dialog and its numbers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
@@ -17,8 +19,11 @@
 #include "home/NovelItem.h"
 #include "home/StoryView.h"
 #include "model/HomeEvents.h"
+#include "net/NetConfig.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/PumpUntil.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
 
@@ -148,6 +153,57 @@ TEST_F(HomeWindowTest, SectionsWithoutStoriesAreLeftOutAndUpdatesShowAtMostEight
     EXPECT_EQ(view->novelsItemListDic["Popular"]->NumItems(), 20);
     engine::EventBus::Inst().Send(NovelsItemUpdateEvent{"Popular", CategoryShowType::Common});
     EXPECT_EQ(view->novelsItemListDic["Popular"]->NumItems(), 8);
+}
+
+TEST_F(HomeWindowTest, ASectionOfTheRecentBooksKindShowsItsCellsWithoutTheLoadingText) {
+    AddSection("For You", CategoryShowType::My, 3);
+    ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
+    env.RunSeconds(1.0);
+    StoryView* view = Stories();
+    ASSERT_TRUE(view);
+    gui::GList* list = view->novelsItemListDic["For You"];
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->NumItems(), 3);
+    gui::GObject* loading = list->Parent()->GetChild("loading");
+    ASSERT_TRUE(loading);
+    EXPECT_FALSE(loading->Visible()) << "nothing loads in a catalogue section";
+}
+
+TEST_F(HomeWindowTest, ABannersStoryArrivingAfterTheHomeWindowClosedOpensNoDetails) {
+    // The service holds the story's details until the test lets them go.
+    qmtest::LoopbackHttpServer service;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> asked{0};
+    auto handler = [&, released](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.find("getdetail") != std::string::npos) {
+            ++asked;
+            released.wait();
+            res.set_content(R"({"errno":0,"errmsg":"","data":{"id":77,"title":"Late","latestChapter":3}})",
+                            "application/json");
+            return;
+        }
+        res.set_content(R"({"errno":0,"errmsg":"","data":{}})", "application/json");
+    };
+    service.server.Get(".*", handler);
+    service.server.Post(".*", handler);
+    // One request per connection: nothing holds the server open when the test ends.
+    service.server.set_keep_alive_max_count(1);
+    service.Start();
+    NetConfig::baseUrl = service.Url();
+    AddSection("Popular", CategoryShowType::Common, 3);
+    ASSERT_TRUE(UIMgr::Inst().OpenView("HomeView"));
+    env.RunSeconds(1.0);
+    StoryView* view = Stories();
+    ASSERT_TRUE(view && view->bannerView);
+    view->bannerView->OnBannerClick({1, "Late", 1, 1, "77", ""});
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return asked == 1; }));
+    UIMgr::Inst().CloseView("HomeView");
+    env.RunFrames(1);
+    release.set_value();
+    ASSERT_TRUE(qmtest::PumpUntil([] { return HomeData::Inst().GetNovelById("77") != nullptr; }));
+    env.RunFrames(5);
+    EXPECT_FALSE(UIMgr::Inst().CheckViewOpen("NovelDetailsView"));
 }
 
 TEST_F(HomeWindowTest, DetailsShowTheWishStateAndALikeTwiceReturnsTheCount) {

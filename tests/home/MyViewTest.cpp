@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 #include "MyPageFixture.h"
 #include "account/GameDataControl.h"
@@ -16,7 +17,11 @@
 #include "model/AppEvents.h"
 #include "model/AvatarEvents.h"
 #include "net/NetConfig.h"
+#include "storage/FileUtil.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PumpUntil.h"
+#include "support/TestImages.h"
+#include "ui/CommonLoadUtil.h"
 
 namespace {
 
@@ -99,6 +104,33 @@ TEST_F(MyViewTest, TheAvatarIsTheChosenPictureElseTheDefault) {
     AvatarMgr::Inst().userAvatar.clear();
     engine::EventBus::Inst().Send(UserAvatarUpdateEvent{});
     EXPECT_EQ(my->headIconLoader->Url(), MyView::DEFAULT_HEAD);
+}
+
+TEST_F(MyViewTest, AnAccountPictureArrivingAfterAnAvatarWasChosenIsDropped) {
+    // The account's picture waits at the service until the avatar has been chosen.
+    qmtest::LoopbackHttpServer service;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> asked{0};
+    service.server.Get("/avatar.png", [&, released](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        released.wait();
+        res.set_content(qmtest::PngBytes(40, 40), "image/png");
+    });
+    // One request per connection: nothing holds the server open when the test ends.
+    service.server.set_keep_alive_max_count(1);
+    service.Start();
+    const std::string url = service.Url() + "/avatar.png";
+    GameData::Inst().accountData = Account("Ada", url);
+    MyView* my = OpenHome(MyView::MY_TAB);
+    ASSERT_TRUE(my && my->headIconLoader);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return asked == 1; }));
+    AvatarMgr::Inst().userAvatar = "male4";
+    engine::EventBus::Inst().Send(UserAvatarUpdateEvent{});
+    release.set_value();
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(url)); }));
+    qmtest::PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(my->headIconLoader->Url(), "ui://Home/male4") << "the chosen avatar stays";
 }
 
 TEST_F(MyViewTest, RedPointsShowForTheRewardsThatWait) {

@@ -3,11 +3,16 @@
 // counts.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
 #include "gui/Controller.h"
+#include "gui/GLoader.h"
+#include "gui/NTexture.h"
 #include "gui/UIPanel.h"
 #include "home/HomeData.h"
 #include "home/NovelDetailsView.h"
@@ -15,8 +20,13 @@
 #include "model/HomeEvents.h"
 #include "platform/SDKInterface.h"
 #include "platform/SDKMgr.h"
+#include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/PumpUntil.h"
+#include "support/TestImages.h"
+#include "ui/CommonLoadUtil.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
 
@@ -160,6 +170,68 @@ TEST_F(NovelDetailsViewTest, PlayChecksTheFreeStorageFirstAndActsOncePerOpening)
         UIMgr::Inst().CloseView("NovelDetailsView");
         env.RunSeconds(1);
     }
+}
+
+TEST_F(NovelDetailsViewTest, PlayActsAgainAfterBackOnTheLoadingScreen) {
+    NovelPtr novel = hometest::MakeNovel(41, "Back");
+    novel->latestChapter = 3;
+    NovelDetailsView* view = Open(novel);
+    ASSERT_TRUE(view);
+    const size_t plays = Tracked("home_bookdetail_tap_play");
+    view->OnPlayBtnClick();
+    // Another view closing keeps the guard; the loading screen closing (Back) lifts it.
+    engine::EventBus::Inst().Send(OnViewClosedEvent{"AlertMessageView", {}});
+    view->OnPlayBtnClick();
+    EXPECT_EQ(Tracked("home_bookdetail_tap_play") - plays, 1u);
+    engine::EventBus::Inst().Send(OnViewClosedEvent{"NovelLoadingView", {}});
+    view->OnPlayBtnClick();
+    view->OnPlayBtnClick();
+    EXPECT_EQ(Tracked("home_bookdetail_tap_play") - plays, 2u);
+}
+
+TEST_F(NovelDetailsViewTest, APictureOfTheStoryShownBeforeArrivingLateIsDropped) {
+    // Backgrounds of their own widths, each held at the service until the test lets it go.
+    qmtest::LoopbackHttpServer service;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::string> released, asked;
+    service.server.Get(R"(/bg/(\w+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        std::unique_lock lock(mutex);
+        asked.insert(name);
+        changed.wait(lock, [&] { return released.count(name) != 0; });
+        res.set_content(qmtest::PngBytes(name == "first" ? 100 : 300, 400), "image/png");
+    });
+    service.server.set_keep_alive_max_count(1);
+    service.Start();
+    auto release = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        released.insert(name);
+        changed.notify_all();
+    };
+    auto wasAsked = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        return asked.count(name) != 0;
+    };
+    NovelPtr first = hometest::MakeNovel(51, "First");
+    NovelPtr second = hometest::MakeNovel(52, "Second");
+    first->latestChapter = second->latestChapter = 3;
+    first->bgUrl = service.Url() + "/bg/first.png";
+    second->bgUrl = service.Url() + "/bg/second.png";
+    NovelDetailsView* view = Open(first);
+    ASSERT_TRUE(view && view->novelIcon);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("first"); }));
+    view->InitView(second);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("second"); }));
+    release("second");
+    // The layout's own placeholder shows until then.
+    auto width = [&] { return view->novelIcon->Texture() ? view->novelIcon->Texture()->Width() : 0; };
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return width() == 300; }));
+    release("first");
+    ASSERT_TRUE(
+        qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(first->bgUrl)); }));
+    qmtest::PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(width(), 300) << "the shown story's picture stays";
 }
 
 TEST_F(NovelDetailsViewTest, AShareCountsWhenTheAppLeavesWithinSixSecondsOncePerTap) {

@@ -2,20 +2,31 @@
 // reused for another story listening for it alone, once.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
 #include "gui/GLoader.h"
 #include "gui/GProgressBar.h"
+#include "gui/NTexture.h"
 #include "gui/UIPackage.h"
+#include "home/HomeData.h"
 #include "home/HomeView.h"
 #include "home/NovelItem.h"
 #include "model/HomeEvents.h"
 #include "model/ReadEvents.h"
+#include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/PumpUntil.h"
+#include "support/TestImages.h"
+#include "ui/CommonLoadUtil.h"
 #include "ui/UiTestSupport.h"
 
 namespace {
@@ -56,6 +67,78 @@ TEST_F(NovelItemTest, TheFirstThreeGetAMedalAndARefilledCellFollowsItsNewPlace) 
             EXPECT_EQ(cell->rank->Text(), std::to_string(c.index + 1));
         }
     }
+}
+
+TEST_F(NovelItemTest, OnlyTheWeeklySectionsCellsShowTheWeeklyTags) {
+    struct Case {
+        const char* weekly;    // the catalogue's weekly section, "" for none
+        const char* category;  // the list showing the cell ("" for the clear-cache rows)
+        bool tags;
+    } cases[] = {{"", "", false},
+                 {"Weekly", "", false},
+                 {"", "Popular", false},
+                 {"Weekly", "Popular", false},
+                 {"Weekly", "Weekly", true}};
+    auto cell = Make<NovelItem>("NovelItem");
+    ASSERT_TRUE(cell && cell->newBookTag);
+    NovelPtr novel = hometest::MakeNovel(5, "New");
+    novel->isNew = 1;
+    for (const Case& c : cases) {
+        HomeData::Inst().weeklyUpdateCategory = c.weekly;
+        cell->InitView(novel, loader, c.category, std::nullopt);
+        EXPECT_EQ(cell->isWeeklyUpdate, c.tags) << c.weekly << " / " << c.category;
+        EXPECT_EQ(cell->newBookTag->Visible(), c.tags) << c.weekly << " / " << c.category;
+    }
+    HomeData::Inst().weeklyUpdateCategory.clear();
+}
+
+TEST_F(NovelItemTest, AReusedCellKeepsTheCoverOfItsNewStoryWhenTheOldOneArrivesLate) {
+    // Covers of their own widths, each held at the service until the test lets it go.
+    qmtest::LoopbackHttpServer service;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::string> released;
+    std::map<std::string, int> asked;
+    service.server.Get(R"(/cover/(\w+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        std::unique_lock lock(mutex);
+        ++asked[name];
+        changed.notify_all();
+        changed.wait(lock, [&] { return released.count(name) != 0; });
+        res.set_content(qmtest::PngBytes(name == "old" ? 100 : 300, 400), "image/png");
+    });
+    // One request per connection: nothing holds the server open when the test ends.
+    service.server.set_keep_alive_max_count(1);
+    service.Start();
+    auto release = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        released.insert(name);
+        changed.notify_all();
+    };
+    auto wasAsked = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        return asked[name] > 0;
+    };
+    auto cell = Make<NovelItem>("NovelItem");
+    ASSERT_TRUE(cell && cell->novelIcon);
+    NovelPtr before = hometest::MakeNovel(1, "Before");
+    NovelPtr after = hometest::MakeNovel(2, "After");
+    before->iconUrl = service.Url() + "/cover/old.png";
+    after->iconUrl = service.Url() + "/cover/new.png";
+    cell->InitView(before, loader, "Popular", std::nullopt);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("old"); }));
+    // The list scrolls: the same cell now shows another story.
+    cell->InitView(after, loader, "Popular", std::nullopt);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("new"); }));
+    release("new");
+    // The layout's own placeholder shows until then.
+    auto width = [&] { return cell->novelIcon->Texture() ? cell->novelIcon->Texture()->Width() : 0; };
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return width() == 300; }));
+    release("old");
+    ASSERT_TRUE(
+        qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(before->iconUrl)); }));
+    qmtest::PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(width(), 300) << "the new story's cover stays";
 }
 
 TEST_F(NovelItemTest, AReusedCellListensOncePerEventAndOnlyForItsNewStory) {

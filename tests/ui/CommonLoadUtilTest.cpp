@@ -322,6 +322,92 @@ TEST_F(CommonLoadUtilTest, AWidgetDisposedOrGoneMeanwhileIsLeftAlone) {
     EXPECT_EQ(server.Hits("three"), 0) << "a disposed widget starts nothing";
 }
 
+TEST_F(CommonLoadUtilTest, APictureArrivingForARequestTheLoaderNoLongerWantsIsDropped) {
+    // Each picture has its own width (20 + the length of its name): the loader's width tells which shows.
+    struct Case {
+        const char* name;
+        std::string later;  // what the loader asks for after "old": a URL name or "" for none
+        bool laterCached;   // the later picture is in the cache and shown at once
+        bool oldFirst;      // "old" arrives before the later picture
+    };
+    const std::vector<Case> cases = {
+        {"old arrives last", "newer", false, false},
+        {"old arrives first", "newer", false, true},
+        {"the cell now has no picture", "", false, true},
+        {"the cached picture shown at once", "cached", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Gate();
+        const std::string old = "old" + std::to_string(n++);
+        const std::string later = c.later.empty() ? "" : c.later + std::to_string(n);
+        auto icon = NewIcon();
+        int shown = 0;
+        CommonLoadUtil::LoadAndCacheTexture(server.Url(old), icon.get(), {100, 100}, loader,
+                                            [&shown] { ++shown; });
+        ASSERT_TRUE(PumpUntil([&] { return server.Hits(old) == 1; }));
+        if (c.laterCached) {
+            FileUtil::WriteFile(Cached(server.Url(later)), ImageServer::Body(later));
+            CommonLoadUtil::SetTextureIfExist(server.Url(later), icon.get(), {100, 100}, loader);
+        } else {
+            CommonLoadUtil::LoadAndCacheTexture(later.empty() ? "" : server.Url(later), icon.get(),
+                                                {100, 100}, loader, [&shown] { ++shown; });
+        }
+        if (c.oldFirst) {
+            server.Release(old);
+            ASSERT_TRUE(PumpUntil([&] { return FileUtil::HasFile(Cached(server.Url(old))); }));
+            Settle(10);
+        }
+        if (!later.empty()) server.Release(later);
+        server.Release(old);
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+        Settle(20);
+        EXPECT_EQ(icon->Texture() != nullptr, !later.empty());
+        if (!later.empty()) EXPECT_EQ(icon->Width(), 20 + static_cast<float>(later.size()));
+        EXPECT_EQ(shown, c.later.empty() || c.laterCached ? 0 : 1) << "the dropped picture runs no callback";
+        EXPECT_TRUE(FileUtil::HasFile(Cached(server.Url(old)))) << "the download still fills the cache";
+    }
+}
+
+TEST_F(CommonLoadUtilTest, OneDownloadPerUrlWhileItIsQueuedOrRunning) {
+    server.Gate();
+    // Three loaders want the running "same"; two want "queued", which waits behind three others.
+    std::vector<std::shared_ptr<gui::GLoader>> icons;
+    int shown = 0;
+    auto want = [&](const std::string& name) {
+        icons.push_back(NewIcon());
+        CommonLoadUtil::LoadAndCacheTexture(server.Url(name), icons.back().get(), {100, 100}, loader,
+                                            [&shown] { ++shown; });
+    };
+    for (int i = 0; i < 3; ++i) want("same");
+    want("a");
+    want("b");
+    want("queued");
+    want("queued");
+    ASSERT_TRUE(PumpUntil([&] { return server.Arrivals().size() == 3; }));
+    Settle();
+    EXPECT_EQ(CommonLoadUtil::DownloadActionCount(), 4u) << "same, a, b and queued, each once";
+    EXPECT_EQ(server.Hits("same"), 1);
+    // A priority request of a queued URL moves that download to the head.
+    icons.push_back(NewIcon());
+    CommonLoadUtil::LoadAndCacheTexture(
+        server.Url("queued"), icons.back().get(), {100, 100}, loader, [&shown] { ++shown; }, true);
+    server.Release("a");
+    ASSERT_TRUE(PumpUntil([&] { return server.Arrivals().size() == 4; }));
+    EXPECT_EQ(server.Arrivals().back(), "queued");
+    for (const char* name : {"same", "b", "queued"}) server.Release(name);
+    ASSERT_TRUE(PumpUntil([&] { return Idle() && shown == 8; }));
+    Settle(10);
+    EXPECT_EQ(shown, 8);
+    for (const char* name : {"same", "a", "b", "queued"}) {
+        EXPECT_EQ(server.Hits(name), 1) << name;
+        EXPECT_EQ(FileUtil::ReadFile(Cached(server.Url(name))), ImageServer::Body(name)) << name;
+        EXPECT_FALSE(FileUtil::HasFile(Cached(server.Url(name)) + ".part")) << name;
+    }
+    for (const auto& icon : icons) EXPECT_NE(icon->Texture(), nullptr);
+}
+
 TEST_F(CommonLoadUtilTest, NothingHappensWithoutAUrlOrAWidget) {
     auto icon = NewIcon();
     CommonLoadUtil::LoadAndCacheTexture("", icon.get(), {100, 100}, loader);

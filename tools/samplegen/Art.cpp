@@ -195,12 +195,16 @@ std::string Art::Cover(const std::string& title, const std::string& tag, Emblem 
 
 std::string Art::Banner(const std::string& title, const std::string& subtitle, Emblem emblem, int seed) {
     Palette p = PaletteFor(seed);
-    Canvas c(1080, 400);
+    // The shape of the app's banner boxes, so covering them crops nothing.
+    Canvas c(BANNER_WIDTH, BANNER_HEIGHT);
     c.VerticalGradient(p.top, p.bottom);
-    DrawStars(c, 60, 250, static_cast<uint32_t>(seed) * 7u);
-    DrawEmblem(c, emblem, 860, 210, 170, p);
-    c.Text(title, 400, 170, 56, Rgba{255, 255, 255, 255});
-    c.Text(subtitle, 400, 250, 30, Shade(p.accent, 1.1), false);
+    DrawStars(c, 70, 300, static_cast<uint32_t>(seed) * 7u);
+    DrawEmblem(c, emblem, 875, 245, 150, p);
+    // Text left of the emblem, shrunk until the longest title fits.
+    constexpr int textCentre = 390, textWidth = 700;
+    c.Text(title, textCentre, 210, Canvas::FitPointSize(title, textWidth, 60, 30), Rgba{255, 255, 255, 255});
+    c.Text(subtitle, textCentre, 295, Canvas::FitPointSize(subtitle, textWidth, 32, 20, false),
+           Shade(p.accent, 1.1), false);
     return c.PngBytes();
 }
 

@@ -9,6 +9,9 @@
 namespace samplegen {
 
 constexpr int ROLE_WIDTH = 480;
+// Banners: one and a half times the app's 690 x 320 banner box.
+constexpr int BANNER_WIDTH = 1035;
+constexpr int BANNER_HEIGHT = 480;
 constexpr int ROLE_HEIGHT = 960;
 
 struct Palette {

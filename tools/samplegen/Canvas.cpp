@@ -253,6 +253,22 @@ void Canvas::Text(const std::string& text, int cx, int cy, int pointSize, Rgba c
     SDL_FreeSurface(converted);
 }
 
+int Canvas::TextWidth(const std::string& text, int pointSize, bool bold) {
+    if (text.empty()) return 0;
+    std::lock_guard<std::mutex> lock(fontMutex);
+    TTF_Font* font = FontFor(pointSize, bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+int Canvas::FitPointSize(const std::string& text, int maxWidth, int maxPointSize, int minPointSize,
+                         bool bold) {
+    int size = maxPointSize;
+    while (size > minPointSize && TextWidth(text, size, bold) > maxWidth) size -= 2;
+    return size;
+}
+
 bool Canvas::SavePng(const std::string& path) const {
     return surface && IMG_SavePNG(surface, path.c_str()) == 0;
 }

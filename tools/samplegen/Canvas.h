@@ -38,6 +38,12 @@ public:
     void Line(double x0, double y0, double x1, double y1, double thickness, Rgba c);
     // Text centred on (cx, cy); does nothing when no font is available.
     void Text(const std::string& text, int cx, int cy, int pointSize, Rgba c, bool bold = true);
+    // Width in pixels the text takes at that size; 0 when no font is available.
+    static int TextWidth(const std::string& text, int pointSize, bool bold = true);
+    // The largest size up to maxPointSize (and not below minPointSize) at which the
+    // text fits in maxWidth pixels.
+    static int FitPointSize(const std::string& text, int maxWidth, int maxPointSize, int minPointSize,
+                            bool bold = true);
 
     bool SavePng(const std::string& path) const;
     bool SaveJpg(const std::string& path, int quality = 88) const;

@@ -256,14 +256,14 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
 
     if (!WriteFile(files / "banners" / "store.png",
                    Art::Banner("Diamond Week", "Bigger packs in the store", Emblem::Book, 7), error) ||
-        !WriteFile(files / "banners" / "about.png",
-                   Art::Banner("About the samples", "Made for the local service", Emblem::Bubbles, 9),
+        !WriteFile(files / "banners" / "coast.png",
+                   Art::Banner("Lighthouse Season", "Three stories from the coast", Emblem::Lighthouse, 9),
                    error) ||
-        !WriteFile(
-            files / "pages" / "about.html",
-            Art::Page("Quillmoor sample stories",
-                      "These stories, pictures and sounds were generated for the local development service."),
-            error))
+        !WriteFile(files / "pages" / "coast.html",
+                   Art::Page("Lighthouse Season",
+                             "The Lantern Keeper, Letters from the Lighthouse and Tidewater Vows: three "
+                             "stories of one stormy coast, its keepers and its guests."),
+                   error))
         return false;
     json banners = {
         {"1", json::array({{{"id", 1},
@@ -277,10 +277,10 @@ bool GenerateSampleContent(const std::string& contentDir, std::string* error) {
                             {"ext", ""},
                             {"thumbnail", "/files/banners/store.png"}},
                            {{"id", 3},
-                            {"title", "About the samples"},
+                            {"title", "Lighthouse Season"},
                             {"jumpCategory", 3},
-                            {"ext", "/files/pages/about.html"},
-                            {"thumbnail", "/files/banners/about.png"}}})},
+                            {"ext", "/files/pages/coast.html"},
+                            {"thumbnail", "/files/banners/coast.png"}}})},
         {"2", json::array({{{"id", 4},
                             {"title", "The Cartographer's Daughter"},
                             {"jumpCategory", 1},
