@@ -157,11 +157,23 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
                 if (data->userData.empty())
                     GameDataControl::UploadAllUserData(nullptr, nullptr, true);
                 else
-                    GameDataMgr::UpdateUserData(data->userData, data->dataVersion);
+                    RestoreKeepingPendingChanges(data->userData, data->dataVersion);
             }
             if (successCb) successCb(data);
         },
         fail, AccountProof(*gameData.accountData, NetConfig::baseUrl));
+}
+
+void LoginControl::RestoreKeepingPendingChanges(const std::string& userData, int64_t dataVersion) {
+    // The copy may be older than this device's pending changes for the keys it holds: they are written
+    // back on top of it and go up, as after a 5005 answer.
+    LocalStorage::UploadMap kept;
+    for (const auto& [key, text] : GameDataMgr::GetUploadDictionary())
+        if (!GameDataMgr::IsLocalOnly(key)) kept[key] = text;
+    if (GameDataMgr::UpdateUserData(userData, dataVersion, kept) && !kept.empty()) {
+        engine::LogInfo("本地修改已写回服务器数据之上，重新上传");
+        GameDataControl::UploadChangeData();
+    }
 }
 
 void LoginControl::FillSlots() {

@@ -7,6 +7,7 @@
 // or a log): "<channel> <provider token>" on a device, and only to an https
 // service; on the desktop the guest's "guest <secret>", a secret made once
 // and kept in protected storage.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     static void FillSlots();
 
 private:
+    // A sign-in's cloud copy restored with this device's pending changes written back on top and sent.
+    static void RestoreKeepingPendingChanges(const std::string& userData, int64_t dataVersion);
     // Makes the account the signed-in one; a switch (another provider, or
     // another account of the same one) first uploads the old account's
     // pending changes, then clears the local user data.

@@ -164,7 +164,9 @@ void GmView::OnConfirmClick() {
     const std::string typed = passwordTxt->Text();
     // Cleared after every try so the typed text does not linger on screen.
     passwordTxt->SetText("");
-    if (GmGate::PasswordMatches(typed)) ShowCommands(true);
+    if (!GmGate::PasswordMatches(typed)) return;
+    GmGate::MarkPasswordGiven();
+    ShowCommands(true);
 }
 
 void GmView::RefreshUrlTip() {
