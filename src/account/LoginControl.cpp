@@ -118,7 +118,7 @@ bool LoginControl::IsHttpsUrl(const std::string& url) {
     return true;
 }
 
-void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
+void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb, bool atStartUp) {
     auto fail = [failCb](const std::string& message) {
         engine::LogError("登录失败：" + message);
         if (failCb) failCb(message);
@@ -132,7 +132,7 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
     const AccountData asked = *gameData.accountData;
     NetMgr::Login(
         gameData,
-        [successCb, fail, asked](std::shared_ptr<LoginData> data) {
+        [successCb, fail, asked, atStartUp](std::shared_ptr<LoginData> data) {
             if (!data) {
                 fail("Unreadable service answer: no data");
                 return;
@@ -156,8 +156,10 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
             } else if (data->code == GameDataControl::CODE_STORED) {
                 if (data->userData.empty())
                     GameDataControl::UploadAllUserData(nullptr, nullptr, true);
-                else
+                else if (atStartUp)
                     RestoreKeepingPendingChanges(data->userData, data->dataVersion);
+                else
+                    GameDataMgr::UpdateUserData(data->userData, data->dataVersion);
             }
             if (successCb) successCb(data);
         },

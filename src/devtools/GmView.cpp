@@ -91,7 +91,7 @@ void GmView::Init() {
     resetTicketRewardBtn = Child<gui::GButton>("resetTicketRewardBtn");
     clearLocalVipBtn = Child<gui::GButton>("clearLocalVipBtn");
 
-    ShowCommands(GmGate::CommandsAtOnce());
+    ShowCommands(GmGate::CommandsAllowed());
     if (clearLocalVipBtn) clearLocalVipBtn->SetVisible(!Util::IsNative());
     if (passwordTxt) passwordTxt->SetPassword(true);
     if (pushTokenTxt) pushTokenTxt->SetText("Push Token: " + SDKMgr::Inst().GetPushToken());
