@@ -1,7 +1,6 @@
 #include "devtools/LogViewerView.h"
 
 #include "devtools/GmGate.h"
-
 #include "engine/Log.h"
 #include "gui/GButton.h"
 #include "gui/GComponent.h"

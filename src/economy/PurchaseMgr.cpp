@@ -240,7 +240,8 @@ void PurchaseMgr::OnPayCallback(const std::string& param) {
         // A credit the wallet refuses (past its range) takes the whole answer back with it.
         if (!Credit(*product, novelId)) engine::Preferences::Inst().RollbackTransaction();
         if (!transaction.Commit()) {
-            engine::LogError("PurchaseMgr: the credit of " + contentId + " could not be stored; nothing credited");
+            engine::LogError("PurchaseMgr: the credit of " + contentId +
+                             " could not be stored; nothing credited");
             // The memory follows the store again: the request is open as stored, the balances as stored.
             openRequestLoaded = false;
             Player::Inst().ReloadBalances();
@@ -307,7 +308,8 @@ bool PurchaseMgr::Credit(const PurchaseProduct& product, int32_t novelId) {
         case PurchaseProductType::CrushIce:
         case PurchaseProductType::Package:
             product.SetBuyRecord();
-            return player.AddTicket(product.TicketCount(), true) && player.AddDiamond(product.DiamondCount(), true);
+            return player.AddTicket(product.TicketCount(), true) &&
+                   player.AddDiamond(product.DiamondCount(), true);
         case PurchaseProductType::NovelDayPass:
             NovelDayPassMgr::Inst().GrantPass(novelId);
             return true;

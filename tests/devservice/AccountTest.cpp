@@ -231,8 +231,8 @@ TEST_F(AccountTest, UploadsNestedDeeperThanSixtyFourLevelsAreRefusedBeforeTheMer
         {"a hundred thousand levels", Nested(100'000), ERR_BAD_BODY},
         {"sixty-five levels", Nested(64), ERR_BAD_BODY},  // the object around the arrays is one more
         {"sixty-four levels", Nested(63), 0},
-        {"brackets inside a text count nothing", R"({"k":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})",
-         0},
+        {"brackets inside a text count nothing",
+         R"({"k":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,8 +255,8 @@ TEST(JsonDepthTest, CountsBracketsOutsideTexts) {
         size_t depth;
     };
     const Case cases[] = {
-        {"", 0},          {"1", 0},         {"\"[[\"", 0},           {"[]", 1},
-        {"{\"a\":[1]}", 2}, {"[[],[[]]]", 3}, {"[\"\\\"[\"]", 1}, {"]]]", 0},
+        {"", 0},          {"1", 0},           {"\"[[\"", 0}, {"[]", 1}, {"{\"a\":[1]}", 2},
+        {"[[],[[]]]", 3}, {"[\"\\\"[\"]", 1}, {"]]]", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(JsonNestingDepth(c.text), c.depth) << c.text;
 }

@@ -5,8 +5,8 @@
 #include "GmTestSupport.h"
 #include "devtools/AutomationHookMgr.h"
 #include "devtools/LogViewerView.h"
-#include "engine/Settings.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "gui/GTextField.h"
 
 namespace devtoolstest {

@@ -131,7 +131,8 @@ TEST_F(DayPassTest, ALateDayPassAnswerGoesToTheStoryItsRequestWasFor) {
     env.RunSeconds(121);
     PurchaseProduct::BuyProduct(PurchaseProductData::Diamonds_499(), PurchaseProductType::DiamondsProduct, 0);
     env.RunFrames(2);
-    ASSERT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId, PurchaseProductData::Diamonds_499()->productId);
+    ASSERT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId,
+              PurchaseProductData::Diamonds_499()->productId);
 
     // The store answers the pass at last: the story comes from its own request, not from the open one.
     Deliver(PurchaseProductData::NovelDayPass(), "GPA.late-pass");

@@ -343,12 +343,13 @@ TEST_F(PurchaseMgrTest, AWalletCreditPastItsRangeTakesTheWholeAnswerBack) {
 
 TEST_F(PurchaseMgrTest, TheStoresAnswerReachesTheLogOnlyMasked) {
     OpenRequestFor(C().Diamonds_499);
-    Deliver(nlohmann::json{{"content_id", C().Diamonds_499->productId},
-                           {"order_id", "GPA.masked"},
-                           {"purchase_token", "tok-never-in-the-log-42"},
-                           {"revenue", "4.99"},
-                           {"content_type", "USD"}}
-                .dump());
+    Deliver(nlohmann::json{
+        {"content_id", C().Diamonds_499->productId},
+        {"order_id", "GPA.masked"},
+        {"purchase_token", "tok-never-in-the-log-42"},
+        {"revenue", "4.99"},
+        {"content_type",
+         "USD"}}.dump());
     EXPECT_EQ(Player::Inst().DiamondCnt(), 85);
     EXPECT_TRUE(env.Log().Contains("onPayCallback json is "));
     EXPECT_FALSE(env.Log().Contains("tok-never-in-the-log-42")) << env.Log().Dump();

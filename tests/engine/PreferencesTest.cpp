@@ -209,8 +209,8 @@ TEST_F(PreferencesTest, WritesThatReturnedSurviveSigkill) {
 TEST_F(PreferencesTest, ATransactionStoresAllItsWritesOrNone) {
     struct Case {
         const char* name;
-        bool failInner;     // a write inside the inner pair fails
-        bool rollBack;      // the outer pair is rolled back
+        bool failInner;  // a write inside the inner pair fails
+        bool rollBack;   // the outer pair is rolled back
         bool stored;
     };
     const Case cases[] = {
