@@ -9,6 +9,7 @@
 #include "engine/Hash.h"
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
+#include "engine/Preferences.h"
 #include "model/AppEvents.h"
 #include "model/GameData.h"
 #include "net/NetMgr.h"
@@ -235,6 +236,11 @@ void GameDataControl::UploadData(const std::string& uploadData, UploadSuccess su
 }
 
 void GameDataControl::UploadChangeData() {
+    if (engine::Preferences::Inst().InTransaction()) {
+        // Changes of an open transaction may still roll back: they go up once it has ended.
+        engine::MainQueue::Post([] { UploadChangeData(); });
+        return;
+    }
     if (isUploading) {
         // A queued upload reads the journal when its turn comes, so it covers this request already.
         if (changeUploadStarted) {

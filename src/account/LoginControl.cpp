@@ -118,7 +118,7 @@ bool LoginControl::IsHttpsUrl(const std::string& url) {
     return true;
 }
 
-void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
+void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb, bool atStartUp) {
     auto fail = [failCb](const std::string& message) {
         engine::LogError("登录失败：" + message);
         if (failCb) failCb(message);
@@ -132,7 +132,7 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
     const AccountData asked = *gameData.accountData;
     NetMgr::Login(
         gameData,
-        [successCb, fail, asked](std::shared_ptr<LoginData> data) {
+        [successCb, fail, asked, atStartUp](std::shared_ptr<LoginData> data) {
             if (!data) {
                 fail("Unreadable service answer: no data");
                 return;
@@ -156,12 +156,26 @@ void LoginControl::Login(LoginSuccess successCb, LoginFailure failCb) {
             } else if (data->code == GameDataControl::CODE_STORED) {
                 if (data->userData.empty())
                     GameDataControl::UploadAllUserData(nullptr, nullptr, true);
+                else if (atStartUp)
+                    RestoreKeepingPendingChanges(data->userData, data->dataVersion);
                 else
                     GameDataMgr::UpdateUserData(data->userData, data->dataVersion);
             }
             if (successCb) successCb(data);
         },
         fail, AccountProof(*gameData.accountData, NetConfig::baseUrl));
+}
+
+void LoginControl::RestoreKeepingPendingChanges(const std::string& userData, int64_t dataVersion) {
+    // The copy may be older than this device's pending changes for the keys it holds: they are written
+    // back on top of it and go up, as after a 5005 answer.
+    LocalStorage::UploadMap kept;
+    for (const auto& [key, text] : GameDataMgr::GetUploadDictionary())
+        if (!GameDataMgr::IsLocalOnly(key)) kept[key] = text;
+    if (GameDataMgr::UpdateUserData(userData, dataVersion, kept) && !kept.empty()) {
+        engine::LogInfo("本地修改已写回服务器数据之上，重新上传");
+        GameDataControl::UploadChangeData();
+    }
 }
 
 void LoginControl::FillSlots() {

@@ -7,6 +7,7 @@
 // or a log): "<channel> <provider token>" on a device, and only to an https
 // service; on the desktop the guest's "guest <secret>", a secret made once
 // and kept in protected storage.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +29,13 @@ public:
     static void HandlerSDKLoginResult(const std::optional<std::string>& data);
     // The desktop's provider half: the guest account of the requested type.
     static void DesktopGuestLogin(int accountType);
-    // The service half for GameData's account (which must be set).
-    static void Login(LoginSuccess successCb, LoginFailure failCb);
+    // The service half for GameData's account (which must be set). At the
+    // start-up sign-in with the stored account (atStartUp) the journal holds
+    // this account's changes not yet uploaded: a cloud copy the answer brings
+    // is restored, those changes are written back on top of it and sent, as
+    // after a 5005 upload answer. A sign-in of an account just chosen takes
+    // the copy for the keys it holds (the journal then holds no change of it).
+    static void Login(LoginSuccess successCb, LoginFailure failCb, bool atStartUp = false);
 
     // The proof of an account for the service at baseUrl; empty when there is none to give.
     static std::string AccountProof(const AccountData& account, const std::string& baseUrl);
@@ -45,6 +51,8 @@ public:
     static void FillSlots();
 
 private:
+    // A sign-in's cloud copy restored with this device's pending changes written back on top and sent.
+    static void RestoreKeepingPendingChanges(const std::string& userData, int64_t dataVersion);
     // Makes the account the signed-in one; a switch (another provider, or
     // another account of the same one) first uploads the old account's
     // pending changes, then clears the local user data.

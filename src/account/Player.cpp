@@ -1,5 +1,7 @@
 #include "account/Player.h"
 
+#include <limits>
+
 #include "engine/EventBus.h"
 #include "engine/Log.h"
 #include "model/AccountEvents.h"
@@ -39,6 +41,15 @@ bool CountAccepted(const char* operation, int32_t cnt) {
     if (cnt > 0) return true;
     engine::LogError(std::string("[Player] ") + operation + " refused: the count must be above 0, got " +
                      std::to_string(cnt));
+    return false;
+}
+
+// The sum in 64 bits: a credit that would take a balance past its type's range is refused.
+bool SumFits(const char* operation, int32_t balance, int32_t cnt) {
+    const int64_t sum = static_cast<int64_t>(balance) + static_cast<int64_t>(cnt);
+    if (sum <= std::numeric_limits<int32_t>::max() && sum >= std::numeric_limits<int32_t>::min()) return true;
+    engine::LogError(std::string("[Player] ") + operation + " refused: " + std::to_string(balance) + " + " +
+                     std::to_string(cnt) + " is past the balance's range; nothing changed");
     return false;
 }
 
@@ -88,26 +99,28 @@ void Player::DiamondCnt(int32_t value) {
     LocalStorage::SetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, value);
 }
 
-void Player::AddTicket(int32_t cnt, bool isRecharge) {
-    if (!CountAccepted("AddTicket", cnt)) return;
+bool Player::AddTicket(int32_t cnt, bool isRecharge) {
+    if (!CountAccepted("AddTicket", cnt) || !SumFits("AddTicket", TicketCnt(), cnt)) return false;
     TicketCnt(TicketCnt() + cnt);
     PlayerResChange(CurrencyType::Ticket, cnt, isRecharge);
+    return true;
 }
 
-void Player::AddDiamond(int32_t cnt, bool isRecharge) {
-    if (!CountAccepted("AddDiamond", cnt)) return;
+bool Player::AddDiamond(int32_t cnt, bool isRecharge) {
+    if (!CountAccepted("AddDiamond", cnt) || !SumFits("AddDiamond", DiamondCnt(), cnt)) return false;
     DiamondCnt(DiamondCnt() + cnt);
     PlayerResChange(CurrencyType::Diamond, cnt, isRecharge);
+    return true;
 }
 
 void Player::DecreaseTicket(int32_t cnt) {
-    if (!CountAccepted("DecreaseTicket", cnt)) return;
+    if (!CountAccepted("DecreaseTicket", cnt) || !SumFits("DecreaseTicket", TicketCnt(), -cnt)) return;
     TicketCnt(TicketCnt() - cnt);
     PlayerResChange(CurrencyType::Ticket, -cnt, false);
 }
 
 void Player::DecreaseDiamond(int32_t cnt) {
-    if (!CountAccepted("DecreaseDiamond", cnt)) return;
+    if (!CountAccepted("DecreaseDiamond", cnt) || !SumFits("DecreaseDiamond", DiamondCnt(), -cnt)) return;
     DiamondCnt(DiamondCnt() - cnt);
     PlayerResChange(CurrencyType::Diamond, -cnt, false);
 }
@@ -120,6 +133,14 @@ void Player::UpdateTicket() {
 void Player::UpdateDiamond() {
     DiamondCnt(LocalStorage::GetInt(LocalStorageKeys::CURRENT_DIAMONDS_COUNT, DEFAULT_DIAMONDS));
     engine::EventBus::Inst().Send(PlayerDiamondChangedEvent{});
+}
+
+void Player::ReloadBalances() {
+    _ticketCnt = -1;
+    _diamondCnt = -1;
+    auto& bus = engine::EventBus::Inst();
+    bus.Send(PlayerTicketChangedEvent{});
+    bus.Send(PlayerDiamondChangedEvent{});
 }
 
 void Player::PlayerResChange(CurrencyType currencyType, int32_t value, bool isRecharge) {

@@ -30,15 +30,19 @@ public:
     void DiamondCnt(int32_t value);
 
     // Credits and spends take counts above 0 only; any other count is logged
-    // and changes nothing (a spend then returns false).
-    void AddTicket(int32_t cnt, bool isRecharge);
+    // and changes nothing (a spend then returns false). A credit that would
+    // take the balance past the largest 32-bit balance is refused the same way
+    // (false from the credit): a balance never wraps.
+    bool AddTicket(int32_t cnt, bool isRecharge);
     // isRecharge: diamonds bought in the store (they count for the recharge achievement).
-    void AddDiamond(int32_t cnt, bool isRecharge);
+    bool AddDiamond(int32_t cnt, bool isRecharge);
     void DecreaseTicket(int32_t cnt);
     void DecreaseDiamond(int32_t cnt);
     // Reload the balance from the store, write it back and announce it.
     void UpdateTicket();
     void UpdateDiamond();
+    // Forgets the cached balances (the store was not written as they say) and announces the stored ones.
+    void ReloadBalances();
 
     // Unlock a chapter with tickets / buy a story good with diamonds; false
     // (nothing changed) when the balance is below the count.

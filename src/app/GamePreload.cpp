@@ -160,7 +160,7 @@ void GamePreload::GameLogin(Action success, Action fail) {
             if (started == generation) isLogin = true;
             success();
         },
-        [fail](const std::string&) { fail(); });
+        [fail](const std::string&) { fail(); }, true);
 }
 
 void GamePreload::GetNovelList(Action success, Action fail) {

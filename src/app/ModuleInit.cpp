@@ -3,6 +3,7 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "devtools/GmGate.h"
 #include "economy/AchievementMgr.h"
 #include "economy/AchievementMyViewItemCom.h"
 #include "economy/CheckInMgr.h"
@@ -20,6 +21,7 @@
 #include "home/NovelDetailsView.h"
 #include "net/NetMgr.h"
 #include "platform/SDKMgr.h"
+#include "reader/ReadGmControl.h"
 #include "reader/text/TxtChapterViews.h"
 #include "storage/ResCacheMgrBase.h"
 #include "story/ChapterMgr.h"
@@ -149,6 +151,8 @@ void ModuleInit::Connect() {
     HomeData::FillSlots();
     PurchaseMgr::FillSlots();
     VipMgr::FillSlots();
+    // The readers' debug corner sits below the debug tools: it asks them through this slot.
+    ReadGmControl::commandsAllowed.Fill([] { return GmGate::CommandsAllowed(); });
     FillStorySlots();
     FillEconomySlots();
     FillMyPageLinks();

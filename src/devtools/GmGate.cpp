@@ -9,6 +9,8 @@
 namespace {
 
 bool toolsBuilt = QM_DEBUG_TOOLS != 0;
+// The panel's password was given in this run; never stored.
+bool passwordGiven = false;
 
 constexpr const char* DIGEST_PREFIX = "sha256:";
 
@@ -41,6 +43,18 @@ bool GmGate::CommandsAtOnce(bool built, const std::string& appVersion) {
 
 bool GmGate::CommandsAtOnce() {
     return ToolsBuilt() && SDKMgr::Inst().IsDebug();
+}
+
+bool GmGate::CommandsAllowed() {
+    return CommandsAtOnce() || passwordGiven;
+}
+
+void GmGate::MarkPasswordGiven() {
+    passwordGiven = true;
+}
+
+void GmGate::ResetForTest() {
+    passwordGiven = false;
 }
 
 bool GmGate::PasswordMatches(const std::string& setting, const std::string& typed) {

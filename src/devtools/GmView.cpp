@@ -91,7 +91,7 @@ void GmView::Init() {
     resetTicketRewardBtn = Child<gui::GButton>("resetTicketRewardBtn");
     clearLocalVipBtn = Child<gui::GButton>("clearLocalVipBtn");
 
-    ShowCommands(GmGate::CommandsAtOnce());
+    ShowCommands(GmGate::CommandsAllowed());
     if (clearLocalVipBtn) clearLocalVipBtn->SetVisible(!Util::IsNative());
     if (passwordTxt) passwordTxt->SetPassword(true);
     if (pushTokenTxt) pushTokenTxt->SetText("Push Token: " + SDKMgr::Inst().GetPushToken());
@@ -164,7 +164,9 @@ void GmView::OnConfirmClick() {
     const std::string typed = passwordTxt->Text();
     // Cleared after every try so the typed text does not linger on screen.
     passwordTxt->SetText("");
-    if (GmGate::PasswordMatches(typed)) ShowCommands(true);
+    if (!GmGate::PasswordMatches(typed)) return;
+    GmGate::MarkPasswordGiven();
+    ShowCommands(true);
 }
 
 void GmView::RefreshUrlTip() {

@@ -1,5 +1,6 @@
 #include "devtools/LogViewerView.h"
 
+#include "devtools/GmGate.h"
 #include "engine/Log.h"
 #include "gui/GButton.h"
 #include "gui/GComponent.h"
@@ -24,6 +25,15 @@ void LogViewerView::AddEvent() {
 
 void LogViewerView::Refresh() {
     if (!logTxt) return;
+    // The raw log (store answers among it) is for testers: only where the debug panel's commands work.
+    if (!GmGate::CommandsAllowed()) {
+        logTxt->SetText("");
+        if (logPane) logPane->SetVisible(false);
+        if (refreshBtn) refreshBtn->SetVisible(false);
+        return;
+    }
+    if (logPane) logPane->SetVisible(true);
+    if (refreshBtn) refreshBtn->SetVisible(true);
     std::string text;
     for (const std::string& line : engine::RecentLogLines()) {
         text += line;

@@ -1,7 +1,9 @@
 #pragma once
 // An overlay over any screen with the app's last 200 log lines (as the log
 // holds them, secrets already masked), newest at the bottom. The settings
-// screen's log button opens it and asks whether it shows.
+// screen's log button opens it and asks whether it shows. It shows the log
+// only where the debug panel's commands work (GmGate::CommandsAllowed);
+// elsewhere it opens empty, with only its close button.
 #include "ui/BaseView.h"
 
 namespace gui {

@@ -36,22 +36,38 @@ void CheckInMgr::FetchDailyCheckinMissions(MissionsCallback successCb, FailCallb
         if (successCb) successCb(checkinMissionList);
         return;
     }
+    // One list request at a time: a caller while it runs gets its answer. Two answers
+    // formatting two lists would let one day be taken from each.
+    waiters.push_back({std::move(successCb), std::move(failCb)});
+    if (waiters.size() > 1) return;
     NetMgr::GetMissionDailyCheckinList(
-        [this, successCb, failCb](std::shared_ptr<CheckInData> data) {
+        [this](std::shared_ptr<CheckInData> data) {
             const std::string why = data ? CheckAnswer(*data) : "the answer has no data";
             if (!why.empty()) {
                 Util::LogError("Daily missions load error " + why);
-                if (failCb) failCb(why);
-                return;
+                return AnswerWaiters(why);
             }
             Util::Log("Daily missions load finish");
             OnAnswer(*data);
-            if (successCb) successCb(checkinMissionList);
+            AnswerWaiters(std::nullopt);
         },
-        [failCb](const std::string& message) {
+        [this](const std::string& message) {
             Util::LogError("Daily missions load error " + message);
-            if (failCb) failCb(message);
+            AnswerWaiters(message);
         });
+}
+
+void CheckInMgr::AnswerWaiters(const std::optional<std::string>& failure) {
+    // Taken first: a callback may ask again, which then starts a new request.
+    std::vector<Waiter> answered = std::move(waiters);
+    waiters.clear();
+    for (Waiter& w : answered) {
+        if (failure) {
+            if (w.failCb) w.failCb(*failure);
+        } else if (w.successCb) {
+            w.successCb(checkinMissionList);
+        }
+    }
 }
 
 void CheckInMgr::OnAnswer(const CheckInData& data) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,8 @@ public:
     // Calls of FetchDailyCheckinMissions so far (the home window's chain is tested by it).
     int fetchCount = 0;
 
-    // Answers from the cached list while it is the device's today, else asks the service.
+    // Answers from the cached list while it is the device's today, else asks the
+    // service; while a request runs, a further call waits for that request's answer.
     void FetchDailyCheckinMissions(MissionsCallback successCb, FailCallback failCb = nullptr);
     // A day is claimable or a milestone is CanGet.
     bool CheckCanGetReward() const;
@@ -96,4 +98,13 @@ private:
 
     void OnAnswer(const CheckInData& data);
     void ApplyOffset();
+    // Hands the running request's outcome to everyone who asked (failure: its message).
+    void AnswerWaiters(const std::optional<std::string>& failure);
+
+    struct Waiter {
+        MissionsCallback successCb;
+        FailCallback failCb;
+    };
+    // Callers of the list request in flight, the first one included; empty when none runs.
+    std::vector<Waiter> waiters;
 };

@@ -1,5 +1,7 @@
 #include "economy/DailyCheckInView.h"
 
+#include <limits>
+
 #include "account/Player.h"
 #include "economy/ContinueCheckInItem.h"
 #include "economy/TopResFlyAnimMgr.h"
@@ -17,6 +19,16 @@
 #include "storage/LocalStorageKeys.h"
 #include "storage/Util.h"
 #include "ui/UIMgr.h"
+
+namespace {
+
+// A count doubled without wrapping: past the 32-bit range it becomes a count the wallet refuses.
+int32_t Doubled(int32_t count, bool isDouble) {
+    const int64_t value = static_cast<int64_t>(count) * (isDouble ? 2 : 1);
+    return value > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(value);
+}
+
+}  // namespace
 
 float DailyCheckInView::ProgressOf(int32_t n, const std::vector<ContinueCheckinMission>& milestones) {
     std::vector<float> days;
@@ -77,6 +89,13 @@ void DailyCheckInView::OnCloseClick() {
 
 void DailyCheckInView::InitData(CheckInMgr::MissionList list) {
     missionList = std::move(list);
+    if (drawn) UpdateBaseView();
+}
+
+CheckinMission* DailyCheckInView::Target() {
+    if (!missionList || targetMission < 0 || targetMission >= static_cast<int32_t>(missionList->size()))
+        return nullptr;
+    return &(*missionList)[static_cast<size_t>(targetMission)];
 }
 
 void DailyCheckInView::FirstDraw() {
@@ -99,18 +118,18 @@ void DailyCheckInView::SetButtonsEnabled(bool enabled) {
 }
 
 void DailyCheckInView::UpdateBaseView() {
-    targetMission = nullptr;
+    targetMission = -1;
     day = 0;
     if (missionList) {
         for (size_t i = 0; i < missionList->size() && i < missionItems.size(); ++i) {
             DrawItem(i);
             if ((*missionList)[i].x_isActive) {
-                targetMission = &(*missionList)[i];
+                targetMission = static_cast<int32_t>(i);
                 day = static_cast<int32_t>(i) + 1;
             }
         }
     }
-    SetButtonsEnabled(targetMission != nullptr);
+    SetButtonsEnabled(targetMission >= 0);
 }
 
 void DailyCheckInView::DrawItem(size_t index) {
@@ -177,7 +196,7 @@ void DailyCheckInView::UpdateContinueCheckInView() {
 }
 
 void DailyCheckInView::OnDoubleCheckInBtnClick() {
-    if (!targetMission || day == 0) return;
+    if (!Target() || day == 0) return;
     // The buttons stay on while the ad plays: an abandoned ad never answers. Whatever takes the
     // day first wins; a reward arriving after a take or after the dialog closed credits nothing.
     std::weak_ptr<bool> life = alive;
@@ -186,7 +205,7 @@ void DailyCheckInView::OnDoubleCheckInBtnClick() {
             auto live = life.lock();
             // Closed meanwhile (also while it waits for its destruction): the day stays untaken.
             if (!live || !*live || !UIMgr::Inst().CheckViewOpen(VIEW_NAME)) return;
-            if (!watched || !targetMission) return;
+            if (!watched || !Target()) return;
             SDKMgr::Inst().ShowToast("Congratulations!");
             OnCheckInBtnClick(true);
         },
@@ -194,16 +213,17 @@ void DailyCheckInView::OnDoubleCheckInBtnClick() {
 }
 
 void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
-    if (targetMission && day != 0) {
-        CheckinMission& m = *targetMission;
+    if (Target() && day != 0) {
+        CheckinMission& m = *Target();
         m.x_isReceived = true;
         m.x_isValid = true;
         m.x_isActive = false;
         DrawItem(static_cast<size_t>(day - 1));
         LocalStorage::SetBool(LocalStorageKeys::GetMissionDailyCheckinReceivedKey(day), true);
         CheckInMgr::Inst().CheckContinueCheckInData();
-        const int32_t diamonds = m.diamondCount * (isDouble ? 2 : 1);
-        const int32_t tickets = m.ticketCount * (isDouble ? 2 : 1);
+        // Doubled in 64 bits: a count past the balance's range is the wallet's to refuse, not to wrap here.
+        const int32_t diamonds = Doubled(m.diamondCount, isDouble);
+        const int32_t tickets = Doubled(m.ticketCount, isDouble);
         // Most rewards give one currency; the wallet refuses a count of 0.
         if (diamonds > 0) Player::Inst().AddDiamond(diamonds, false);
         if (tickets > 0) Player::Inst().AddTicket(tickets, false);
@@ -223,6 +243,6 @@ void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
                   " diamonds, " + std::to_string(m.ticketCount) + " tickets" + (isDouble ? ", doubled" : ""));
     }
     SetButtonsEnabled(false);
-    targetMission = nullptr;
+    targetMission = -1;
     day = 0;
 }

@@ -3,7 +3,7 @@
 // buttons (members one that doubles, others a plain one and one that doubles
 // after a rewarded ad) and the streak bar with its four milestones. The opener
 // hands it the manager's list (InitData) right after opening; it is read at
-// the first draw, a frame later.
+// the first draw, a frame later. A new list after that is drawn at once.
 //
 // A day is taken once: a take turns all three check-in buttons off. The
 // double button's ad leaves them on (an abandoned ad never answers); its
@@ -46,7 +46,9 @@ public:
     gui::GButton* checkInBtn = nullptr;
     gui::GButton* doubleCheckInBtn = nullptr;
     gui::GButton* vipCheckInBtn = nullptr;
-    CheckinMission* targetMission = nullptr;
+    // The index of today's day in missionList, -1 when none can be taken. An
+    // index, not a pointer: a new list (InitData again) frees the old one.
+    int32_t targetMission = -1;
     int32_t day = 0;
     gui::GProgressBar* continueCheckInProgress = nullptr;
     gui::GObject* progressTxt = nullptr;
@@ -74,6 +76,8 @@ private:
     void DrawItem(size_t index);
     void SetButtonsEnabled(bool enabled);
     void FirstDraw();
+    // Today's day of the list, or nullptr.
+    CheckinMission* Target();
 
     bool drawn = false;
     // Lets an ad answer that comes after the dialog has gone do nothing.

@@ -13,11 +13,6 @@
 #include "story/NovelUtils.h"
 #include "ui/UIMgr.h"
 
-void NovelDayPassMgr::AddEvent() {
-    engine::EventBus::Inst().Register<BuyProductFinishEvent>(
-        this, [this](const BuyProductFinishEvent& e) { OnBuyProductFinish(e); });
-}
-
 void NovelDayPassMgr::OpenNovelDayPassView(const NovelPtr& novel) {
     nowNovel = novel;
     gui::UIPanel* panel = UIMgr::Inst().OpenView(VIEW_NAME);
@@ -28,10 +23,8 @@ void NovelDayPassMgr::OpenNovelDayPassView(const NovelPtr& novel) {
         engine::LogError("NovelDayPassMgr: the day-pass offer could not be opened");
 }
 
-void NovelDayPassMgr::OnBuyProductFinish(const BuyProductFinishEvent& info) {
-    if (!info.result || !info.product || info.product->type != PurchaseProductType::NovelDayPass) return;
+void NovelDayPassMgr::GrantPass(int32_t novelId) {
     // The pass is for the story the purchase was asked for, whichever offer opened since.
-    const int32_t novelId = info.novelId;
     if (novelId <= 0) {
         engine::LogError("NovelDayPassMgr: a day pass was bought for no story; nothing granted");
         return;

@@ -7,6 +7,7 @@
 #include "account/Player.h"
 #include "economy/CoinNotEnoughTipView.h"
 #include "economy/DiamondPayCheckOrder.h"
+#include "economy/NovelDayPassMgr.h"
 #include "economy/PurchaseCrushIceGiftView.h"
 #include "economy/PurchaseProductData.h"
 #include "economy/PurchaseSuccessView.h"
@@ -15,12 +16,14 @@
 #include "engine/DelayedCall.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "gui/UIPanel.h"
 #include "model/AccountEvents.h"
 #include "platform/BridgeHooks.h"
 #include "platform/DataPointEnum.h"
 #include "platform/DataPointMgr.h"
+#include "platform/LogMask.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsEnums.h"
 #include "platform/SensorsService.h"
@@ -172,6 +175,11 @@ void PurchaseMgr::ExecuteBuyProduct(const RequestBuyProductEvent& info) {
                                             {"purchase_productid", product.productId}});
     // Stored before the store is asked: an answer may come at once, or after a restart.
     SetOpenRequest(OpenRequest{product.productId, info.novelId});
+    if (product.type == PurchaseProductType::NovelDayPass) {
+        std::vector<int32_t> stories = DayPassStories();
+        stories.push_back(info.novelId);
+        SetDayPassStories(stories);
+    }
     waiting = true;
     const double timeout =
         static_cast<double>(engine::Settings::Inst().GetInt("economy.wait_timeout", WAIT_TIMEOUT_SECONDS));
@@ -203,13 +211,14 @@ void PurchaseMgr::OnPayCallback(const std::string& param) {
     if (!product) return PayFailed("the answer names no product of the catalogue: " + contentId);
 
     const std::optional<OpenRequest> request = GetOpenRequest();
-    if (!request || request->productId != contentId) {
-        engine::LogWarning("PurchaseMgr: an answer for " + contentId + " while " +
+    const bool forOpen = request && request->productId == contentId;
+    const std::string orderId = AnswerText(answer, "order_id");
+    if (orderId.empty() && !forOpen) {
+        engine::LogWarning("PurchaseMgr: an answer for " + contentId + " without an order id while " +
                            (request ? request->productId + " is open" : std::string("nothing is open")) +
                            "; nothing credited");
         return;
     }
-    const std::string orderId = AnswerText(answer, "order_id");
     if (!orderId.empty()) {
         const std::vector<std::string> credited = CreditedOrders();
         if (std::find(credited.begin(), credited.end(), orderId) != credited.end()) {
@@ -218,15 +227,30 @@ void PurchaseMgr::OnPayCallback(const std::string& param) {
         }
     }
 
-    // The answer settles the request before anything is credited.
-    const int32_t novelId = request->novelId;
-    SetOpenRequest(std::nullopt);
-    StopWaiting();
-    if (!orderId.empty()) RememberCredited(orderId);
+    // Settle, remember, count and credit together: a kill in between leaves none of it, and the
+    // store's repeated answer then credits the purchase.
+    int32_t novelId = 0;
+    {
+        engine::PreferencesTransaction transaction;
+        if (product->type == PurchaseProductType::NovelDayPass)
+            novelId = TakeDayPassStory(forOpen ? request->novelId : 0);
+        if (forOpen) SetOpenRequest(std::nullopt);
+        if (!orderId.empty()) RememberCredited(orderId);
+        AddTodayPurchaseCount();
+        // A credit the wallet refuses (past its range) takes the whole answer back with it.
+        if (!Credit(*product, novelId)) engine::Preferences::Inst().RollbackTransaction();
+        if (!transaction.Commit()) {
+            engine::LogError("PurchaseMgr: the credit of " + contentId +
+                             " could not be stored; nothing credited");
+            // The memory follows the store again: the request is open as stored, the balances as stored.
+            openRequestLoaded = false;
+            Player::Inst().ReloadBalances();
+            return;
+        }
+    }
+    if (forOpen) StopWaiting();
 
-    AddTodayPurchaseCount();
     Json record = {{"ticketCount", product->TicketCount()}, {"diamondCount", product->DiamondCount()}};
-    Credit(*product);
     if (ReportsAttribution(Util::GetPlatform(), orderId))
         SDKMgr::Inst().TrackInAppPurchase(AnswerText(answer, "revenue"), AnswerText(answer, "content_type"),
                                           contentId, orderId);
@@ -239,47 +263,61 @@ void PurchaseMgr::OnPayCallback(const std::string& param) {
     SensorsService::AddNovelInfo(record);
     SensorsService::Track(SensorsEnums::RECHARGE_BUY_PAYED, record);
     DataPointMgr::Inst().Track(DataPointEnum::PAY_SUCCESS, record);
-    engine::LogInfo("onPayCallback json is " + param);
+    // Masked as the bridge logs it: the answer may carry the store's purchase token.
+    engine::LogInfo("onPayCallback json is " + LogMask::MaskJsonText(param));
     auto& bus = engine::EventBus::Inst();
-    bus.Send(BuyProductFinishEvent{true, product, novelId});
+    if (forOpen)
+        bus.Send(BuyProductFinishEvent{true, product, novelId});
+    else
+        engine::LogInfo("PurchaseMgr: " + contentId + " of an earlier request was credited; " +
+                        (request ? request->productId + " still waits" : std::string("nothing is open")));
     bus.Send(UploadGameDataEvent{});
 }
 
 void PurchaseMgr::PayFailed(const std::string& why) {
-    if (!GetOpenRequest()) {
+    const std::optional<OpenRequest> request = GetOpenRequest();
+    if (!request) {
         engine::LogWarning("PurchaseMgr: " + why + ", and no purchase is open; ignored");
         return;
     }
     engine::LogWarning("PurchaseMgr: the purchase failed: " + why);
-    SetOpenRequest(std::nullopt);
+    PurchaseProductPtr product = PurchaseProductData::FindByProductId(request->productId);
+    {
+        engine::PreferencesTransaction transaction;
+        // A failed day pass is never delivered: its story waits for no answer.
+        if (product && product->type == PurchaseProductType::NovelDayPass) TakeDayPassStory(request->novelId);
+        SetOpenRequest(std::nullopt);
+        transaction.Commit();
+    }
     StopWaiting();
     SDKMgr::Inst().ShowToast(PURCHASE_FAILED);
     engine::EventBus::Inst().Send(BuyProductFinishEvent{false, nullptr, 0});
 }
 
-void PurchaseMgr::Credit(const PurchaseProduct& product) {
+bool PurchaseMgr::Credit(const PurchaseProduct& product, int32_t novelId) {
     Player& player = Player::Inst();
     switch (product.type) {
         case PurchaseProductType::TicketsProduct:
-            player.AddTicket(product.TicketCount(), true);
+            if (!player.AddTicket(product.TicketCount(), true)) return false;
             TicketPayCheckOrder::SavePay(product);
-            break;
+            return true;
         case PurchaseProductType::DiamondsProduct:
-            player.AddDiamond(product.DiamondCount(), true);
+            if (!player.AddDiamond(product.DiamondCount(), true)) return false;
             DiamondPayCheckOrder::SavePay(product);
-            break;
+            return true;
         case PurchaseProductType::CrushIce:
         case PurchaseProductType::Package:
             product.SetBuyRecord();
-            player.AddTicket(product.TicketCount(), true);
-            player.AddDiamond(product.DiamondCount(), true);
-            break;
+            return player.AddTicket(product.TicketCount(), true) &&
+                   player.AddDiamond(product.DiamondCount(), true);
         case PurchaseProductType::NovelDayPass:
+            NovelDayPassMgr::Inst().GrantPass(novelId);
+            return true;
         case PurchaseProductType::Subscribe:
         case PurchaseProductType::Banner:
-            // The day pass is granted by its own manager on the finish event.
-            break;
+            return true;
     }
+    return true;
 }
 
 bool PurchaseMgr::ReportsAttribution(const std::string& platform, const std::string& orderId) {
@@ -345,6 +383,38 @@ void PurchaseMgr::RememberCredited(const std::string& orderId) {
     if (orders.size() > CREDITED_ORDERS_KEPT)
         orders.erase(orders.begin(), orders.end() - static_cast<std::ptrdiff_t>(CREDITED_ORDERS_KEPT));
     LocalStorage::SetString(LocalStorageKeys::PURCHASE_LOCAL_CREDITED_ORDERS, Json(orders).dump());
+}
+
+std::vector<int32_t> PurchaseMgr::DayPassStories() const {
+    std::vector<int32_t> stories;
+    const nlohmann::json j = nlohmann::json::parse(
+        LocalStorage::GetString(LocalStorageKeys::PURCHASE_LOCAL_DAY_PASS_STORIES), nullptr, false);
+    if (!j.is_array()) return stories;
+    for (const auto& item : j)
+        if (item.is_number_integer()) stories.push_back(item.get<int32_t>());
+    return stories;
+}
+
+void PurchaseMgr::SetDayPassStories(const std::vector<int32_t>& stories) {
+    std::vector<int32_t> kept = stories;
+    if (kept.size() > DAY_PASS_STORIES_KEPT)
+        kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(DAY_PASS_STORIES_KEPT));
+    if (kept.empty())
+        LocalStorage::Remove(LocalStorageKeys::PURCHASE_LOCAL_DAY_PASS_STORIES);
+    else
+        LocalStorage::SetString(LocalStorageKeys::PURCHASE_LOCAL_DAY_PASS_STORIES, Json(kept).dump());
+}
+
+int32_t PurchaseMgr::TakeDayPassStory(int32_t asked) {
+    std::vector<int32_t> stories = DayPassStories();
+    auto it = asked > 0 ? std::find(stories.begin(), stories.end(), asked) : stories.begin();
+    int32_t story = asked;
+    if (it != stories.end()) {
+        story = *it;
+        stories.erase(it);
+        SetDayPassStories(stories);
+    }
+    return story;
 }
 
 // ---- Daily purchase count ----

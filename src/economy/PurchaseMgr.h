@@ -8,17 +8,30 @@
 // still settles it. While a request is being probed or waits for the store, a
 // further buy is dropped (a double tap reaches the store once); after the
 // wait timed out ("economy.wait_timeout", 120 s) the request stays open for a
-// late answer until a later buy replaces it.
+// late answer until a later buy replaces it. The open request decides only
+// what the screens do (which wait ends, which dialog opens), not what is
+// credited.
 //
 // Invariants:
-// - A purchase is credited only by an answer naming the open request's
-//   product with an order id that was not credited before (the last 100 are
-//   kept under "purchase_local_credited_orders"); any other answer credits
-//   nothing and is logged. An empty or unreadable answer, or one naming no
-//   catalogue product, is the open request's failure.
+// - An answer naming a catalogue product with an order id not credited
+//   before (the last 100 are kept under "purchase_local_credited_orders") is
+//   credited exactly once, whichever request is open: stores deliver every
+//   completed purchase, again after a restart, until it is acknowledged. An
+//   answer without an order id can only be told apart as the open request's
+//   own, and is credited only as that. An empty or unreadable answer, or one
+//   naming no catalogue product, is the open request's failure.
+// - Settling the open request, remembering the order id, the daily count, the
+//   credit (balances, pay record, bought mark, day pass) and their upload
+//   journal entries are one preferences transaction: a kill anywhere in it
+//   leaves none of them, so the store's repeated answer credits it then.
+// - A day-pass answer carries no story: it is matched to the story of the
+//   open day-pass request, else to the oldest day-pass request still
+//   unanswered (kept under "purchase_local_day_pass_stories").
 // - BuyProductFinishEvent is sent once per request that reached the store and
-//   was answered: with the product on success, without it on failure.
+//   was answered: with the product on success, without it on failure. An
+//   answer for another request than the open one is credited without it.
 // - A bought one-time product is refused before the store.
+// - The store's answer reaches the log only masked (it may carry a purchase token).
 // The store's answers are trusted as the native module gives them: there is
 // no receipt check, since the service has none. Main thread only.
 #include <cstdint>
@@ -35,6 +48,7 @@ class PurchaseMgr : public engine::Singleton<PurchaseMgr>, public BaseMgr {
 public:
     static constexpr int WAIT_TIMEOUT_SECONDS = 120;
     static constexpr size_t CREDITED_ORDERS_KEPT = 100;
+    static constexpr size_t DAY_PASS_STORIES_KEPT = 20;
     static constexpr float WAIT_MASK_ALPHA = 0.7f;
 
     struct OpenRequest {
@@ -65,6 +79,8 @@ public:
     std::optional<OpenRequest> GetOpenRequest();
     bool IsWaitingForStore() const { return waiting; }
     std::vector<std::string> CreditedOrders() const;
+    // Stories of day-pass requests that went to the store and have no answer yet, oldest first.
+    std::vector<int32_t> DayPassStories() const;
 
     // Attribution hears of a purchase on iPhone, and on Android only for the store's own order ids.
     static bool ReportsAttribution(const std::string& platform, const std::string& orderId);
@@ -86,8 +102,13 @@ private:
     void OnWaitTimeout();
     // The open request failed at the store (or its answer was unusable).
     void PayFailed(const std::string& why);
-    void Credit(const PurchaseProduct& product);
+    // False when the wallet refused a count (nothing of the answer may then be stored).
+    bool Credit(const PurchaseProduct& product, int32_t novelId);
     void RememberCredited(const std::string& orderId);
+    void SetDayPassStories(const std::vector<int32_t>& stories);
+    // Takes the story of a day-pass answer out of the list: `asked` when the open
+    // request is a day pass (0 otherwise: the oldest); 0 when none is known.
+    int32_t TakeDayPassStory(int32_t asked);
 
     bool probing = false;
     uint64_t probeCount = 0;  // the probe that may still go on to the store

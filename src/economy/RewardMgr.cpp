@@ -5,6 +5,8 @@
 #include "economy/TopResFlyAnimMgr.h"
 #include "engine/EventBus.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Settings.h"
 #include "gui/UIPanel.h"
 #include "model/AccountEvents.h"
 #include "model/AppEvents.h"
@@ -33,6 +35,17 @@ RewardGetBaseView* OpenedRewardView() {
 
 }  // namespace
 
+int32_t RewardMgr::PushCount(const std::string& key) {
+    const int32_t count = LocalStorage::GetInt(key, 0);
+    const int64_t max = engine::Settings::Inst().GetInt("reward.push.max", PUSH_COUNT_MAX);
+    if (count > max) {
+        engine::LogError("RewardMgr: the push reward's " + key + " of " + std::to_string(count) +
+                         " is above " + std::to_string(max) + "; refused");
+        return 0;
+    }
+    return count;
+}
+
 void RewardMgr::AddEvent() {
     auto& bus = engine::EventBus::Inst();
     bus.Register<OnAppResumeEvent>(this, [this](const OnAppResumeEvent& e) { OnAppResume(e); });
@@ -56,8 +69,8 @@ void RewardMgr::OpenRewardGetBaseView(int32_t diamond, int32_t ticket, std::func
 }
 
 void RewardMgr::CheckPushReward() {
-    const int32_t diamonds = LocalStorage::GetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, 0);
-    const int32_t tickets = LocalStorage::GetInt(LocalStorageKeys::PUSH_TICKET_CNT, 0);
+    const int32_t diamonds = PushCount(LocalStorageKeys::PUSH_DIAMOND_CNT);
+    const int32_t tickets = PushCount(LocalStorageKeys::PUSH_TICKET_CNT);
     if (diamonds <= 0 && tickets <= 0) return;
     // The reward waits while its dialog is open; a dialog closed any other way dropped it.
     if (pushRewardWaiting && OpenedRewardView()) return;
@@ -68,13 +81,26 @@ void RewardMgr::CheckPushReward() {
 
 void RewardMgr::TakePushReward() {
     // The counts stored now: a push that came while the dialog showed is taken with it.
-    const int32_t diamonds = LocalStorage::GetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, 0);
-    const int32_t tickets = LocalStorage::GetInt(LocalStorageKeys::PUSH_TICKET_CNT, 0);
-    LocalStorage::Remove(LocalStorageKeys::PUSH_DIAMOND_CNT);
-    LocalStorage::Remove(LocalStorageKeys::PUSH_TICKET_CNT);
+    const int32_t diamonds = PushCount(LocalStorageKeys::PUSH_DIAMOND_CNT);
+    const int32_t tickets = PushCount(LocalStorageKeys::PUSH_TICKET_CNT);
     pushRewardWaiting = false;
-    Player::Inst().AddDiamond(diamonds, false);
-    Player::Inst().AddTicket(tickets, false);
+    bool stored = false;
+    {
+        // The counts go and the credit comes together: a kill in between leaves the reward waiting.
+        engine::PreferencesTransaction transaction;
+        LocalStorage::Remove(LocalStorageKeys::PUSH_DIAMOND_CNT);
+        LocalStorage::Remove(LocalStorageKeys::PUSH_TICKET_CNT);
+        Player& player = Player::Inst();
+        const bool credited = (diamonds <= 0 || player.AddDiamond(diamonds, false)) &&
+                              (tickets <= 0 || player.AddTicket(tickets, false));
+        if (!credited) engine::Preferences::Inst().RollbackTransaction();
+        stored = transaction.Commit();
+    }
+    if (!stored) {
+        engine::LogError("RewardMgr: the push reward could not be credited; it stays for later");
+        Player::Inst().ReloadBalances();
+        return;
+    }
     TopResFlyAnimMgr::Inst().ShowAnimByCount(diamonds, tickets, nullptr);
     SDKMgr::Inst().ShowToast("Get reward success");
     SensorsService::Track(SensorsEnums::PUSH_REWARD_GET,

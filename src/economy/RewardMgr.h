@@ -6,7 +6,9 @@
 // account and the one-time gift of the marketing campaign "velkaads".
 //
 // A push reward is offered once at a time: a check while one waits adds
-// nothing, and its take credits the counts stored then and clears both keys.
+// nothing, and its take credits the counts stored then and clears both keys,
+// in one preferences transaction. A stored count above "reward.push.max"
+// (100,000) is refused when it is read (logged, counted as none).
 // Main thread only.
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@ public:
     static constexpr int32_t CAMPAIGN_DIAMONDS = 15;
     static constexpr int32_t CAMPAIGN_TICKETS = 1;
     static constexpr const char* CAMPAIGN_REFERRER = "velkaads";
+    static constexpr int32_t PUSH_COUNT_MAX = 100'000;
 
     void OpenRewardGetBaseView(int32_t diamond, int32_t ticket, std::function<void()> cb,
                                const std::string& infoStr);
@@ -41,6 +44,8 @@ private:
     RewardMgr() = default;
 
     void TakePushReward();
+    // A stored push count, 0 when it is above the setting's bound.
+    static int32_t PushCount(const std::string& key);
 
     bool pushRewardWaiting = false;
 };

@@ -95,6 +95,10 @@ struct Preferences::Impl {
     // until Open is called again: falling back to another file would scatter values.
     bool openFailed = false;
     std::string movedAside;
+    // Open BeginTransaction calls, and whether something inside them failed.
+    int depth = 0;
+    bool failed = false;
+    std::function<bool(const std::string&)> writeCheck;
 
     bool Exec(const char* sql) {
         char* err = nullptr;
@@ -173,6 +177,9 @@ bool Preferences::Open(const std::string& requested) {
 void Preferences::Close() {
     if (!impl_) return;
     std::lock_guard lock(impl_->mutex);
+    if (impl_->db && impl_->depth > 0) impl_->Exec("ROLLBACK;");
+    impl_->depth = 0;
+    impl_->failed = false;
     if (impl_->db) sqlite3_close(impl_->db);
     impl_->db = nullptr;
 }
@@ -203,12 +210,14 @@ bool Preferences::SetString(const std::string& key, const std::string& value) {
         return false;
     }
     std::lock_guard lock(impl_->mutex);
+    if (!WriteAllowed(key)) return false;
     Statement st(
         impl_->db,
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
     st.Bind(1, key).Bind(2, value);
     if (st.Step() != SQLITE_DONE) {
         LogError("preferences: cannot write " + key + ": " + st.Error());
+        if (impl_->depth > 0) impl_->failed = true;
         return false;
     }
     return true;
@@ -264,6 +273,7 @@ bool Preferences::DeleteKey(const std::string& key) {
     st.Bind(1, key);
     if (st.Step() != SQLITE_DONE) {
         LogError("preferences: cannot delete " + key + ": " + st.Error());
+        if (impl_->depth > 0) impl_->failed = true;
         return false;
     }
     return true;
@@ -290,7 +300,8 @@ bool Preferences::SetStringJournaled(const std::string& key, const std::string& 
         return false;
     }
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+    if (!WriteAllowed(key)) return false;
+    if (!BeginTransaction()) return false;
     Statement put(
         impl_->db,
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
@@ -307,11 +318,8 @@ bool Preferences::SetStringJournaled(const std::string& key, const std::string& 
     } else {
         LogError("preferences: cannot write " + key + ": " + put.Error());
     }
-    if (!ok) {
-        impl_->Exec("ROLLBACK;");
-        return false;
-    }
-    return impl_->Exec("COMMIT;");
+    if (!ok) RollbackTransaction();
+    return CommitTransaction() && ok;
 }
 
 std::vector<std::pair<std::string, std::string>> Preferences::JournalEntries() const {
@@ -326,23 +334,79 @@ std::vector<std::pair<std::string, std::string>> Preferences::JournalEntries() c
 bool Preferences::RemoveJournalEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
     if (!EnsureOpen()) return false;
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+    if (!BeginTransaction()) return false;
     for (const auto& [key, value] : entries) {
         Statement st(impl_->db, "DELETE FROM journal WHERE key=?1 AND value=?2;");
         st.Bind(1, key).Bind(2, value);
         if (st.Step() != SQLITE_DONE) {
             LogError("preferences: cannot update the journal: " + st.Error());
-            impl_->Exec("ROLLBACK;");
+            RollbackTransaction();
+            CommitTransaction();
             return false;
         }
     }
-    return impl_->Exec("COMMIT;");
+    return CommitTransaction();
 }
 
 bool Preferences::ClearJournal() {
     if (!EnsureOpen()) return false;
     std::lock_guard lock(impl_->mutex);
     return impl_->Exec("DELETE FROM journal;");
+}
+
+bool Preferences::BeginTransaction() {
+    if (!EnsureOpen()) return false;
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->depth == 0) {
+        if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+        impl_->failed = false;
+    }
+    ++impl_->depth;
+    return true;
+}
+
+bool Preferences::CommitTransaction() {
+    if (!impl_) return false;
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->depth == 0 || !impl_->db) {
+        LogError("preferences: a commit without its transaction");
+        return false;
+    }
+    if (--impl_->depth > 0) return !impl_->failed;
+    if (impl_->failed) {
+        impl_->failed = false;
+        impl_->Exec("ROLLBACK;");
+        LogError("preferences: a transaction was rolled back; none of its writes is stored");
+        return false;
+    }
+    if (impl_->Exec("COMMIT;")) return true;
+    impl_->Exec("ROLLBACK;");
+    return false;
+}
+
+void Preferences::RollbackTransaction() {
+    if (!impl_) return;
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->depth > 0) impl_->failed = true;
+}
+
+bool Preferences::InTransaction() const {
+    if (!impl_) return false;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->depth > 0;
+}
+
+void Preferences::SetWriteCheckForTests(std::function<bool(const std::string& key)> check) {
+    if (!impl_) impl_ = new Impl();
+    std::lock_guard lock(impl_->mutex);
+    impl_->writeCheck = std::move(check);
+}
+
+bool Preferences::WriteAllowed(const std::string& key) {
+    if (!impl_->writeCheck || impl_->writeCheck(key)) return true;
+    LogError("preferences: cannot write " + key + ": refused by the test's check");
+    if (impl_->depth > 0) impl_->failed = true;
+    return false;
 }
 
 }  // namespace engine

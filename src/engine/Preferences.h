@@ -4,6 +4,7 @@
 // opened or written logs a clear error; reads then give empty text and the app
 // keeps running. A store file that is empty or fails SQLite's quick check is
 // moved aside under a dated name when it is opened, and a fresh one starts.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,12 +43,49 @@ public:
     bool RemoveJournalEntries(const std::vector<std::pair<std::string, std::string>>& entries);
     bool ClearJournal();
 
+    // Writes between BeginTransaction and its CommitTransaction are stored
+    // together or not at all (a kill in between leaves none of them). Pairs
+    // nest: an inner pair joins the outer one, and only the outermost commit
+    // stores. A failed write inside, or RollbackTransaction, makes the whole
+    // outer transaction roll back at its commit, which then answers false.
+    bool BeginTransaction();
+    bool CommitTransaction();
+    void RollbackTransaction();
+    bool InTransaction() const;
+
+    // Tests: called with the key before every value write; answering false fails that write.
+    void SetWriteCheckForTests(std::function<bool(const std::string& key)> check);
+
 private:
     friend class Singleton<Preferences>;
     Preferences() = default;
     bool EnsureOpen() const;
+    bool WriteAllowed(const std::string& key);
     struct Impl;
     Impl* impl_ = nullptr;
+};
+
+// One transaction of the preferences for a scope: Commit stores its writes;
+// leaving the scope without Commit stores none of them.
+class PreferencesTransaction {
+public:
+    PreferencesTransaction() : open_(Preferences::Inst().BeginTransaction()) {}
+    ~PreferencesTransaction() {
+        if (!open_) return;
+        Preferences::Inst().RollbackTransaction();
+        Preferences::Inst().CommitTransaction();
+    }
+    PreferencesTransaction(const PreferencesTransaction&) = delete;
+    PreferencesTransaction& operator=(const PreferencesTransaction&) = delete;
+    // False when nothing was stored (the transaction could not begin, or it rolled back).
+    bool Commit() {
+        if (!open_) return false;
+        open_ = false;
+        return Preferences::Inst().CommitTransaction();
+    }
+
+private:
+    bool open_;
 };
 
 }  // namespace engine

@@ -34,6 +34,13 @@ public:
         }
     }
 
+    // Whether j carries key with a value (not null).
+    static bool Has(const Json& j, const char* key) {
+        if (!j.is_object()) return false;
+        auto it = j.find(key);
+        return it != j.end() && !it->is_null();
+    }
+
     static void Value(const Json& v, std::string& out) {
         if (!v.is_string()) throw JsonMapError("expected text, got " + std::string(v.type_name()));
         out = v.get<std::string>();

@@ -32,6 +32,8 @@ void Novel::FromJson(const nlohmann::json& j) {
     JsonMap::Read(j, "novelType", novelType);
     JsonMap::Read(j, "ticketCount", ticketCount);
     JsonMap::Read(j, "diamondCount", diamondCount);
+    hasTicketCount = JsonMap::Has(j, "ticketCount");
+    hasDiamondCount = JsonMap::Has(j, "diamondCount");
     JsonMap::Read(j, "isNew", isNew);
     JsonMap::Read(j, "isNewChapter", isNewChapter);
     JsonMap::Read(j, "weight", weight);

@@ -58,6 +58,9 @@ struct Novel {
     NovelType novelType = NovelType::Interactive;
     int32_t ticketCount = 0;
     int32_t diamondCount = 0;
+    // Whether each price is known: a service record that leaves one out makes it unknown, not 0.
+    bool hasTicketCount = true;
+    bool hasDiamondCount = true;
     int32_t isNew = 0;
     int32_t isNewChapter = 0;
     int32_t weight = 0;

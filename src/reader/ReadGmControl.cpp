@@ -42,7 +42,7 @@ void ReadGmControl::Init() {
     jumpBtn = gmInfo->GetChild<gui::GButton>("jumpBtn");
 
     // Read once per reader start: a change while reading shows next time.
-    gmInfo->SetVisible(LocalStorage::GetBool(LocalStorageKeys::GM_SWITCH_ON, false));
+    gmInfo->SetVisible(LocalStorage::GetBool(LocalStorageKeys::GM_SWITCH_ON, false) && commandsAllowed());
     if (chapterIndexTxt) chapterIndexTxt->SetText(std::to_string(Player::Inst().GetChapterIndex()));
     if (chatIdTxt) chatIdTxt->SetText(Player::Inst().GetChatId());
 
@@ -80,6 +80,11 @@ std::optional<int> ReadGmControl::ParseJumpChapter(const std::string& text, cons
 
 void ReadGmControl::JumpWith(NovelMgr& mgr) {
     if (!chapterInputTxt || !chatIdInputTxt) return;
+    // The switch alone is a gesture any user can make: a jump past a locked chapter needs the panel's rights.
+    if (!commandsAllowed()) {
+        engine::LogWarning("ReadGmControl: the debug tools are locked; no jump");
+        return;
+    }
     const std::string chapterText = chapterInputTxt->Text();
     const std::string chatId = chatIdInputTxt->Text();
     if (chapterText.empty() || chatId.empty()) return;

@@ -3,10 +3,13 @@
 // line id in a corner panel ("gmInfo"), and a jump to any chapter and line
 // (the position is saved, the reader closes and the story opens again there).
 // The panel shows only when the developer switch "gm_switch_on" was on when
-// the reader started; its labels follow the lines either way.
+// the reader started and the debug panel's commands work (a debug build, or
+// its password was given in this run: the slot commandsAllowed, false until
+// filled); the jump checks the same again. Its labels follow the lines either way.
 #include <optional>
 #include <string>
 
+#include "engine/CallSlot.h"
 #include "engine/GameObject.h"
 #include "model/ChapterChat.h"
 #include "model/Novel.h"
@@ -21,6 +24,9 @@ class NovelMgr;
 
 class ReadGmControl : public engine::Component {
 public:
+    // Whether the testers' tools work now; filled by the debug tools at start-up.
+    static inline engine::CallSlot<bool()> commandsAllowed{"ReadGmControl::commandsAllowed"};
+
     gui::GComponent* gmInfo = nullptr;
     gui::GTextField* chapterIndexTxt = nullptr;
     gui::GTextField* chatIdTxt = nullptr;

@@ -66,6 +66,7 @@ public:
     static inline const std::string PURCHASE_LOCAL_PREFIX = "purchase_local_";
     static inline const std::string PURCHASE_LOCAL_OPEN_REQUEST = "purchase_local_open_request";
     static inline const std::string PURCHASE_LOCAL_CREDITED_ORDERS = "purchase_local_credited_orders";
+    static inline const std::string PURCHASE_LOCAL_DAY_PASS_STORIES = "purchase_local_day_pass_stories";
 
     // ---- Key builders (numbers in plain decimal, "-" before a negative one) ----
     static std::string GetRoleNameKey(int32_t novelId, const std::string& roleId);

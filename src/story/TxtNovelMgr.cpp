@@ -227,20 +227,41 @@ bool TxtNovelMgr::CheckChapterUnlockById(int index) const {
     return chapter && CheckChapterUnlock(*chapter);
 }
 
+TxtNovelMgr::Price TxtNovelMgr::ChapterPrice() const {
+    if (!curNovel) return Price::Unknown;
+    if (curNovel->hasDiamondCount && curNovel->diamondCount != 0) return Price::Diamonds;
+    // Without diamonds the ticket price decides; a price the record left out is not a 0.
+    if (!curNovel->hasDiamondCount || !curNovel->hasTicketCount) return Price::Unknown;
+    return curNovel->ticketCount == 0 ? Price::Free : Price::Tickets;
+}
+
 bool TxtNovelMgr::CheckChapterUnlock(const TextNovelChapter& chapterInfo) const {
     if (chapterInfo.vip == 0) return true;
-    const int diamonds = curNovel ? curNovel->diamondCount : 0;
-    const int tickets = curNovel ? curNovel->ticketCount : 0;
-    if (diamonds != 0)
-        return Player::Inst().IsConsumedDiamond(chapterInfo.id, std::to_string(chapterInfo.chapterId));
-    // Nothing to charge: a chapter that could never be bought is open.
-    if (tickets == 0) return true;
-    return Player::Inst().IsConsumedTicket(chapterInfo.id, chapterInfo.chapterId);
+    Player& player = Player::Inst();
+    switch (ChapterPrice()) {
+        case Price::Diamonds:
+            return player.IsConsumedDiamond(chapterInfo.id, std::to_string(chapterInfo.chapterId));
+        case Price::Tickets:
+            return player.IsConsumedTicket(chapterInfo.id, chapterInfo.chapterId);
+        case Price::Free:
+            // Priced 0 in both currencies by the record: nothing to charge.
+            return true;
+        case Price::Unknown:
+            break;
+    }
+    // A chapter bought before the price went missing stays bought.
+    return player.IsConsumedDiamond(chapterInfo.id, std::to_string(chapterInfo.chapterId)) ||
+           player.IsConsumedTicket(chapterInfo.id, chapterInfo.chapterId);
 }
 
 bool TxtNovelMgr::BuyChapter(const TextNovelChapter& chapterInfo) {
     // Bought already (or free): never charge twice.
     if (CheckChapterUnlock(chapterInfo)) return true;
+    if (ChapterPrice() == Price::Unknown) {
+        engine::LogWarning("TxtNovelMgr: the story record carries no price for chapter " +
+                           std::to_string(chapterInfo.chapterId) + "; it stays locked and nothing is sold");
+        return false;
+    }
     const int diamonds = curNovel ? curNovel->diamondCount : 0;
     const int tickets = curNovel ? curNovel->ticketCount : 0;
     if (diamonds == 0) return Player::Inst().ConsumeTicket(chapterInfo.id, chapterInfo.chapterId, tickets);
@@ -273,6 +294,11 @@ void TxtNovelMgr::RestartNowNovelAsync(std::function<void()> callback) {
 }
 
 void TxtNovelMgr::OpenChapterUnlockView(const TextNovelChapter& chapterInfo, std::function<void()> callback) {
+    if (!CheckChapterUnlock(chapterInfo) && ChapterPrice() == Price::Unknown) {
+        engine::LogWarning("TxtNovelMgr: the story record carries no price for chapter " +
+                           std::to_string(chapterInfo.chapterId) + "; no unlock is offered");
+        return;
+    }
     gui::UIPanel* panel = UIMgr::Inst().OpenView("TxtChapterUnlockView");
     if (!panel) {
         engine::LogError("TxtNovelMgr: the view TxtChapterUnlockView did not open");

@@ -7,7 +7,9 @@
 // - A turn changes nothing until the target's text is on disk and not empty:
 //   then the index, its saved copy and the chapter's text change together.
 // - A chapter that is unlocked is never charged again; a locked chapter of a
-//   story that prices nothing (both prices 0) counts as unlocked.
+//   story whose record gives both prices as 0 counts as unlocked. A price the
+//   record leaves out is unknown: without a known price the chapter stays
+//   locked, and its unlock offers nothing to buy (logged).
 // Main thread only.
 #include <functional>
 #include <optional>
@@ -58,6 +60,10 @@ public:
     bool CheckChapterUnlockById(int index) const;
     bool CheckChapterUnlock(const TextNovelChapter& chapterInfo) const;
     bool BuyChapter(const TextNovelChapter& chapterInfo);
+
+    // What a locked chapter of the current story costs.
+    enum class Price { Diamonds, Tickets, Free, Unknown };
+    Price ChapterPrice() const;
     void ClearNovelAllData();
     void OpenChapterUnlockView(const TextNovelChapter& chapterInfo, std::function<void()> callback);
 

@@ -74,7 +74,7 @@ protected:
         GameData::Inst().accountData = GameDataMgr::GetLastAccountData();
         if (!GameData::Inst().accountData) return false;
         bool done = false;
-        LoginControl::Login([&](std::shared_ptr<LoginData>) { done = true; }, nullptr);
+        LoginControl::Login([&](std::shared_ptr<LoginData>) { done = true; }, nullptr, true);
         return PumpUntil([&] { return done; });
     }
 
@@ -285,17 +285,47 @@ TEST_F(TwoDevicesTest, ARestoreKeepsAnUnrelatedLocalChangeJournalledAndUploadsIt
     ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
     ASSERT_TRUE(Settled());
 
-    EXPECT_EQ(Player::Inst().DiamondCnt(), 35) << "the copy wins for the keys it holds";
-    ASSERT_TRUE(GameDataMgr::GetUploadData());
-    EXPECT_EQ(LocalStorage::GetUploadData().count("novel_7_chapter_index"), 1u)
-        << "a change the copy does not hold stays journaled";
-
-    // The uploader's timer sends it.
-    env.RunSeconds(GameDataUploader::UPLOAD_INTERVAL_SECONDS + 1);
-    ASSERT_TRUE(Settled()) << env.Log().Dump();
-    EXPECT_FALSE(GameDataMgr::GetUploadData());
+    // The start-up sign-in writes this device's pending changes back on top of the copy and sends them.
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 31) << "the pending change is written over the copy";
+    EXPECT_EQ(LocalStorage::GetInt("novel_7_chapter_index"), 4);
+    EXPECT_FALSE(GameDataMgr::GetUploadData()) << "and went up";
     run = RunDevice("sign-in-and-expect", first, service.Origin(),
-                    {{"EXPECT", "novel_7_chapter_index=4;currentDiamondsCount=35"}});
+                    {{"EXPECT", "novel_7_chapter_index=4;currentDiamondsCount=31"}});
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+}
+
+TEST_F(TwoDevicesTest, APendingChangeSurvivesTheStartUpRestoreOfACopyAnotherDeviceWroteMeanwhile) {
+    const std::string first = devices.File("a");
+    auto run = RunDevice("first-sign-in", first, service.Origin(), 5);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+    TakeAccountOf(first);
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    ASSERT_TRUE(Settled());
+    // This device's reading position goes up, so the copy holds the key.
+    LocalStorage::SetInt("novel_7_chapter_index", 97);
+    engine::EventBus::Inst().Send(UploadGameDataEvent{});
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(GameDataMgr::GetUploadData());
+    // It moves on; the app dies before that change goes up.
+    LocalStorage::SetInt("novel_7_chapter_index", 98);
+
+    // Meanwhile the other device writes its own change (the balance, not the position).
+    run = RunDevice("start-and-add", first, service.Origin(), 4);
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output;
+
+    // This device starts again and signs in: the copy is newer, and holds the position's old 97.
+    BecomeDevice(env.DataDir());
+    WithSignInScreenPieces();
+    ASSERT_TRUE(SignInAtStartUp()) << env.Log().Dump();
+    ASSERT_TRUE(Settled()) << env.Log().Dump();
+    EXPECT_EQ(LocalStorage::GetInt("novel_7_chapter_index"), 98) << "the pending change is kept";
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 39) << "the other device's change is taken";
+    EXPECT_FALSE(GameDataMgr::GetUploadData()) << "the kept change went up";
+    EXPECT_FALSE(Alerted());
+
+    // The other device finds both.
+    run = RunDevice("sign-in-and-expect", first, service.Origin(),
+                    {{"EXPECT", "novel_7_chapter_index=98;currentDiamondsCount=39"}});
     EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
 }
 

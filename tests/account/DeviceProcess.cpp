@@ -115,7 +115,7 @@ bool StartAndAdd(Device& device, int diamonds) {
     if (!last) return device.Fail("no account stored");
     GameData::Inst().accountData = last;
     bool signedIn = false;
-    LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr);
+    LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr, true);
     if (!PumpUntil([&] { return signedIn; })) return device.Fail("the start-up sign-in failed");
     if (!device.UploadsDone(1)) return device.Fail("the local data did not go up after the sign-in");
     Player::Inst().AddDiamond(diamonds, false);
@@ -180,7 +180,7 @@ bool SignInAndExpect(Device& device) {
         if (!last) return device.Fail("no account stored");
         GameData::Inst().accountData = last;
         bool signedIn = false;
-        LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr);
+        LoginControl::Login([&](std::shared_ptr<LoginData>) { signedIn = true; }, nullptr, true);
         if (!PumpUntil([&] { return signedIn; })) return device.Fail("the start-up sign-in failed");
     }
     if (!PumpUntil([] { return GameDataControl::IsIdle(); }))

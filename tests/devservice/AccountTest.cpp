@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "Codec.h"
+#include "JsonDepth.h"
 #include "ServiceFixture.h"
 
 namespace devservice::test {
@@ -207,6 +208,57 @@ TEST_F(AccountTest, UnreadableUploadsAreRefusedAndChangeNothing) {
         EXPECT_EQ(answer["errno"], c.errnum) << answer.dump();
     }
     EXPECT_EQ(Login("dev-A", secret)["data"]["code"], LOGIN_NO_CLOUD_DATA) << "no cloud copy was made";
+}
+
+// The nesting depth of a JSON text of `levels` arrays under one key.
+std::string Nested(size_t levels) {
+    return "{\"deep\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+TEST_F(AccountTest, UploadsNestedDeeperThanSixtyFourLevelsAreRefusedBeforeTheMerge) {
+    const std::string token = Login("dev-A", secret)["data"]["token"];
+    ASSERT_EQ(Upload("dev-A", token, 2, {{"currentDiamondsCount", "35"}})["data"]["code"], UPLOAD_STORED);
+    auto send = [&](const std::string& data) {
+        json body = {{"dataVersion", 3}, {"uuid", "dev-A"}, {"token", token}, {"data", Base64Encode(data)}};
+        return PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"), body.dump());
+    };
+    struct Case {
+        const char* name;
+        std::string data;
+        int errnum;
+    };
+    const Case cases[] = {
+        {"a hundred thousand levels", Nested(100'000), ERR_BAD_BODY},
+        {"sixty-five levels", Nested(64), ERR_BAD_BODY},  // the object around the arrays is one more
+        {"sixty-four levels", Nested(63), 0},
+        {"brackets inside a text count nothing",
+         R"({"k":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(send(c.data)["errno"], c.errnum);
+    }
+    // The body itself nested too deep is refused the same way.
+    const std::string deepBody = R"({"dataVersion":3,"uuid":"dev-A","token":")" + token +
+                                 R"(","data":"e30=","x":)" + std::string(100'000, '[') +
+                                 std::string(100'000, ']') + "}";
+    EXPECT_EQ(PostJson("/brindle/passport/userst?" + BaseQuery("dev-A"), deepBody)["errno"], ERR_BAD_BODY);
+    // The service is still up, and the copy holds what the accepted uploads wrote.
+    json copy = Decode(Login("dev-B", secret)["data"]["userData"]);
+    EXPECT_EQ(copy["currentDiamondsCount"], "35");
+    EXPECT_EQ(copy["deep"], json(std::string(63, '[') + std::string(63, ']')).get<std::string>());
+}
+
+TEST(JsonDepthTest, CountsBracketsOutsideTexts) {
+    struct Case {
+        const char* text;
+        size_t depth;
+    };
+    const Case cases[] = {
+        {"", 0},          {"1", 0},           {"\"[[\"", 0}, {"[]", 1}, {"{\"a\":[1]}", 2},
+        {"[[],[[]]]", 3}, {"[\"\\\"[\"]", 1}, {"]]]", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonNestingDepth(c.text), c.depth) << c.text;
 }
 
 TEST_F(AccountTest, TextThatIsNotUtf8Answers4001AndStoresNothing) {

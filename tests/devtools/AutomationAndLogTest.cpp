@@ -6,6 +6,7 @@
 #include "devtools/AutomationHookMgr.h"
 #include "devtools/LogViewerView.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "gui/GTextField.h"
 
 namespace devtoolstest {
@@ -53,6 +54,7 @@ TEST_F(AutomationHookTest, TheDriverSeesAndTapsTheUi) {
 class LogViewerTest : public GmTest {};
 
 TEST_F(LogViewerTest, ShowsTheLastTwoHundredLinesAndTellsWhetherItShows) {
+    engine::Settings::Inst().Set("app.version", "1.0.0.1");  // a debug build: the tools work at once
     for (int i = 0; i < 250; ++i) engine::LogInfo("line " + std::to_string(i));
     EXPECT_FALSE(LogViewerView::IsShown());
     LogViewerView::Toggle();
@@ -70,6 +72,36 @@ TEST_F(LogViewerTest, ShowsTheLastTwoHundredLinesAndTellsWhetherItShows) {
     env.RunSeconds(0.5);
     EXPECT_FALSE(LogViewerView::IsShown());
     EXPECT_FALSE(UIMgr::Inst().CheckViewOpen(LogViewerView::VIEW_NAME));
+}
+
+TEST_F(LogViewerTest, InAReleaseBuildTheLogShowsOnlyAfterThePanelsPassword) {
+    engine::LogInfo("onPayCallback json is {\"order_id\":\"GPA.1\"}");
+    LogViewerView::Toggle();
+    env.RunSeconds(0.5);
+    auto* view = View<LogViewerView>(LogViewerView::VIEW_NAME);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->logTxt, nullptr);
+    EXPECT_EQ(view->logTxt->Text(), "") << "the gesture alone shows no log";
+    EXPECT_FALSE(view->logPane->Visible());
+    LogViewerView::Toggle();
+    env.RunSeconds(0.5);
+
+    // A wrong password opens nothing; the right one opens the log for this run.
+    for (const char* typed : {"123", "915837290"}) {
+        ASSERT_NE(Open(), nullptr);
+        ASSERT_TRUE(gui::TestDriver::TypeText("GmView/passwordTxt", typed));
+        ASSERT_TRUE(Tap("GmView/confirmBtn"));
+        env.RunFrames(2);
+        EXPECT_EQ(GmGate::CommandsAllowed(), std::string(typed) == "915837290") << typed;
+        UIMgr::Inst().CloseView("GmView");
+        env.RunFrames(2);
+    }
+    LogViewerView::Toggle();
+    env.RunSeconds(0.5);
+    view = View<LogViewerView>(LogViewerView::VIEW_NAME);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->logTxt->Text().find("onPayCallback json is"), std::string::npos);
+    EXPECT_TRUE(view->logPane->Visible());
 }
 
 }  // namespace

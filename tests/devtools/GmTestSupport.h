@@ -21,12 +21,14 @@ protected:
                               std::filesystem::copy_options::recursive);
         wasBuilt = GmGate::ToolsBuilt();
         GmGate::SetToolsBuiltForTest(true);
+        GmGate::ResetForTest();
         engine::Settings::Inst().Set("app.version", "1.0.0");
         engine::Settings::Inst().Set("debug.password", "915837290");
         env.RunFrames(1);
     }
     void TearDown() override {
         GmGate::SetToolsBuiltForTest(wasBuilt);
+        GmGate::ResetForTest();
         EconomyTest::TearDown();
     }
     GmView* Open() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "GmTestSupport.h"
@@ -85,6 +87,37 @@ TEST_F(GmViewTest, AWrongPasswordChangesNothingAndIsNeverLoggedTheSettingUnlocks
     EXPECT_TRUE(Shows("addDiamond"));
     EXPECT_FALSE(Shows("passwordTxt"));
     EXPECT_FALSE(env.Log().Contains("915837290"));
+    // Nor does any analytics or marketing event carry either text.
+    for (const std::string& path : {SDKInterface::SensorsEventsPath(), SDKInterface::MarketingEventsPath()}) {
+        std::ifstream in(path);
+        const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(events.find("123456"), std::string::npos) << path;
+        EXPECT_EQ(events.find("915837290"), std::string::npos) << path;
+    }
+}
+
+TEST_F(GmViewTest, TheShippedDigestOfThePasswordOpensThePanelForThisRunOnly) {
+    std::ifstream in(engine::AssetsDir() + "/settings.json");
+    const nlohmann::json shipped = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(shipped.is_object());
+    const std::string setting = shipped.value("debug.password", std::string());
+    EXPECT_EQ(setting.rfind("sha256:", 0), 0u) << "the shipped settings hold no password in clear";
+    engine::Settings::Inst().Set("debug.password", setting);
+    EXPECT_FALSE(GmGate::CommandsAllowed());
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(gui::TestDriver::TypeText("GmView/passwordTxt", "915837291"));
+    ASSERT_TRUE(Tap("GmView/confirmBtn"));
+    env.RunFrames(2);
+    EXPECT_FALSE(Shows("addDiamond"));
+    EXPECT_FALSE(GmGate::CommandsAllowed());
+    ASSERT_TRUE(gui::TestDriver::TypeText("GmView/passwordTxt", "915837290"));
+    ASSERT_TRUE(Tap("GmView/confirmBtn"));
+    env.RunFrames(2);
+    EXPECT_TRUE(Shows("addDiamond"));
+    EXPECT_TRUE(GmGate::CommandsAllowed()) << "the other testers' tools open with it";
+    EXPECT_FALSE(engine::Preferences::Inst().GetString(LocalStorageKeys::GM_SWITCH_ON) == "915837290");
+    for (const std::string& key : engine::Preferences::Inst().Keys())
+        EXPECT_EQ(engine::Preferences::Inst().GetString(key).find("915837290"), std::string::npos) << key;
 }
 
 TEST_F(GmViewTest, TheInputShowsDotsWhileTyping) {

@@ -8,6 +8,7 @@
 
 #include "account/GameDataControl.h"
 #include "app/Main.h"
+#include "devtools/GmGate.h"
 #include "engine/EventBus.h"
 #include "engine/Loop.h"
 #include "engine/Preferences.h"
@@ -122,6 +123,7 @@ void AppTest::NewProcess() {
              {"server.url.production", "server.url.test", "server.url.development", "push.url"})
             engine::Settings::Inst().Set(key, service->Origin());
     env->Log().Clear();
+    GmGate::ResetForTest();  // the panel's password counts for one run only
     PrepareApp();
 }
 

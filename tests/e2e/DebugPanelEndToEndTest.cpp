@@ -54,6 +54,7 @@ protected:
     void TearDown() override {
         BridgeHooks::SetObserver(nullptr);
         GmGate::SetToolsBuiltForTest(wasBuilt);
+        GmGate::ResetForTest();
         if (engine::EventBus::HasInst()) engine::EventBus::Inst().UnregisterAll(this);
         AppTest::TearDown();
     }
@@ -124,12 +125,14 @@ protected:
         env->RunSeconds(0.5);
     }
     void Unlock() {
-        const std::string password = engine::Settings::Inst().GetString("debug.password");
-        ASSERT_FALSE(password.empty()) << "the shipped settings hold the panel's password";
-        ASSERT_TRUE(gui::TestDriver::TypeText("GmView/passwordTxt", password));
+        ASSERT_EQ(engine::Settings::Inst().GetString("debug.password").rfind("sha256:", 0), 0u)
+            << "the shipped settings hold the panel's password as its digest only";
+        ASSERT_TRUE(gui::TestDriver::TypeText("GmView/passwordTxt", PASSWORD));
         TapAndSettle("GmView/confirmBtn");
         ASSERT_TRUE(Shows("GmView/addDiamond"));
     }
+    // The testers' password; the shipped settings hold only its digest.
+    static constexpr const char* PASSWORD = "915837290";
     std::vector<std::string> toasts;
     bool wasBuilt = GmGate::ToolsBuilt();
 };
@@ -151,7 +154,7 @@ TEST_F(DebugPanelEndToEndTest, TheSettingsLeadToThePasswordAndTheCommandsActOnTh
     EXPECT_FALSE(env->Log().Contains(wrong));
     Unlock();
     EXPECT_FALSE(Shows("GmView/passwordTxt"));
-    EXPECT_FALSE(env->Log().Contains(engine::Settings::Inst().GetString("debug.password")));
+    EXPECT_FALSE(env->Log().Contains(PASSWORD));
 
     // 100 diamonds, on the home window's balance bar too.
     auto* bar = gui::TestDriver::Find("HomeView/topToken/diamondTxt");
@@ -240,6 +243,14 @@ protected:
         ASSERT_TRUE(gui::TestDriver::TypeText(panel + "chatIdInputTxt", line));
         ASSERT_TRUE(Tap(panel + "jumpBtn")) << gui::TestDriver::DumpTree();
     }
+    // A tester of a release build gives the panel's password first: the corner panel works only then.
+    void UnlockTools() {
+        ASSERT_TRUE(UIMgr::Inst().OpenView("GmView"));
+        env->RunSeconds(0.5);
+        Unlock();
+        UIMgr::Inst().CloseView("GmView");
+        env->RunSeconds(0.5);
+    }
     std::vector<std::string> started;
 };
 
@@ -248,6 +259,7 @@ protected:
 TEST_F(ReaderJumpEndToEndTest, TheInteractiveReaderShowsItsPanelAndReopensAtTheTypedLine) {
     StartAtHome();
     LocalStorage::SetBool(LocalStorageKeys::GM_SWITCH_ON, true);
+    UnlockTools();
     Listen();
     NovelMgr::Inst().OpenNovelLoading(HomeData::Inst().GetNovelById("101"));
     auto reader = [] { return View<ReadMainControl>("ReadView"); };
@@ -271,6 +283,7 @@ TEST_F(ReaderJumpEndToEndTest, TheInteractiveReaderShowsItsPanelAndReopensAtTheT
 TEST_F(ReaderJumpEndToEndTest, TheChatReaderJumpsThroughTheChatStoryManager) {
     StartAtHome();
     LocalStorage::SetBool(LocalStorageKeys::GM_SWITCH_ON, true);
+    UnlockTools();
     NovelPtr chat;
     HomeControl::GetTextNovelList([&](std::shared_ptr<TextNovelLists> lists) {
         for (const NovelPtr& novel : lists->chatNovel.list)

@@ -171,6 +171,36 @@ TEST_F(CheckInMgrTest, TheListIsAskedForOncePerDeviceDayAndAgainAfterMidnight) {
     EXPECT_EQ(StoredStreak(), 1);
 }
 
+TEST_F(CheckInMgrTest, CallersWhileTheListRequestRunsGetItsAnswerAndOneDayIsTakenOnce) {
+    service.SetCheckIn(NowMs());
+    std::vector<CheckInMgr::MissionList> lists;
+    for (int i = 0; i < 3; ++i)
+        mgr.FetchDailyCheckinMissions([&](CheckInMgr::MissionList list) { lists.push_back(list); });
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return lists.size() == 3; }));
+    env.RunFrames(3);
+    EXPECT_EQ(service.MissionRequests(), 1) << "one request at a time";
+    EXPECT_EQ(lists[0], lists[1]) << "every caller gets the one list";
+    EXPECT_EQ(lists[1], lists[2]);
+    EXPECT_EQ(lists[0], mgr.checkinMissionList);
+    Take();
+    EXPECT_EQ(Days(), "T......");
+    // Nothing is left to take from any caller's list.
+    for (const auto& list : lists)
+        for (const CheckinMission& m : *list) EXPECT_FALSE(m.x_isActive);
+
+    // A failure reaches every caller, and the next call asks again.
+    mgr.ClearData();
+    service.FailMissions(true);
+    int failures = 0;
+    for (int i = 0; i < 2; ++i)
+        mgr.FetchDailyCheckinMissions(nullptr, [&](const std::string&) { ++failures; });
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return failures == 2; }));
+    EXPECT_EQ(service.MissionRequests(), 2);
+    service.FailMissions(false);
+    ASSERT_EQ(Fetch(), std::nullopt);
+    EXPECT_EQ(service.MissionRequests(), 3);
+}
+
 TEST_F(CheckInMgrTest, AnAnswerWithoutSevenDaysAndFourRisingMilestonesFailsAndStoresNothing) {
     struct Case {
         const char* name;

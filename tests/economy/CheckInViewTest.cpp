@@ -145,6 +145,32 @@ TEST_F(CheckInViewTest, AMemberSeesOneButtonTakesTwiceAndTheDialogClosesWhenNoth
     EXPECT_EQ(Events("mission_checkin_dialog_click_close").size(), 1u);
 }
 
+TEST_F(CheckInViewTest, ANewListWhileOpenIsDrawnAtOnceAndTheTakeUsesIt) {
+    DailyCheckInView* view = OpenCheckIn();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->targetMission, 0);
+    // The manager's list is asked for again (a restore dropped it) and handed over: the first one is freed.
+    CheckInMgr::Inst().ClearData();
+    service.SetCheckIn(NowMs(), 1,
+                       CheckInService::Days({{50, 0}, {10, 0}, {15, 0}, {0, 2}, {20, 0}, {25, 1}, {100, 5}}));
+    CheckInMgr::MissionList fresh;
+    CheckInMgr::Inst().FetchDailyCheckinMissions([&](CheckInMgr::MissionList l) { fresh = l; });
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return fresh != nullptr; }));
+    std::weak_ptr<std::vector<CheckinMission>> first = view->missionList;
+    view->InitData(fresh);
+    EXPECT_TRUE(first.expired() || first.lock() == fresh);
+    EXPECT_EQ(TextOf(Cell(view, 1, "count")), "+50") << "redrawn at once";
+    EXPECT_EQ(view->targetMission, 0);
+
+    const int diamonds = Player::Inst().DiamondCnt();
+    ASSERT_TRUE(gui::TestDriver::Tap(view->checkInBtn));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + 50) << "the day of the list on screen";
+    EXPECT_TRUE((*fresh)[0].x_isReceived);
+    EXPECT_EQ(view->targetMission, -1);
+    gui::TestDriver::Tap(view->checkInBtn);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds + 50) << "taken once";
+}
+
 TEST_F(CheckInViewTest, MembershipChangingWhileOpenSwapsTheButtonsAtOnce) {
     DailyCheckInView* view = OpenCheckIn();
     ASSERT_NE(view, nullptr);

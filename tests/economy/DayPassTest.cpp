@@ -8,6 +8,7 @@
 #include "EconomyTestSupport.h"
 #include "economy/NovelDayPassMgr.h"
 #include "economy/NovelDayPassView.h"
+#include "economy/PurchaseMgr.h"
 #include "economy/PurchaseProductData.h"
 #include "engine/Settings.h"
 #include "model/HomeEvents.h"
@@ -43,6 +44,16 @@ protected:
     static int64_t EndOf(int id) {
         return LocalStorage::GetInt(LocalStorageKeys::GetDayPassBookEndTimeKey(id), -1);
     }
+
+    static void Deliver(const PurchaseProductPtr& product, const std::string& orderId) {
+        SDKMgr::DeliverNativeCallback(
+            "OnBuyResult", nlohmann::json{{"content_id", product->productId}, {"order_id", orderId}}.dump());
+    }
+    // A store that takes the request and does not answer.
+    class SilentStore : public SDKInterface {
+    public:
+        void RequestBuy(const std::string&) override {}
+    };
 
     int detailRefreshes = 0;
 };
@@ -102,12 +113,44 @@ TEST_F(DayPassTest, AFailedPurchaseLeavesTheOfferOpenAndASuccessForNoStoryGrants
     EXPECT_EQ(EndOf(101), -1);
     EXPECT_EQ(detailRefreshes, 0);
 
-    engine::EventBus::Inst().Send(BuyProductFinishEvent{true, PurchaseProductData::NovelDayPass(), 0});
+    // The failed request's story waits for no answer: a day pass delivered later has no story.
+    EXPECT_TRUE(PurchaseMgr::Inst().DayPassStories().empty());
+    Deliver(PurchaseProductData::NovelDayPass(), "GPA.nobody");
     EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "a day pass was bought for no story"));
     EXPECT_EQ(detailRefreshes, 0);
+    EXPECT_EQ(EndOf(101), -1);
     // Another product's success is no day pass.
     engine::EventBus::Inst().Send(BuyProductFinishEvent{true, PurchaseProductData::Diamonds_499(), 101});
     EXPECT_EQ(EndOf(101), -1);
+}
+
+TEST_F(DayPassTest, ALateDayPassAnswerGoesToTheStoryItsRequestWasFor) {
+    // A silent store: the pass for 101 waits out its two minutes, then diamonds are asked for.
+    SDKMgr::Inst().UseInterface(std::make_unique<SilentStore>());
+    BuyOn(Story(101));
+    env.RunSeconds(121);
+    PurchaseProduct::BuyProduct(PurchaseProductData::Diamonds_499(), PurchaseProductType::DiamondsProduct, 0);
+    env.RunFrames(2);
+    ASSERT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId,
+              PurchaseProductData::Diamonds_499()->productId);
+
+    // The store answers the pass at last: the story comes from its own request, not from the open one.
+    Deliver(PurchaseProductData::NovelDayPass(), "GPA.late-pass");
+    EXPECT_EQ(EndOf(101), serverTime + 86400);
+    EXPECT_EQ(Events("day_pass_buy_success")[0]["novelId"], 101);
+    EXPECT_TRUE(PurchaseMgr::Inst().DayPassStories().empty());
+    EXPECT_TRUE(PurchaseMgr::Inst().IsWaitingForStore()) << "the diamonds still wait";
+
+    // A pass asked for while the open request is another pass takes that one's story.
+    Deliver(PurchaseProductData::Diamonds_499(), "GPA.diamonds");
+    UIMgr::Inst().CloseView("NovelDayPassView");
+    UIMgr::Inst().CloseView("PurchaseSuccessView");
+    env.RunSeconds(1);
+    BuyOn(Story(202));
+    env.RunFrames(2);
+    UIMgr::Inst().CloseView("NovelDayPassView");
+    Deliver(PurchaseProductData::NovelDayPass(), "GPA.pass-202");
+    EXPECT_EQ(EndOf(202), serverTime + 86400);
 }
 
 TEST_F(DayPassTest, TheCloseButtonClosesTheOfferAfterItsAnimation) {

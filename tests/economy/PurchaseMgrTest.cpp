@@ -4,11 +4,13 @@
 // the process, the daily count and the analytics of a credited purchase.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "EconomyTestSupport.h"
 #include "economy/PurchaseMgr.h"
 #include "economy/PurchaseProductData.h"
+#include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "model/AppEvents.h"
 #include "model/GameData.h"
@@ -150,8 +152,10 @@ TEST_F(PurchaseMgrTest, EachKindOfAnswerCreditsOnlyWhatItShould) {
         {"no object", R"(["quillmoor_100874"])", 0, 0, false, "Purchase failed"},
         {"unknown product", R"({"content_id":"quillmoor_999999","order_id":"GPA.1"})", 0, 0, false,
          "Purchase failed"},
-        {"other product", Answer(c.Diamonds_999, "GPA.2"), 0, -1, true, ""},
-        {"bought bundle", Answer(c.Package_499, "GPA.3"), 0, -1, true, ""},
+        // Another request's answer is credited; the open request waits on for its own.
+        {"other product", Answer(c.Diamonds_999, "GPA.2"), 120, -1, true, ""},
+        {"bought bundle", Answer(c.Package_499, "GPA.3"), 60, -1, true, ""},
+        {"other product without an order id", R"({"content_id":"quillmoor_100877"})", 0, -1, true, ""},
         {"repeated order", Answer(c.Diamonds_499, "GPA.credited"), 0, -1, true, ""},
         {"the open product", Answer(c.Diamonds_499, "GPA.4"), 55, 1, false, ""},
         {"without an order id", R"({"content_id":"quillmoor_100874"})", 55, 1, false, ""},
@@ -182,13 +186,16 @@ TEST_F(PurchaseMgrTest, EachKindOfAnswerCreditsOnlyWhatItShould) {
         if (k.stillOpen) Deliver("");
         env.RunFrames(1);
     }
-    // With nothing open, even a well-formed answer for a pack credits nothing.
+    // With nothing open, an answer with a new order id is still credited (a store delivers every
+    // completed purchase); one without an order id cannot be told from a repeat and credits nothing.
     const int before = Player::Inst().DiamondCnt();
     finishes.clear();
     Deliver(Answer(c.Diamonds_499, "GPA.5"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), before + 55);
+    Deliver(R"({"content_id":"quillmoor_100874"})");
     Deliver("");
-    EXPECT_EQ(Player::Inst().DiamondCnt(), before);
-    EXPECT_TRUE(finishes.empty());
+    EXPECT_EQ(Player::Inst().DiamondCnt(), before + 55);
+    EXPECT_TRUE(finishes.empty()) << "no request of the screens ended";
     EXPECT_TRUE(env.Log().Contains("nothing is open"));
 }
 
@@ -262,8 +269,90 @@ TEST_F(PurchaseMgrTest, AStoreThatStaysSilentEndsTheWaitAfterTwoMinutesAndALateA
     env.RunFrames(2);
     EXPECT_EQ(asked.back(), "quillmoor_100872");
     EXPECT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId, "quillmoor_100872");
+    finishes.clear();
     Deliver(Answer(C().Tickets_199, "GPA.stale"));
-    EXPECT_EQ(Player::Inst().TicketCnt(), 7) << "the replaced request's answer credits nothing";
+    EXPECT_EQ(Player::Inst().TicketCnt(), 12) << "the replaced request's answer is credited";
+    EXPECT_TRUE(finishes.empty()) << "the diamonds' wait is not ended by the tickets";
+    ASSERT_TRUE(PurchaseMgr::Inst().GetOpenRequest());
+    EXPECT_EQ(PurchaseMgr::Inst().GetOpenRequest()->productId, "quillmoor_100872");
+    EXPECT_TRUE(PurchaseMgr::Inst().IsWaitingForStore());
+    Deliver(Answer(C().Diamonds_199, "GPA.diamonds"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 50);
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_EQ(finishes[0].product, C().Diamonds_199);
+}
+
+TEST_F(PurchaseMgrTest, TwoBuysOfThePackAcrossATimeOutAreBothCredited) {
+    OpenRequestFor(C().Diamonds_499);
+    env.RunSeconds(121);
+    OpenRequestFor(C().Diamonds_499);
+    // The slow store answers both at last, the first one late.
+    Deliver(Answer(C().Diamonds_499, "GPA.first"));
+    Deliver(Answer(C().Diamonds_499, "GPA.second"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 30 + 110);
+    EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 2);
+    EXPECT_EQ(nlohmann::json::parse(LocalStorage::GetString("DiamondsPayCheckHistory")).size(), 2u);
+    // And a repeat of either is refused.
+    Deliver(Answer(C().Diamonds_499, "GPA.first"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 140);
+}
+
+// A kill inside the credit stands for every write of it failing at once: the
+// balance's write fails here, and the store is then read again from its file.
+TEST_F(PurchaseMgrTest, ACreditThatCannotBeStoredLeavesNothingHalfWrittenAndTheRepeatedAnswerCreditsIt) {
+    OpenRequestFor(C().Diamonds_499);
+    const std::string answer = Answer(C().Diamonds_499, "GPA.kill");
+    engine::Preferences::Inst().SetWriteCheckForTests(
+        [](const std::string& key) { return key != LocalStorageKeys::CURRENT_DIAMONDS_COUNT; });
+    Deliver(answer);
+    engine::Preferences::Inst().SetWriteCheckForTests(nullptr);
+
+    // As the next start finds the store file.
+    engine::Preferences::Inst().Close();
+    Player::Inst().ReloadBalances();
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 30);
+    EXPECT_TRUE(PurchaseMgr::Inst().CreditedOrders().empty()) << "the order id is not remembered alone";
+    EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 0) << "nor the daily count";
+    EXPECT_FALSE(LocalStorage::GetString(LocalStorageKeys::PURCHASE_LOCAL_OPEN_REQUEST).empty())
+        << "the request is still open";
+    EXPECT_EQ(LocalStorage::GetUploadData().count(LocalStorageKeys::PURCHASE_DAILY_SUCCESS_COUNT), 0u)
+        << "no journal entry of the credit";
+    EXPECT_TRUE(finishes.empty());
+
+    // The store delivers the purchase again.
+    Deliver(answer);
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 85);
+    EXPECT_EQ(PurchaseMgr::Inst().CreditedOrders(), std::vector<std::string>{"GPA.kill"});
+    EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 1);
+    ASSERT_EQ(finishes.size(), 1u);
+    EXPECT_TRUE(finishes[0].result);
+    EXPECT_EQ(LocalStorage::GetUploadData().at(LocalStorageKeys::CURRENT_DIAMONDS_COUNT), "85")
+        << "the credit is journalled for the upload with it";
+}
+
+TEST_F(PurchaseMgrTest, AWalletCreditPastItsRangeTakesTheWholeAnswerBack) {
+    Player::Inst().DiamondCnt(std::numeric_limits<int32_t>::max() - 10);
+    OpenRequestFor(C().Diamonds_499);
+    Deliver(Answer(C().Diamonds_499, "GPA.full"));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), std::numeric_limits<int32_t>::max() - 10);
+    EXPECT_TRUE(PurchaseMgr::Inst().CreditedOrders().empty());
+    EXPECT_EQ(PurchaseMgr::Inst().GetTodayTotalPurchaseCount(), 0);
+    EXPECT_TRUE(finishes.empty());
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "past the balance's range"));
+}
+
+TEST_F(PurchaseMgrTest, TheStoresAnswerReachesTheLogOnlyMasked) {
+    OpenRequestFor(C().Diamonds_499);
+    Deliver(nlohmann::json{
+        {"content_id", C().Diamonds_499->productId},
+        {"order_id", "GPA.masked"},
+        {"purchase_token", "tok-never-in-the-log-42"},
+        {"revenue", "4.99"},
+        {"content_type",
+         "USD"}}.dump());
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 85);
+    EXPECT_TRUE(env.Log().Contains("onPayCallback json is "));
+    EXPECT_FALSE(env.Log().Contains("tok-never-in-the-log-42")) << env.Log().Dump();
 }
 
 TEST_F(PurchaseMgrTest, AStoredOpenRequestIsSettledByItsAnswerInALaterRun) {

@@ -3,6 +3,7 @@
 // two-minute cool-down counted from the take.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "EconomyTestSupport.h"
@@ -11,6 +12,7 @@
 #include "economy/RewardGetBaseView.h"
 #include "economy/RewardMgr.h"
 #include "economy/WatchAdGetDiamondItem.h"
+#include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "gui/Controller.h"
 #include "gui/GComponent.h"
@@ -144,6 +146,79 @@ TEST_F(RewardMgrTest, APushRewardIsOfferedOnceAtATimeAndItsTakeCreditsAndClearsW
     env.RunFrames(1);
     RewardMgr::Inst().CheckPushReward();
     EXPECT_EQ(Reward(), nullptr) << "nothing left to offer";
+}
+
+// A kill inside the take stands for the balance's write failing: the store read
+// again from its file still holds the reward, and the next take credits it.
+TEST_F(RewardMgrTest, APushRewardWhoseCreditCannotBeStoredStaysForTheNextTake) {
+    SDKMgr::DeliverNativeCallback("ReceivedPushMsg", R"({"ticket_cnt":"3","diamond_cnt":"4"})");
+    RewardMgr::Inst().CheckPushReward();
+    ASSERT_NE(Reward(), nullptr);
+    engine::Preferences::Inst().SetWriteCheckForTests(
+        [](const std::string& key) { return key != LocalStorageKeys::CURRENT_TICKETS_COUNT; });
+    Take();
+    engine::Preferences::Inst().SetWriteCheckForTests(nullptr);
+
+    engine::Preferences::Inst().Close();
+    Player::Inst().ReloadBalances();
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 30) << "no half of the reward";
+    EXPECT_EQ(Player::Inst().TicketCnt(), 2);
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::PUSH_DIAMOND_CNT, 0), 4) << "the reward still waits";
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::PUSH_TICKET_CNT, 0), 3);
+
+    env.RunFrames(2);
+    RewardMgr::Inst().CheckPushReward();
+    ASSERT_NE(Reward(), nullptr);
+    Take();
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 34);
+    EXPECT_EQ(Player::Inst().TicketCnt(), 5);
+    EXPECT_TRUE(LocalStorage::GetString(LocalStorageKeys::PUSH_DIAMOND_CNT).empty());
+}
+
+TEST_F(RewardMgrTest, PushCountsAboveTheBoundAreRefusedAndNoBalanceWraps) {
+    struct Case {
+        const char* name;
+        const char* push;
+        int32_t diamondsBefore;
+        int32_t diamonds, tickets;  // after the take; -1: nothing offered
+    };
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"at the bound", R"({"diamond_cnt":"100000"})", 30, 100030, 2},
+        {"above the bound", R"({"diamond_cnt":"100001"})", 30, -1, -1},
+        {"the largest count", R"({"diamond_cnt":"2147483647","ticket_cnt":"2147483647"})", 30, -1, -1},
+        {"one refused, one taken", R"({"diamond_cnt":"2147483647","ticket_cnt":"3"})", 30, 30, 5},
+        {"a credit past the balance's range", R"({"diamond_cnt":"55"})", max - 10, max - 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Preferences::Inst().DeleteAll();
+        Player::Inst().ReloadBalances();
+        Player::Inst().DiamondCnt(c.diamondsBefore);
+        SDKMgr::DeliverNativeCallback("ReceivedPushMsg", c.push);
+        RewardMgr::Inst().CheckPushReward();
+        if (c.diamonds < 0) {
+            EXPECT_EQ(Reward(), nullptr);
+            EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, "; refused"));
+            continue;
+        }
+        ASSERT_NE(Reward(), nullptr);
+        Take();
+        EXPECT_EQ(Player::Inst().DiamondCnt(), c.diamonds);
+        EXPECT_EQ(Player::Inst().TicketCnt(), c.tickets);
+        EXPECT_GE(Player::Inst().DiamondCnt(), 0);
+        env.RunFrames(2);
+        if (Reward()) UIMgr::Inst().CloseView("RewardGetBaseView");
+        env.RunFrames(2);
+    }
+    // The bound is a setting.
+    engine::Preferences::Inst().DeleteAll();
+    Player::Inst().ReloadBalances();
+    engine::Settings::Inst().Set("reward.push.max", "10");
+    SDKMgr::DeliverNativeCallback("ReceivedPushMsg", R"({"diamond_cnt":"11"})");
+    RewardMgr::Inst().CheckPushReward();
+    EXPECT_EQ(Reward(), nullptr);
+    engine::Settings::Inst().Set("reward.push.max", "100000");
 }
 
 TEST_F(RewardMgrTest, APushRewardIsCheckedOnResumeOnlyOnTheHomeWindowOrTheReaderAndOfferedAgainIfDropped) {

@@ -206,4 +206,83 @@ TEST_F(PreferencesTest, WritesThatReturnedSurviveSigkill) {
     EXPECT_GE(journal.size(), reported.size() / 2);
 }
 
+TEST_F(PreferencesTest, ATransactionStoresAllItsWritesOrNone) {
+    struct Case {
+        const char* name;
+        bool failInner;  // a write inside the inner pair fails
+        bool rollBack;   // the outer pair is rolled back
+        bool stored;
+    };
+    const Case cases[] = {
+        {"committed", false, false, true},
+        {"an inner write failed", true, false, false},
+        {"rolled back", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Prefs().DeleteAll());
+        ASSERT_TRUE(Prefs().ClearJournal());
+        Prefs().SetWriteCheckForTests([&](const std::string& key) { return !(c.failInner && key == "c"); });
+        ASSERT_TRUE(Prefs().BeginTransaction());
+        EXPECT_TRUE(Prefs().InTransaction());
+        ASSERT_TRUE(Prefs().SetStringJournaled("a", "1"));
+        ASSERT_TRUE(Prefs().BeginTransaction());
+        Prefs().SetString("b", "2");
+        Prefs().SetStringJournaled("c", "3");
+        EXPECT_EQ(Prefs().CommitTransaction(), !c.failInner) << "an inner commit answers for the whole";
+        EXPECT_TRUE(Prefs().InTransaction()) << "only the outer commit ends it";
+        EXPECT_EQ(Prefs().GetString("a"), "1") << "read back inside it";
+        if (c.rollBack) Prefs().RollbackTransaction();
+        EXPECT_EQ(Prefs().CommitTransaction(), c.stored);
+        EXPECT_FALSE(Prefs().InTransaction());
+        Prefs().SetWriteCheckForTests(nullptr);
+        Prefs().Close();
+        ASSERT_TRUE(Prefs().Open(StorePath()));
+        EXPECT_EQ(Prefs().GetString("a"), c.stored ? "1" : "");
+        EXPECT_EQ(Prefs().GetString("b"), c.stored ? "2" : "");
+        EXPECT_EQ(Prefs().JournalEntries().size(), c.stored ? 2u : 0u);
+    }
+    // Leaving a scope without its commit stores nothing either.
+    {
+        PreferencesTransaction transaction;
+        Prefs().SetStringJournaled("d", "4");
+    }
+    EXPECT_FALSE(Prefs().InTransaction());
+    EXPECT_EQ(Prefs().GetString("d"), "");
+}
+
+TEST_F(PreferencesTest, AProcessKilledInsideATransactionLeavesNoneOfItsWrites) {
+    ASSERT_TRUE(Prefs().SetStringJournaled("before", "kept"));
+    Prefs().Close();  // the child must not share the parent's connection
+    const std::string path = StorePath();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        Preferences& p = Preferences::Inst();
+        if (!p.Open(path) || !p.BeginTransaction()) ::_exit(3);
+        for (int i = 0; i < 3; ++i)
+            if (!p.SetStringJournaled("in" + std::to_string(i), "half")) ::_exit(4);
+        const char done = 1;
+        if (::write(fds[1], &done, 1) != 1) ::_exit(5);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char done = 0;
+    ASSERT_EQ(::read(fds[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_TRUE(Prefs().Open(path));
+    EXPECT_EQ(Prefs().GetString("before"), "kept");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Prefs().GetString("in" + std::to_string(i)), "") << i;
+    EXPECT_EQ(Prefs().JournalEntries().size(), 1u);
+    EXPECT_TRUE(Prefs().SetString("after", "writable")) << "no lock of the dead process remains";
+}
+
 }  // namespace

@@ -54,6 +54,14 @@ TEST(ReadGmControlJumpInputTest, OnlyDigitsNamingAChapterOfTheStory) {
     EXPECT_EQ(ReadGmControl::ParseJumpChapter("3", nullptr), std::nullopt);
 }
 
+// Where the debug panel's commands work (a debug build, or its password given in this run).
+struct ToolsUnlocked {
+    explicit ToolsUnlocked(bool* allowed) {
+        ReadGmControl::commandsAllowed.Fill([allowed] { return *allowed; });
+    }
+    ~ToolsUnlocked() { ReadGmControl::commandsAllowed.Clear(); }
+};
+
 class ReadGmControlTest : public readertest::ReaderTest {
 protected:
     void SetUp() override {
@@ -61,6 +69,8 @@ protected:
         std::filesystem::copy(engine::AssetsDir() + "/ui/NovelLoading", assets.Path() + "/ui/NovelLoading",
                               std::filesystem::copy_options::recursive);
     }
+    bool allowed = true;
+    ToolsUnlocked unlocked{&allowed};
     NovelPtr Story() {
         auto novel = storytest::MakeNovel(71);
         for (const char* n : {"1", "2", "3"}) {
@@ -107,6 +117,36 @@ TEST_F(ReadGmControlTest, TheSwitchIsReadOnceWhenTheReaderStarts) {
     LocalStorage::SetBool(LocalStorageKeys::GM_SWITCH_ON, false);
     env.RunFrames(5);
     EXPECT_TRUE(Overlay()->gmInfo->Visible()) << "a change shows at the next start";
+}
+
+TEST_F(ReadGmControlTest, WhereTheToolsAreLockedTheSwitchAloneShowsNothingAndJumpsNowhere) {
+    LocalStorage::SetBool(LocalStorageKeys::GM_SWITCH_ON, true);
+    NovelMgr::Inst().SaveNovelProgressToDB(71, 1, "1");
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "locked" : "no owner of the slot");
+        if (!filled) ReadGmControl::commandsAllowed.Clear();
+        allowed = false;
+        ASSERT_NE(Enter(Story(), Dir()), nullptr);
+        ASSERT_TRUE(WaitDone("1"));
+        EXPECT_FALSE(Overlay()->gmInfo->Visible());
+        EXPECT_EQ(gui::TestDriver::Find("ReadView/gmInfo/jumpBtn"), nullptr);
+        UIMgr::Inst().CloseView("ReadView");
+        env.RunFrames(2);
+        if (!filled) ReadGmControl::commandsAllowed.Fill([this] { return allowed; });
+    }
+
+    // Shown while the tools were open, then locked (as in a release build): the jump does nothing.
+    allowed = true;
+    ASSERT_NE(Enter(Story(), Dir()), nullptr);
+    ASSERT_TRUE(WaitDone("1"));
+    ASSERT_TRUE(gui::TestDriver::TypeText("ReadView/gmInfo/chapterInputTxt", "3"));
+    ASSERT_TRUE(gui::TestDriver::TypeText("ReadView/gmInfo/chatIdInputTxt", "1001"));
+    allowed = false;
+    ASSERT_TRUE(gui::TestDriver::Tap("ReadView/gmInfo/jumpBtn"));
+    env.RunFrames(2);
+    EXPECT_TRUE(UIMgr::Inst().CheckViewOpen("ReadView"));
+    EXPECT_EQ(LocalStorage::GetInt(LocalStorageKeys::GetChapterIndexKey(71)), 1);
+    EXPECT_TRUE(env.Log().Contains("the debug tools are locked"));
 }
 
 TEST_F(ReadGmControlTest, AJumpSavesThePositionAndReopensTheStoryThroughItsLoadingScreen) {
@@ -176,6 +216,8 @@ protected:
         ViewFactory::Register<ChatReadDialogControl>("ChatReadDialogControl");
         ViewFactory::Register<ChatReadGmControl>("ChatReadGmControl");
     }
+    bool allowed = true;
+    ToolsUnlocked unlocked{&allowed};
     std::string Dir() {
         Json chats = {{"1", Chat(1, {{"content", "Night falls on the stairwell."}})}};
         return StoryDir("novel_205", Chapter(1, chats));
@@ -189,6 +231,16 @@ TEST_F(ChatReadGmControlTest, JumpsThroughTheChatStoryManager) {
     ASSERT_TRUE(env.RunUntil([] { return UIMgr::Inst().CheckViewOpen("ChatReadView"); }));
     env.RunFrames(3);
     ASSERT_NE(gui::TestDriver::Find("ChatReadView/gmInfo/jumpBtn"), nullptr) << "shown with the switch on";
+    // Locked after it showed: the chat reader's jump refuses too.
+    allowed = false;
+    ASSERT_TRUE(gui::TestDriver::TypeText("ChatReadView/gmInfo/chapterInputTxt", "2"));
+    ASSERT_TRUE(gui::TestDriver::TypeText("ChatReadView/gmInfo/chatIdInputTxt", "1"));
+    ASSERT_TRUE(gui::TestDriver::Tap("ChatReadView/gmInfo/jumpBtn"));
+    env.RunFrames(2);
+    EXPECT_TRUE(UIMgr::Inst().CheckViewOpen("ChatReadView"));
+    allowed = true;
+    for (const char* field : {"chapterInputTxt", "chatIdInputTxt"})
+        gui::TestDriver::Find<gui::GTextInput>(std::string("ChatReadView/gmInfo/") + field)->SetText("");
     ASSERT_TRUE(gui::TestDriver::TypeText("ChatReadView/gmInfo/chapterInputTxt", "3"));
     ASSERT_TRUE(gui::TestDriver::TypeText("ChatReadView/gmInfo/chatIdInputTxt", "1001"));
     ASSERT_TRUE(gui::TestDriver::Tap("ChatReadView/gmInfo/jumpBtn"));

@@ -13,6 +13,7 @@
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/PackageServer.h"
+#include "story/StorySlots.h"
 #include "support/PumpUntil.h"
 
 namespace {
@@ -91,6 +92,61 @@ TEST_F(TxtReaderTest, UnlockTestFollowsVipThenDiamondThenTicketPrices) {
         if (c.boughtTicket) Player::Inst().ConsumeTicket(id, chapter.chapterId, 1);
         EXPECT_EQ(TxtNovelMgr::Inst().CheckChapterUnlock(chapter), c.unlocked);
     }
+}
+
+// A price the catalogue record leaves out is unknown, not 0: only prices given as 0 open a vip chapter.
+TEST_F(TxtReaderTest, APriceTheRecordLeavesOutKeepsTheVipChapterLockedAndOffersNothing) {
+    struct Case {
+        const char* name;
+        const char* record;
+        bool unlocked;
+        bool offered;  // a locked chapter's unlock dialog opens
+    };
+    const Case cases[] = {
+        {"both prices given as 0", R"({"id":1,"diamondCount":0,"ticketCount":0})", true, false},
+        {"no prices at all", R"({"id":1})", false, false},
+        {"prices given as null", R"({"id":1,"diamondCount":null,"ticketCount":null})", false, false},
+        {"only a ticket price of 0", R"({"id":1,"ticketCount":0})", false, false},
+        {"only a diamond price of 0", R"({"id":1,"diamondCount":0})", false, false},
+        {"only a ticket price", R"({"id":1,"ticketCount":2})", false, false},
+        {"only a diamond price", R"({"id":1,"diamondCount":5})", false, true},
+        {"a ticket price with diamonds 0", R"({"id":1,"diamondCount":0,"ticketCount":2})", false, true},
+    };
+    int opened = 0;
+    StorySlots::initTxtChapterUnlockView = [&](gui::UIPanel*, const NovelPtr&, const TextNovelChapter&,
+                                               std::function<void()>) { ++opened; };
+    int id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Novel record;
+        record.FromJson(nlohmann::json::parse(c.record));
+        NovelPtr novel = Story(++id, 2);
+        novel->diamondCount = record.diamondCount;
+        novel->ticketCount = record.ticketCount;
+        novel->hasDiamondCount = record.hasDiamondCount;
+        novel->hasTicketCount = record.hasTicketCount;
+        TextNovelChapter chapter = (*TxtNovelMgr::Inst().chapterList)[1];
+        chapter.vip = 1;
+        const int diamonds = Player::Inst().DiamondCnt();
+        const int tickets = Player::Inst().TicketCnt();
+        EXPECT_EQ(TxtNovelMgr::Inst().CheckChapterUnlock(chapter), c.unlocked);
+        if (!c.unlocked) {
+            opened = 0;
+            TxtNovelMgr::Inst().OpenChapterUnlockView(chapter, nullptr);
+            EXPECT_EQ(opened, c.offered ? 1 : 0);
+            UIMgr::Inst().CloseView("TxtChapterUnlockView");
+            env.RunFrames(2);
+        }
+        if (!c.unlocked && !c.offered) {
+            EXPECT_FALSE(TxtNovelMgr::Inst().BuyChapter(chapter));
+            EXPECT_TRUE(env.Log().Contains("carries no price"));
+        }
+        if (!c.offered) {
+            EXPECT_EQ(Player::Inst().DiamondCnt(), diamonds) << "nothing is sold";
+            EXPECT_EQ(Player::Inst().TicketCnt(), tickets);
+        }
+    }
+    StorySlots::initTxtChapterUnlockView = nullptr;
 }
 
 TEST_F(TxtReaderTest, BuyingSpendsTheStoryPriceOnceAndRefusesAShortBalance) {

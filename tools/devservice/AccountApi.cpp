@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Codec.h"
+#include "JsonDepth.h"
 
 namespace devservice {
 
@@ -12,6 +13,8 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t MIN_SECRET = 16;
+// Deeper data than any saved state has: the merge and the store copy values recursively.
+constexpr size_t MAX_UPLOAD_DEPTH = 64;
 constexpr size_t MAX_SECRET = 512;
 
 std::string Lower(std::string s) {
@@ -98,6 +101,8 @@ ApiAnswer AccountApi::Login(const Params& p, const std::string& proofHeader) {
 }
 
 ApiAnswer AccountApi::Upload(const std::string& body) {
+    if (JsonNestingDepth(body) > MAX_UPLOAD_DEPTH)
+        return ApiAnswer::Fail(ERR_BAD_BODY, "the upload nests deeper than 64 levels");
     json request;
     try {
         request = json::parse(body);
@@ -127,6 +132,8 @@ ApiAnswer AccountApi::Upload(const std::string& body) {
     if (behind && cloud.lastDevice != device) return ApiAnswer::Ok(otherDevice);
 
     auto decoded = Base64Decode(request["data"].get<std::string>());
+    if (decoded && JsonNestingDepth(*decoded) > MAX_UPLOAD_DEPTH)
+        return ApiAnswer::Fail(ERR_BAD_BODY, "the upload's data nests deeper than 64 levels");
     json changes;
     if (decoded) {
         try {
