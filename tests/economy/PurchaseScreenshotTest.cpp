@@ -151,6 +151,8 @@ TEST_F(PurchaseScreenshotTest, MyPagesFreeTicketWidgetShowsItsCountdownOrItsClai
     EXPECT_GT(Count(680, 628, 24, 24, CORAL, 50), 100) << "the red point";
     EXPECT_GT(Count(190, 424, 200, 48, {255, 244, 232}, 40), 300) << "the title";
     EXPECT_GT(Count(190, 476, 280, 48, {185, 169, 214}, 40), 300) << "the line below it";
+    // Shrunk to fit, it ends before the countdown instead of running under it.
+    EXPECT_EQ(Count(470, 476, 12, 48, {185, 169, 214}, 40), 0) << "the line's end";
 }
 
 }  // namespace
