@@ -3,11 +3,17 @@
 
 #include <cstdlib>
 
+#include "Art.h"
 #include "ReaderTestSupport.h"
 #include "account/Player.h"
 #include "gui/FontManager.h"
+#include "reader/ReadDialogControl.h"
+#include "reader/ReadNameInputDialog.h"
+#include "reader/RoleSubComponent.h"
+#include "storage/ResCacheMgrBase.h"
 #include "story/StorySlots.h"
 #include "support/Screenshot.h"
+#include "ui/ResLoader.h"
 
 namespace {
 
@@ -54,13 +60,38 @@ TEST_F(ReadBoxesScreenshotTest, APaidAndAFreeOptionUnderTheNarrationWithTheBalan
     EXPECT_GT(Varied(24, 136, 180, 52), 300) << "the balance in the bar";
 }
 
-TEST_F(ReadBoxesScreenshotTest, TheNameBoxAsksForTheLeadingRolesName) {
+// The name box shows the character it names, in its current look, above the panel.
+TEST_F(ReadBoxesScreenshotTest, TheNameBoxAsksForTheLeadingRolesNameOverHerFigure) {
     Json chats = {{"1", Chat(4, {{"role_id", "1110001"}, {"content", ""}})},
                   {"2", Chat(1, {{"content", "On."}})}};
-    ASSERT_TRUE(Enter(storytest::MakeNovel(91), StoryDir("novel_91", Story(chats))));
+    const Json roles = {{"1110001",
+                         {{"name", "Wren"},
+                          {"body", "b_01_1"},
+                          {"cloth", "raincoat_1"},
+                          {"hair", "braid_1"},
+                          {"multiple_skin", "0"},
+                          {"gender", "female"}}}};
+    const std::string dir = "images/role/1110001/";
+    auto files = Chapter(0, chats);
+    files["config/story_cfg_role.json"] = roles.dump();
+    files[dir + "body/b_01_1.png"] = samplegen::Art::Body("1", 1);
+    files[dir + "face/neutral_1.png"] = samplegen::Art::Face("neutral", "1");
+    files[dir + "cloth/raincoat_1.png"] = samplegen::Art::Cloth("raincoat", "1");
+    files[dir + "hair/braid_1.png"] = samplegen::Art::Hair("braid", "1");
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
+    ReadMainControl* engine = Enter(storytest::MakeNovel(91), StoryDir("novel_91", files));
+    ASSERT_TRUE(engine);
     ASSERT_TRUE(WaitDone("1"));
     env.RunSeconds(1);
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
+    ReadNameInputDialog* box = engine->dialogControl->inputDialog.get();
+    ASSERT_TRUE(box && box->role);
+    EXPECT_EQ(box->role->roleId, "1110001");
+    EXPECT_EQ(box->role->hadLoadCount, 4);
     Shoot("read_name_input.png");
+    EXPECT_GT(screen.Count(250, 200, 250, 400, {150, 60, 40}, 30), 5000)
+        << "her braided hair above the panel";
+    EXPECT_GT(screen.Count(200, 480, 350, 120, {240, 200, 40}, 30), 10000) << "her raincoat above the panel";
     EXPECT_GT(Varied(100, 600, 550, 60), 1000) << "the title";
     EXPECT_GT(Varied(120, 760, 510, 90), 1000) << "the suggested name in its field";
     EXPECT_GT(Varied(230, 940, 290, 90), 2000) << "the confirm button";

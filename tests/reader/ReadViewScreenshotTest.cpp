@@ -163,6 +163,8 @@ TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
     EXPECT_GT(Varied(0, 120, 750, 300), 20000) << "the harbour sky, with the rain over it";
     EXPECT_GT(Varied(330, 420, 380, 420), 20000) << "Orrin on the right";
     EXPECT_LT(Varied(0, 420, 200, 400), Varied(400, 420, 200, 400)) << "nobody on the left";
+    // The speech box is opaque: Orrin's jacket does not show through its lower right corner.
+    EXPECT_EQ(screen.Count(440, 860, 240, 50, {255, 250, 242}, 6), 240 * 50) << "the box over Orrin";
     // The rain's streaks are lighter than the dusk behind them: the sky is brighter than without rain.
     EXPECT_GT(Mean(0, 120, 750, 300, 2), 40) << "the sky is not black";
 }
