@@ -115,6 +115,7 @@ TEST_F(InteractiveBoxesTest, NamesChoicesTheTimedPickAndTheEndPageOfTheSampleSto
     EXPECT_EQ(Text(box + "selectTitleTxt"), "Select Your Name.");
     auto* input = gui::TestDriver::Find<gui::GTextInput>(box + "nameInputTxt");
     ASSERT_TRUE(input);
+    EXPECT_EQ(input->Text(), "Wren") << "the line proposes a name";
     input->SetText("");
     ASSERT_TRUE(gui::TestDriver::TypeText(box + "nameInputTxt", "orrin"));
     ASSERT_TRUE(Tap(box + "confirmBtn"));

@@ -122,7 +122,7 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     ASSERT_TRUE(screen.Open());
-    Json chats = {{"1", Chat(0, {{"content", "The Lantern Keeper\nChapter 1: Arrival"}})}};
+    Json chats = {{"1", Chat(0, {{"content", "The Lantern Keeper\nPrologue: Arrival"}})}};
     ASSERT_TRUE(Enter(storytest::MakeNovel(72), StoryDir("novel_72", Chapter(0, chats))));
     ASSERT_TRUE(WaitDone("1"));
     env.RunSeconds(3);
