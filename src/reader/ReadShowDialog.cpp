@@ -1,5 +1,7 @@
 #include "reader/ReadShowDialog.h"
 
+#include <vector>
+
 #include "account/Player.h"
 #include "economy/PurchaseMgr.h"
 #include "engine/EventBus.h"
@@ -141,6 +143,17 @@ void ReadShowDialog::InitOptions() {
         gui::GObject* node = optionList->AddItemFromPool();
         if (node) SetOptionListItem(i, node, true);
     }
+    // The list places its items by their scaled size: place them at full size, so the bars keep
+    // their gap once the pop-in tween has grown them back.
+    std::vector<gui::Vec2> scales;
+    for (int i = 0; i < optionList->NumChildren(); ++i) {
+        gui::GObject* item = optionList->GetChildAt(i);
+        scales.push_back({item->ScaleX(), item->ScaleY()});
+        item->SetScale(1, 1);
+    }
+    optionList->UpdateLayout();
+    for (int i = 0; i < optionList->NumChildren(); ++i)
+        optionList->GetChildAt(i)->SetScale(scales[i].x, scales[i].y);
 }
 
 void ReadShowDialog::SetOptionListItem(int index, gui::GObject* node, bool showAction) {

@@ -7,8 +7,10 @@
 #include "ReaderTestSupport.h"
 #include "account/Player.h"
 #include "gui/FontManager.h"
+#include "gui/GList.h"
 #include "reader/ReadDialogControl.h"
 #include "reader/ReadNameInputDialog.h"
+#include "reader/ReadShowDialog.h"
 #include "reader/RoleSubComponent.h"
 #include "storage/ResCacheMgrBase.h"
 #include "story/StorySlots.h"
@@ -50,10 +52,18 @@ TEST_F(ReadBoxesScreenshotTest, APaidAndAFreeOptionUnderTheNarrationWithTheBalan
         {"7",
          {{"a", {{"content", "Wave the boat in."}, {"next_id", "2"}}},
           {"b", {{"content", "Light a silver lantern for it."}, {"next_id", "2"}, {"price", "15"}}}}}};
-    ASSERT_TRUE(Enter(storytest::MakeNovel(90), StoryDir("novel_90", Story(chats, selects))));
+    ReadMainControl* engine = Enter(storytest::MakeNovel(90), StoryDir("novel_90", Story(chats, selects)));
+    ASSERT_TRUE(engine);
     ASSERT_TRUE(WaitDone("1"));
     env.RunSeconds(1.2);
     Shoot("read_choice.png");
+    // The bars stand apart by the list's gap once they have popped in.
+    auto* box = dynamic_cast<ReadShowDialog*>(engine->dialogControl->nowDialog);
+    ASSERT_TRUE(box && box->optionList && box->optionList->NumChildren() == 2);
+    gui::GObject* first = box->optionList->GetChildAt(0);
+    gui::GObject* second = box->optionList->GetChildAt(1);
+    EXPECT_FLOAT_EQ(first->ScaleY(), 1);
+    EXPECT_GE(second->Y() - (first->Y() + first->Height()), 12) << "a gap between the bars";
     EXPECT_GT(Varied(80, 600, 590, 200), 2000) << "the narration text";
     EXPECT_GT(Varied(60, 840, 620, 84), 3000) << "the free option";
     EXPECT_GT(Varied(60, 948, 620, 84), 3000) << "the paid option with its price";
