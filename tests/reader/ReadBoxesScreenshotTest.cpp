@@ -133,6 +133,31 @@ TEST_F(ReadBoxesScreenshotTest, TheEndPageShowsTheCoverAndItsThreeActions) {
     EXPECT_GT(Varied(95, 900, 560, 190), 6000) << "replay, home and share";
 }
 
+// With a story to recommend, its caption stands whole above the cover and Play below it.
+TEST_F(ReadBoxesScreenshotTest, TheEndPageRecommendsAStoryWithItsCaptionAndPlay) {
+    Json chats = {{"1", Chat(1, {{"content", "The End."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(95), StoryDir("novel_95", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    NovelPtr next = storytest::MakeNovel(96);
+    StorySlots::getHomeSectionNovels = [next] { return std::vector<NovelPtr>{next}; };
+    ReadOverView::Open(NovelType::Interactive);
+    env.RunSeconds(1);
+    StorySlots::getHomeSectionNovels = nullptr;
+    Shoot("read_over_view_recommend.png");
+    const qmtest::Pixel caption{0xFF, 0xE7, 0xB0};
+    // The caption's text runs across most of its line, not just its middle.
+    EXPECT_GT(screen.Count(262, 292, 44, 32, caption, 60), 20) << "the caption's start";
+    EXPECT_GT(screen.Count(444, 292, 44, 32, caption, 60), 20) << "the caption's end";
+    EXPECT_GT(Varied(285, 730, 180, 72), 1500) << "the Play badge";
+    gui::GObject* play = gui::TestDriver::Find("ReadOverView/playBtn");
+    gui::GObject* line = gui::TestDriver::Find("ReadOverView/playBtn/caption");
+    gui::GObject* frame = gui::TestDriver::Find("ReadOverView/coverFrame");
+    ASSERT_TRUE(play && line && frame);
+    EXPECT_LE(play->Y() + line->Y() + line->Height(), frame->Y())
+        << "the card's frame leaves the caption whole";
+    EXPECT_GE(line->Y(), 0) << "the caption stands inside its button";
+}
+
 TEST_F(ReadBoxesScreenshotTest, TheSettingsPopupShowsBothSwitchesShareAndClose) {
     Json chats = {{"1", Chat(1, {{"content", "Line."}})}};
     ASSERT_TRUE(Enter(storytest::MakeNovel(94), StoryDir("novel_94", Story(chats))));
