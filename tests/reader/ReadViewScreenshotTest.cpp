@@ -250,6 +250,8 @@ TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
     EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
     EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
     EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
+    // The panel's top is opaque: Orrin's trousers below the carousel do not show through it.
+    EXPECT_EQ(screen.Count(290, 1052, 170, 24, {255, 255, 255}, 4), 170 * 24) << "the panel over his legs";
 }
 
 }  // namespace
