@@ -118,6 +118,9 @@ TEST_F(ReadBoxesScreenshotTest, TheBarSlidesInWithTheTitleAndTheBannerShowsItsNo
     Shoot("read_bar_banner.png");
     EXPECT_GT(Varied(140, 44, 470, 80), 1500) << "the title and chapter text";
     EXPECT_GT(Varied(70, 204, 610, 64), 2000) << "the pay banner";
+    // The ticket note carries the gold ticket, not the blue diamond.
+    EXPECT_EQ(screen.Count(81, 216, 48, 40, {80, 180, 250}, 50), 0) << "no diamond on a ticket note";
+    EXPECT_GT(screen.Count(81, 216, 48, 40, {250, 200, 60}, 50), 300) << "the ticket on the banner";
     EXPECT_GT(Varied(60, 720, 630, 200), 2000) << "the speech box";
 }
 
