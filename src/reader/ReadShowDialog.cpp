@@ -1,7 +1,5 @@
 #include "reader/ReadShowDialog.h"
 
-#include <vector>
-
 #include "account/Player.h"
 #include "economy/PurchaseMgr.h"
 #include "engine/EventBus.h"
@@ -17,6 +15,7 @@
 #include "model/ReadEvents.h"
 #include "platform/SensorsService.h"
 #include "reader/ReadOptionClickAnim.h"
+#include "reader/ReadOptionLayout.h"
 #include "reader/ReadTimeLimitProgressCom.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
@@ -143,17 +142,7 @@ void ReadShowDialog::InitOptions() {
         gui::GObject* node = optionList->AddItemFromPool();
         if (node) SetOptionListItem(i, node, true);
     }
-    // The list places its items by their scaled size: place them at full size, so the bars keep
-    // their gap once the pop-in tween has grown them back.
-    std::vector<gui::Vec2> scales;
-    for (int i = 0; i < optionList->NumChildren(); ++i) {
-        gui::GObject* item = optionList->GetChildAt(i);
-        scales.push_back({item->ScaleX(), item->ScaleY()});
-        item->SetScale(1, 1);
-    }
-    optionList->UpdateLayout();
-    for (int i = 0; i < optionList->NumChildren(); ++i)
-        optionList->GetChildAt(i)->SetScale(scales[i].x, scales[i].y);
+    readoptions::LayOutAtFullSize(optionList);
 }
 
 void ReadShowDialog::SetOptionListItem(int index, gui::GObject* node, bool showAction) {

@@ -11,7 +11,9 @@
 #include "gui/UIPackage.h"
 #include "reader/ReadClothRoomView.h"
 #include "reader/ReadMessageDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadRoleSelectDialog.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
@@ -97,6 +99,13 @@ TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
     EXPECT_GT(Varied(100, 180, 550, 80), 1500) << "the thread's title";
     EXPECT_GT(Varied(200, 300, 380, 120), 1500) << "the first bubble";
     EXPECT_GT(Varied(100, 660, 550, 160), 1500) << "the two options, the paid one with its price";
+    // A paid option is on screen: the balance it would be charged from shows.
+    EXPECT_TRUE(Engine()->readTopUIControl->diamondInfoToken->Visible());
+    EXPECT_GT(screen.Count(24, 136, 180, 52, {80, 180, 250}, 50), 100) << "the diamond balance in the bar";
+    ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(box->dialogList->NumChildren() - 2)));
+    env.RunSeconds(1);
+    EXPECT_FALSE(Engine()->readTopUIControl->diamondInfoToken->Visible())
+        << "gone once the free option is taken";
 }
 
 TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) {
@@ -117,6 +126,13 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
     EXPECT_GT(Varied(75, 370, 600, 56), 800) << "the caller's name";
     EXPECT_GT(Varied(60, 840, 630, 170), 1500) << "the self line";
     EXPECT_GT(Varied(80, 1040, 590, 180), 1500) << "the two options";
+    EXPECT_TRUE(Engine()->readTopUIControl->diamondInfoToken->Visible());
+    EXPECT_GT(screen.Count(24, 136, 180, 52, {80, 180, 250}, 50), 100) << "the diamond balance in the bar";
+    gui::GList* options = Engine()->dialogControl->phoneDialog->optionList;
+    ASSERT_TRUE(options && options->NumChildren() == 2);
+    EXPECT_GE(options->GetChildAt(1)->Y() - (options->GetChildAt(0)->Y() + options->GetChildAt(0)->Height()),
+              10)
+        << "a gap between the option bars";
 }
 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
