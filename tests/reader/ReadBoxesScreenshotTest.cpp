@@ -161,6 +161,27 @@ TEST_F(ReadBoxesScreenshotTest, TheEndPageRecommendsAStoryWithItsCaptionAndPlay)
     EXPECT_GE(line->Y(), 0) << "the caption stands inside its button";
 }
 
+// The replay question from the end page: its title keeps clear of the close "X".
+TEST_F(ReadBoxesScreenshotTest, TheReplayAlertsTitleStandsClearOfItsClose) {
+    Json chats = {{"1", Chat(1, {{"content", "The End."}})}};
+    ASSERT_TRUE(Enter(storytest::MakeNovel(97), StoryDir("novel_97", Story(chats))));
+    ASSERT_TRUE(WaitDone("1"));
+    ReadOverView::Open(NovelType::Interactive);
+    env.RunSeconds(1);
+    ASSERT_TRUE(gui::TestDriver::Tap("ReadOverView/replayBtn"));
+    env.RunSeconds(0.5);
+    ASSERT_TRUE(UIMgr::Inst().CheckViewOpen("AlertMessageView"));
+    Shoot("read_replay_alert.png");
+    gui::GObject* title = gui::TestDriver::Find("AlertMessageView/titleTxt");
+    gui::GObject* close = gui::TestDriver::Find("AlertMessageView/closeBtn");
+    ASSERT_TRUE(title && close);
+    EXPECT_EQ(title->Text(), ReadOverView::REPLAY_TITLE);
+    EXPECT_LE(title->X() + title->Width(), close->X()) << "the title's box ends left of the X";
+    EXPECT_GT(screen.Count(title->X(), title->Y(), title->Width(), title->Height(), {0x2A, 0x1D, 0x3D}, 60),
+              300)
+        << "the title's letters";
+}
+
 TEST_F(ReadBoxesScreenshotTest, TheSettingsPopupShowsBothSwitchesShareAndClose) {
     Json chats = {{"1", Chat(1, {{"content", "Line."}})}};
     ASSERT_TRUE(Enter(storytest::MakeNovel(94), StoryDir("novel_94", Story(chats))));
