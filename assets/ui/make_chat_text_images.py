@@ -5,6 +5,7 @@ Run from anywhere: python3 assets/ui/make_chat_text_images.py
 Most pictures are small nine-slice panels (bubbles, bars, rows, buttons) that
 the packages stretch; the icons are drawn at the size they are shown.
 """
+import math
 import os
 
 from make_images import HERE, rounded, write_png
@@ -25,6 +26,28 @@ def icon(path, size, layers):
     write_png(path, size, size, picture(clear((255, 255, 255)), layers))
 
 
+def head_ring(size):
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
+        r = size / 2 - 1
+        if d < r - 5:
+            return (0, 0, 0, 0)
+        if d < r - 1:
+            return (176, 120, 236, 255)
+        return (242, 236, 244, 255)
+    return pixel
+
+
+def spinner(size):
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy)
+        ring = max(0.0, 1 - abs(d - size * 0.38) / (size * 0.07))
+        angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
+        return (150, 98, 226, int(230 * ring * (0.15 + 0.85 * angle)))
+    return pixel
+
+
 def chat_images():
     os.makedirs(CHAT, exist_ok=True)
     # The thread's backdrop: a soft lilac fading to cream.
@@ -42,6 +65,10 @@ def chat_images():
         (segment(30, 10, 16, 24, 5), (255, 255, 255, 255)),
         (segment(16, 24, 30, 38, 5), (255, 255, 255, 255)),
     ])
+    # The avatar's round frame: a violet ring; outside it the thread's lilac hides the square mask's corners.
+    write_png(os.path.join(CHAT, "head_ring.png"), 88, 88, head_ring(88))
+    # The spinner shown while an avatar's pictures load (the reading screen's own, violet here).
+    write_png(os.path.join(CHAT, "role_spinner.png"), 64, 64, spinner(64))
     # The thought marker: three rising bubbles, violet to read on the light thread.
     icon(os.path.join(CHAT, "mind.png"), 40, [
         (circle(8, 32, 4), (150, 98, 226, 255)),

@@ -166,7 +166,7 @@ def main():
     write_png(os.path.join(OUT, "pick_btn_bg.png"), 48, 48, rounded(48, 48, 22, (193, 104, 249, 255)))
     write_png(os.path.join(OUT, "pick_video_bg.png"), 48, 48, rounded(48, 48, 22, (64, 186, 120, 255)))
     write_png(os.path.join(OUT, "pick_buy_bg.png"), 48, 48, rounded(48, 48, 22, (236, 160, 40, 255)))
-    write_png(os.path.join(OUT, "pick_panel_bg.png"), 48, 48, rounded(48, 48, 20, (255, 255, 255, 230), (214, 176, 120, 255), 3))
+    write_png(os.path.join(OUT, "pick_panel_bg.png"), 48, 48, rounded(48, 48, 20, (255, 255, 255, 255), (214, 176, 120, 255), 3))
     write_png(os.path.join(OUT, "cloakroom_bg.png"), 375, 667, cloakroom_bg(375, 667))
 
 

@@ -247,7 +247,7 @@ def switch(width, height, on):
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "stage.png"), WIDTH, HEIGHT, stage)
-    write_png(os.path.join(OUT, "box_bg.png"), 64, 64, rounded(64, 64, 24, (255, 250, 242, 240), (214, 176, 120, 255), 3))
+    write_png(os.path.join(OUT, "box_bg.png"), 64, 64, rounded(64, 64, 24, (255, 250, 242, 255), (214, 176, 120, 255), 3))
     write_png(os.path.join(OUT, "intro_bg.png"), 64, 64, rounded(64, 64, 20, (22, 16, 40, 215), (238, 200, 130, 255), 2))
     write_png(os.path.join(OUT, "name_bg.png"), 48, 48, rounded(48, 48, 18, (120, 70, 150, 255)))
     write_png(os.path.join(OUT, "option_bg.png"), 48, 48, rounded(48, 48, 20, (255, 244, 226, 255), (190, 140, 90, 255), 2))

@@ -10,6 +10,7 @@
 #include "gui/GComboBox.h"
 #include "gui/GComponent.h"
 #include "gui/GList.h"
+#include "gui/GTween.h"
 #include "gui/ScrollPane.h"
 #include "model/ReadEvents.h"
 #include "platform/AdLog.h"
@@ -51,13 +52,20 @@ bool HasOffers(const std::optional<CloakRoomMgr::OfferMap>& offers) {
 ReadClothRoomRoleSelectCom::ReadClothRoomRoleSelectCom(gui::GComponent* node) : com(node) {
     if (!com) return;
     roleList = com->GetChild<gui::GList>("roleList");
-    contentTxt = com->GetChild("contentTxt");
-    titleTxt = com->GetChild("titleTxt");
     leftBtn = com->GetChild("leftBtn");
     rightBtn = com->GetChild("rightBtn");
-    confirmBtn = com->GetChild<gui::GComponent>("confirmBtn");
     returnBtn = com->GetChild("returnBtn");
-    chapterComboBox = com->GetChild<gui::GComboBox>("chapterComboBox");
+    upBtn = com->GetChild("upBtn");
+    contentNode = com->GetChild("contentNode");
+    if (contentNode) contentNodeY = contentNode->Y();
+    // The panel's own parts sit in "contentNode" so they slide with it.
+    auto* panel = dynamic_cast<gui::GComponent*>(contentNode);
+    gui::GComponent* within = panel ? panel : com;
+    contentTxt = within->GetChild("contentTxt");
+    titleTxt = within->GetChild("titleTxt");
+    confirmBtn = within->GetChild<gui::GComponent>("confirmBtn");
+    chapterComboBox = within->GetChild<gui::GComboBox>("chapterComboBox");
+    downBtn = within->GetChild("downBtn");
     roleStarEffectCom = dynamic_cast<RoleStarEffectCom*>(com->GetChild("effectStar"));
     if (!roleList || !contentTxt || !confirmBtn || !chapterComboBox)
         engine::LogError(
@@ -95,6 +103,8 @@ ReadClothRoomRoleSelectCom::ReadClothRoomRoleSelectCom(gui::GComponent* node) : 
             this);
     if (chapterComboBox)
         chapterComboBox->onChanged.Add([this] { ChangeChapter(chapterComboBox->Value()); }, this);
+    if (downBtn) downBtn->onClick.Add([this] { OnClickDownBtn(); }, this);
+    if (upBtn) upBtn->onClick.Add([this] { OnClickUpBtn(); }, this);
 }
 
 ReadClothRoomRoleSelectCom::~ReadClothRoomRoleSelectCom() {
@@ -108,8 +118,11 @@ void ReadClothRoomRoleSelectCom::Destroy() {
     if (roleStarEffectCom) roleStarEffectCom->Stop();
     Clear();
     for (gui::GObject* object : {static_cast<gui::GObject*>(confirmBtn), returnBtn, leftBtn, rightBtn,
-                                 static_cast<gui::GObject*>(chapterComboBox)})
+                                 static_cast<gui::GObject*>(chapterComboBox), downBtn, upBtn})
         if (object) object->onClick.RemoveOwner(this);
+    // A slide still running would call back into a carousel that is gone.
+    for (gui::GObject* object : {contentNode, leftBtn, rightBtn})
+        if (object) gui::GTween::Kill(object);
     if (chapterComboBox) chapterComboBox->onChanged.RemoveOwner(this);
     if (roleList && roleList->GetScrollPane()) roleList->GetScrollPane()->onScrollEnd.RemoveOwner(this);
 }
@@ -209,6 +222,34 @@ void ReadClothRoomRoleSelectCom::OnScrollEnd() {
     const int count = roleList->NumItems();
     const int first = roleList->ChildIndexToItemIndex(roleList->GetFirstChildInView());
     OnPageChange(((first % count) + count) % count, false);
+}
+
+void ReadClothRoomRoleSelectCom::OnClickDownBtn() {
+    if (!downBtn || !upBtn || !contentNode) return;
+    downBtn->SetTouchable(false);
+    upBtn->SetTouchable(false);
+    for (gui::GObject* arrow : {leftBtn, rightBtn})
+        if (arrow) arrow->TweenFade(0, 0.3f)->SetEase(gui::EaseType::SineOut);
+    contentNode->TweenMoveY(3000, 0.3f)->SetEase(gui::EaseType::SineOut)->OnComplete([this] {
+        downBtn->SetVisible(false);
+        upBtn->SetVisible(true);
+        downBtn->SetTouchable(true);
+        upBtn->SetTouchable(true);
+    });
+}
+
+void ReadClothRoomRoleSelectCom::OnClickUpBtn() {
+    if (!downBtn || !upBtn || !contentNode) return;
+    downBtn->SetTouchable(false);
+    upBtn->SetTouchable(false);
+    for (gui::GObject* arrow : {leftBtn, rightBtn})
+        if (arrow) arrow->TweenFade(1, 0.3f)->SetEase(gui::EaseType::SineIn);
+    contentNode->TweenMoveY(contentNodeY, 0.3f)->SetEase(gui::EaseType::SineIn)->OnComplete([this] {
+        downBtn->SetVisible(true);
+        upBtn->SetVisible(false);
+        downBtn->SetTouchable(true);
+        upBtn->SetTouchable(true);
+    });
 }
 
 std::string ReadClothRoomRoleSelectCom::GetRoleResName(const std::string& resKey,

@@ -13,6 +13,8 @@
 // - A late ad reward records the unlock (it was watched) but touches the
 //   carousel only while it still shows that offer; after Destroy nothing.
 // - A line that dresses the leading role (clothId) forbids cloth offers.
+// - "downBtn" slides the panel away and fades the arrows, "upBtn" brings them
+//   back; neither takes a tap while the panel moves.
 // Main thread only.
 #include <functional>
 #include <map>
@@ -51,8 +53,13 @@ public:
     gui::GObject* rightBtn = nullptr;
     gui::GComponent* confirmBtn = nullptr;
     gui::GObject* returnBtn = nullptr;
+    gui::GObject* downBtn = nullptr;
+    gui::GObject* upBtn = nullptr;
+    gui::GObject* contentNode = nullptr;
     gui::GComboBox* chapterComboBox = nullptr;
     RoleStarEffectCom* roleStarEffectCom = nullptr;
+    // The panel's shown y: "upBtn" brings it back there.
+    float contentNodeY = 0;
     int pageNowIndex = -1;
     std::optional<CloakRoomMgr::OfferMap> allData;
     std::vector<CloakRoom> nowDataList;
@@ -67,6 +74,9 @@ public:
     void OnPageChange(int index, bool insist);
     void OnClickConfirmBtn();
     void OnScrollEnd();
+    // The panel slides out of sight (to y 3000) and back; both buttons are locked while it moves.
+    void OnClickDownBtn();
+    void OnClickUpBtn();
     void Destroy();
     // The button's state page: "video", "normal" or "diamond".
     std::string State() const;

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The bar's diamond balance stands while a paid option of the thread is on screen.
+void ShowBalance(bool isShow) {
+    engine::EventBus::Inst().Send(ReadSetDiamondInfoTokenStateEvent{isShow});
+}
+
 constexpr const char* LEFT_ITEM = "ui://Read/MessageLeftItem";
 constexpr const char* RIGHT_ITEM = "ui://Read/MessageRightItem";
 constexpr const char* OPTION_ITEM = "ui://Read/MessageOptionItem";
@@ -120,11 +125,16 @@ void ReadMessageDialog::AddChatData() {
     }
     if (!options || options->empty()) {
         canGoOn = true;
+        ShowBalance(false);
         return;
     }
-    for (size_t i = 0; i < options->size(); ++i)
+    bool paid = false;
+    for (size_t i = 0; i < options->size(); ++i) {
         chatList.emplace_back(ChatReadItemType::OptionItem, chat,
                               std::make_shared<ChapterSelect>((*options)[i]), static_cast<int>(i));
+        paid |= !ChapterMgr::Inst().IsOptionFree((*options)[i]);
+    }
+    ShowBalance(paid);
 }
 
 std::string ReadMessageDialog::GetListItemResource(int index) const {
@@ -238,6 +248,7 @@ void ReadMessageDialog::OnClickOption(gui::GObject* item) {
     gui::Timers::Inst().CallLater(
         REMOVE_SECONDS,
         gui::TimerCallback(this, "Remove " + target->id, [this, target] { RemoveNowOptionChat(target); }));
+    ShowBalance(false);
     engine::EventBus::Inst().Send(ReadOptionSelectedEvent{option, bound.isFree});
 }
 
@@ -269,6 +280,7 @@ void ReadMessageDialog::Exit() {
 
 void ReadMessageDialog::DoExitAnim() {
     openingStep.Cancel();
+    ShowBalance(false);
     FadeOutBox([this] {
         Recycle();
         isFirst = true;

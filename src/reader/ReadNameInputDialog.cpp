@@ -7,6 +7,7 @@
 #include "gui/GTween.h"
 #include "model/ReadEvents.h"
 #include "platform/SensorsService.h"
+#include "reader/RoleSubComponent.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/NovelMgr.h"
@@ -37,8 +38,7 @@ void ReadNameInputDialog::InitDialogeNode() {
         nameInputTxt = centerNode->GetChild<gui::GTextInput>("nameInputTxt");
     }
     roleCom = dialogUI->GetChild<gui::GComponent>("roleCom");
-    // FIXME: the character's full figure (RoleSubComponent) on roleCom comes with the stage's role
-    // components.
+    if (roleCom) role = std::make_unique<RoleSubComponent>(roleCom);
     AddEvent();
 }
 
@@ -67,8 +67,8 @@ void ReadNameInputDialog::OnLoad() {
 
 std::string ReadNameInputDialog::TitleFor(const std::string& id) {
     if (RoleMgr::IsLeftRole(id)) return "Select Your Name.";
-    auto role = RoleMgr::Inst().GetRoleConfigById(id);
-    if (role && RoleMgr::IsMale(*role)) return "Select His Name.";
+    auto config = RoleMgr::Inst().GetRoleConfigById(id);
+    if (config && RoleMgr::IsMale(*config)) return "Select His Name.";
     return "Select Her Name.";
 }
 
@@ -76,16 +76,21 @@ float ReadNameInputDialog::InitChat(const ChapterChatPtr& shown) {
     ReadBaseDialog::InitChat(shown);
     confirmed = false;
     roleId = chat ? chat->roleId : std::string();
-    auto role = RoleMgr::Inst().GetRoleConfigById(roleId);
+    auto config = RoleMgr::Inst().GetRoleConfigById(roleId);
+    AddRole(chat);
     if (selectTitleTxt) selectTitleTxt->SetText(TitleFor(roleId));
     if (chat && !chat->content.empty())
         defaultName = chat->content;
     else
-        defaultName = role ? role->name : std::string();
+        defaultName = config ? config->name : std::string();
     if (nameInputTxt) nameInputTxt->SetText(defaultName);
     if (invalidMsgTxt) invalidMsgTxt->SetText("");
     DoEnterAnimation();
     return 0.3f;
+}
+
+void ReadNameInputDialog::AddRole(const ChapterChatPtr& shown) {
+    if (role && shown) role->InitRole(shown->roleId, nullptr);
 }
 
 void ReadNameInputDialog::DoEnterAnimation() {
@@ -127,6 +132,7 @@ void ReadNameInputDialog::Exit() {
 void ReadNameInputDialog::Destory() {
     if (!isInit) return;
     RemoveEvent();
+    if (role) role->Recycle();
     if (dialogUI) gui::GTween::Kill(dialogUI);
     if (centerNode) gui::GTween::Kill(centerNode);
 }

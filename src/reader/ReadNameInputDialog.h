@@ -8,6 +8,7 @@
 // the suggestion), stored under "novel_<id>_role_<roleId>_name", and then
 // ReadNameInputFinishEvent is sent, once per line. CanGoOn stays false: the
 // box is left by confirming. Main thread only.
+#include <memory>
 #include <string>
 
 #include "reader/ReadBaseDialog.h"
@@ -17,6 +18,7 @@ class GComponent;
 class GObject;
 class GTextInput;
 }  // namespace gui
+class RoleSubComponent;
 
 class ReadNameInputDialog : public ReadBaseDialog {
 public:
@@ -33,6 +35,8 @@ public:
     gui::GObject* invalidMsgTxt = nullptr;
     gui::GTextInput* nameInputTxt = nullptr;
     gui::GComponent* roleCom = nullptr;
+    // The character's full figure in its current look, behind the panel.
+    std::unique_ptr<RoleSubComponent> role;
     std::string roleId;
     std::string defaultName;
 
@@ -46,6 +50,7 @@ public:
     void Destory() override;
     void OnClickConfirmBtn();
     void DoEnterAnimation();
+    void AddRole(const ChapterChatPtr& chat);
 
     // The refusal for a name, "" when it passes.
     static std::string CheckName(const std::string& name, const std::string& defaultName);

@@ -1,5 +1,8 @@
 #include "reader/ReadPayToastControl.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/EventBus.h"
 #include "gui/GComponent.h"
 #include "gui/Transition.h"
@@ -13,6 +16,8 @@ void ReadPayToastControl::Init() {
     toastCom = toast;
     if (toast) {
         toastTxt = toast->GetChild("content");
+        diamondIcon = toast->GetChild("diamondIcon");
+        ticketIcon = toast->GetChild("ticketIcon");
         showAnim = toast->GetTransition("showAnim");
         hideAnim = toast->GetTransition("hideAnim");
     }
@@ -24,6 +29,9 @@ void ReadPayToastControl::OnNextChatStart(const ChapterChatPtr& chat) {
     if (!chat || !toastCom) return;
     if (!chat->payToast.empty()) {
         if (toastTxt) toastTxt->SetText(chat->payToast);
+        const bool ticket = SpeaksOfTickets(chat->payToast);
+        if (ticketIcon) ticketIcon->SetVisible(ticket);
+        if (diamondIcon) diamondIcon->SetVisible(!ticket);
         if (hideAnim) hideAnim->Stop(false, false);
         if (showAnim) showAnim->Play();
         toastCom->SetVisible(true);
@@ -39,6 +47,13 @@ void ReadPayToastControl::OnNextChatStart(const ChapterChatPtr& chat) {
         });
     else
         toastCom->SetVisible(false);
+}
+
+bool ReadPayToastControl::SpeaksOfTickets(const std::string& note) {
+    std::string lower = note;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("ticket") != std::string::npos;
 }
 
 void ReadPayToastControl::OnDestroy() {

@@ -11,6 +11,7 @@
 #include "gui/Transition.h"
 #include "gui/TypingEffect.h"
 #include "model/ReadEvents.h"
+#include "reader/ReadOptionLayout.h"
 #include "reader/ReadOptionPay.h"
 #include "reader/RoleIconComponent.h"
 #include "storage/NovelRoleIconResCacheMgr.h"
@@ -19,6 +20,11 @@
 #include "ui/AudioMgr.h"
 
 namespace {
+
+// The bar's diamond balance stands while a paid option of the call is on screen.
+void ShowBalance(bool isShow) {
+    engine::EventBus::Inst().Send(ReadSetDiamondInfoTokenStateEvent{isShow});
+}
 
 constexpr float PRINT_INTERVAL = 0.0001f;
 
@@ -217,9 +223,13 @@ void ReadPhoneDialog::SetOptions() {
         return;
     }
     if (globalTouch) globalTouch->SetVisible(false);
+    bool paid = false;
+    for (const ChapterSelect& option : *optionCfgList) paid |= !ChapterMgr::Inst().IsOptionFree(option);
+    ShowBalance(paid);
     if (!optionList) return;
     for (int i = 0; i < static_cast<int>(optionCfgList->size()); ++i)
         SetOptionListItem(i, optionList->AddItemFromPool());
+    readoptions::LayOutAtFullSize(optionList);
 }
 
 void ReadPhoneDialog::SetOptionListItem(int index, gui::GObject* item) {
@@ -267,6 +277,7 @@ void ReadPhoneDialog::ClickOptionItem(gui::GObject* item) {
         }
         isFree = false;
     }
+    ShowBalance(false);
     engine::EventBus::Inst().Send(ReadOptionSelectedEvent{bound.option, isFree});
     gui::GTween::Kill(item);
     item->SetScale(1, 1);
@@ -316,6 +327,7 @@ void ReadPhoneDialog::Exit() {
 
 void ReadPhoneDialog::DoExitAnim() {
     openingStep.Cancel();
+    ShowBalance(false);
     FadeOutBox([this] {
         Recycle();
         isFirst = true;

@@ -15,6 +15,7 @@
 #include "model/ReadEvents.h"
 #include "platform/SensorsService.h"
 #include "reader/ReadOptionClickAnim.h"
+#include "reader/ReadOptionLayout.h"
 #include "reader/ReadTimeLimitProgressCom.h"
 #include "story/ChapterMgr.h"
 #include "story/NovelMgr.h"
@@ -141,6 +142,7 @@ void ReadShowDialog::InitOptions() {
         gui::GObject* node = optionList->AddItemFromPool();
         if (node) SetOptionListItem(i, node, true);
     }
+    readoptions::LayOutAtFullSize(optionList);
 }
 
 void ReadShowDialog::SetOptionListItem(int index, gui::GObject* node, bool showAction) {

@@ -106,6 +106,10 @@ void BaseView::OnViewDestroyed() {
     }
     RemoveEvent();
     if (mResLoader) mResLoader->Recycle();
+    StopTimers();
+}
+
+void BaseView::StopTimers() {
     if (gui::Timers::HasInst()) {
         for (const auto& cb : cbList) gui::Timers::Inst().Remove(cb);
     }

@@ -80,6 +80,9 @@ public:
     // repeat 0: until removed.
     void StartTimer(float interval, int repeat, gui::TimerCallback cb);
     void RemoveTimer(const gui::TimerCallback& cb);
+    // Stops every timer of the view. UIMgr calls it when the view is closed: the
+    // object lives to the frame's end, but its package may already be unloaded.
+    void StopTimers();
 
     // The creation hook runs once: UIMgr calls it while instantiating, the engine's Awake is a fallback.
     void Awake() override;

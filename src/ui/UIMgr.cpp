@@ -78,6 +78,10 @@ void UIMgr::DestroyViewObject(engine::GameObject* object) {
     // hook, so the engine would skip its destruction hook: run it now.
     for (const auto& component : object->Components())
         if (auto* view = dynamic_cast<BaseView*>(component.get()); view && !view->Awoken()) view->OnDestroy();
+    // The rest waits for the frame's end, its timers not: one due in between would build parts of a
+    // package that is unloaded at once.
+    for (const auto& component : object->Components())
+        if (auto* view = dynamic_cast<BaseView*>(component.get())) view->StopTimers();
     engine::Scene::Destroy(object);
 }
 

@@ -212,11 +212,11 @@ TEST_P(GmServicePickTest, StoresTheTagAndQuitsTwoSecondsLater) {
     EXPECT_TRUE(engine::Loop::Inst().Quitting()) << "the engine's orderly stop";
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, GmServicePickTest,
-                         ::testing::Values(ServicePick{"forceUseOfflineUrlBtn", 1},
-                                           ServicePick{"forceUseOnlineUrlBtn", 0},
-                                           ServicePick{"forceUseDevUrlBtn", 2},
-                                           ServicePick{"clearForceUseUrlBtn", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, GmServicePickTest,
+    ::testing::Values(ServicePick{"forceUseOfflineUrlBtn", 1}, ServicePick{"forceUseOnlineUrlBtn", 0},
+                      ServicePick{"forceUseDevUrlBtn", 2}, ServicePick{"clearForceUseUrlBtn", std::nullopt}),
+    [](const ::testing::TestParamInfo<ServicePick>& info) { return std::string(info.param.button); });
 
 TEST_F(GmViewTest, ClosingThePanelBeforeTheQuitCancelsIt) {
     ASSERT_NE(OpenUnlocked(), nullptr);

@@ -278,6 +278,8 @@ TEST_F(ReaderJumpEndToEndTest, TheInteractiveReaderShowsItsPanelAndReopensAtTheT
     EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 1);
     EXPECT_EQ(started.front(), line) << "reopened at the typed line";
     EXPECT_TRUE(Shows("ReadView/gmInfo"));
+    // The home window stood only for a moment: nothing of it was built without its package.
+    EXPECT_FALSE(env->Log().Contains(engine::LogLevel::Error, "is not loaded")) << env->Log().Dump();
 }
 
 TEST_F(ReaderJumpEndToEndTest, TheChatReaderJumpsThroughTheChatStoryManager) {

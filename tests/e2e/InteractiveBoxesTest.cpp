@@ -30,9 +30,9 @@
 
 namespace {
 
-// Chapter 1 (index 0): the name line, then the leading role's first words.
+// The prologue (index 0): the name line, then the leading role's first words.
 constexpr const char* NAME_LINE = "10006";
-// Chapter 2 (index 1): "How will you light the lamp?" and its silver branch.
+// Chapter 1 (index 1): "How will you light the lamp?" and its silver branch.
 constexpr const char* LAMP_LINE = "20016";
 constexpr const char* LAST_LINE = "30013";
 
@@ -115,6 +115,7 @@ TEST_F(InteractiveBoxesTest, NamesChoicesTheTimedPickAndTheEndPageOfTheSampleSto
     EXPECT_EQ(Text(box + "selectTitleTxt"), "Select Your Name.");
     auto* input = gui::TestDriver::Find<gui::GTextInput>(box + "nameInputTxt");
     ASSERT_TRUE(input);
+    EXPECT_EQ(input->Text(), "Wren") << "the line proposes a name";
     input->SetText("");
     ASSERT_TRUE(gui::TestDriver::TypeText(box + "nameInputTxt", "orrin"));
     ASSERT_TRUE(Tap(box + "confirmBtn"));

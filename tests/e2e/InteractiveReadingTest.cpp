@@ -124,7 +124,7 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     EXPECT_EQ(Text("ReadView/CenterDialogNode/CenterDialog/contentTxt"),
               "For the first time in nine nights, the light turns.");
 
-    // The preload of chapter 3 fails without a word.
+    // The preload of the last chapter (index 2) fails without a word.
     ASSERT_TRUE(PumpUntil([this] { return Tracked("novel_preload_next_chapter_fail") == 1; }))
         << env->Log().Dump();
     EXPECT_FALSE(engine->isPreloading);
@@ -144,7 +144,7 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     EXPECT_EQ(Tracked("nextchapter_loadingfail_page"), 1u);
     EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 1) << "the reading position does not change";
 
-    // Retry with the service mended: installed, black in 1.5 s, then chapter 3's intro unfolds.
+    // Retry with the service mended: installed, black in 1.5 s, then its intro unfolds.
     service->Faults().Clear(CHAPTER_2);
     ASSERT_TRUE(Tap("NormalMessageView/btn"));
     ASSERT_TRUE(PumpUntil([this] { return changeAt >= 0; })) << env->Log().Dump();
@@ -162,9 +162,9 @@ TEST_F(InteractiveReadingTest, ResumesRetriesTheNextChapterWalksItAndEndsOnTheEn
     ReadIntroDialog* intro = engine->dialogControl->introDialog.get();
     ASSERT_TRUE(intro->dialogUI);
     EXPECT_GT(intro->dialogUI->ScaleY(), 0.5f);
-    EXPECT_EQ(Text("ReadView/IntroDialogNode/IntroDialog/contentTxt"), "Chapter 3: Morning Tide");
+    EXPECT_EQ(Text("ReadView/IntroDialogNode/IntroDialog/contentTxt"), "Chapter 2: Morning Tide");
 
-    // The walk of chapter 3: the score gate picks the line for 4 points or fewer.
+    // The walk of chapter 2 (index 2): the score gate picks the line for 4 points or fewer.
     std::vector<std::string> walked = {"30001"};
     while (walked.back() != "30010") {
         ASSERT_TRUE(Leave()) << "left " << walked.back();

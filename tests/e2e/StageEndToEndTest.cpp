@@ -131,7 +131,7 @@ protected:
         const size_t before = dones.size();
         auto walked = [&] { return dones.size() > before || !Engine()->currentChatFinished; };
         if (chat->chatType == 4) {
-            // The line's text is no valid name: type one.
+            // A name of the reader's own instead of the proposed one.
             auto* input = gui::TestDriver::Find("ReadView/NameInputDialogNode/NameInputDialog/nameInputTxt");
             if (!input) return false;
             input->SetText("");

@@ -242,3 +242,45 @@ TEST_F(ReadClothRoomTest, AnAdUnlocksAndAnAdRewardAfterTheViewClosedOnlyRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// The panel slides out of sight and back; a tap while it moves does nothing.
+TEST_F(ReadClothRoomTest, DownHidesThePanelAndFadesTheArrowsUpBringsThemBackTapsWaitForTheSlide) {
+    ASSERT_TRUE(Open({{"1", {Offer("hair", "h2", "o1", ""), Offer("hair", "h3", "o3", "")}}}));
+    ReachChapter(1);
+    ASSERT_TRUE(Next("2"));
+    ReadClothRoomView* view = OpenView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(gui::TestDriver::Tap(view->hairBtn));
+    ReadClothRoomRoleSelectCom* select = view->roleSelectCom.get();
+    ASSERT_TRUE(select->downBtn && select->upBtn && select->contentNode);
+    const float shownY = select->contentNode->Y();
+    EXPECT_TRUE(select->downBtn->Visible());
+    EXPECT_FALSE(select->upBtn->Visible());
+
+    ASSERT_TRUE(gui::TestDriver::Tap(select->downBtn));
+    env.RunSeconds(0.1);
+    EXPECT_FALSE(select->downBtn->Touchable()) << "locked while the panel moves";
+    EXPECT_FALSE(select->upBtn->Touchable());
+    env.RunSeconds(0.4);
+    EXPECT_FLOAT_EQ(select->contentNode->Y(), 3000);
+    EXPECT_FLOAT_EQ(select->leftBtn->Alpha(), 0);
+    EXPECT_FLOAT_EQ(select->rightBtn->Alpha(), 0);
+    EXPECT_FALSE(select->downBtn->Visible());
+    EXPECT_TRUE(select->upBtn->Visible());
+    EXPECT_TRUE(select->upBtn->Touchable());
+
+    ASSERT_TRUE(gui::TestDriver::Tap(select->upBtn));
+    env.RunSeconds(0.1);
+    EXPECT_FALSE(gui::TestDriver::Tap(select->upBtn)) << "a second tap mid-slide is not taken";
+    env.RunSeconds(0.4);
+    EXPECT_FLOAT_EQ(select->contentNode->Y(), shownY);
+    EXPECT_FLOAT_EQ(select->leftBtn->Alpha(), 1);
+    EXPECT_TRUE(select->downBtn->Visible());
+    EXPECT_FALSE(select->upBtn->Visible());
+    EXPECT_EQ(select->contentTxt->Text(), "Choice 1/2\nChosse your outfit")
+        << "the panel's texts slid with it";
+}
+
+}  // namespace

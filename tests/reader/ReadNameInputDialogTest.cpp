@@ -39,6 +39,7 @@ protected:
 };
 
 struct TitleCase {
+    const char* label;
     std::string roleId;
     std::string content;
     std::string title;
@@ -47,12 +48,14 @@ struct TitleCase {
 
 class ReadNameTitleTest : public ReadNameInputDialogTest, public testing::WithParamInterface<TitleCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Titles, ReadNameTitleTest,
-                         testing::Values(TitleCase{"1110001", "", "Select Your Name.", "Wren"},
-                                         TitleCase{"1110002", "Tam", "Select His Name.", "Tam"},
-                                         TitleCase{"1110003", "", "Select Her Name.", "Mara"},
-                                         // No configuration: "Her" and nothing suggested, no crash.
-                                         TitleCase{"1119999", "", "Select Her Name.", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ReadNameTitleTest,
+    testing::Values(TitleCase{"LeadingRole", "1110001", "", "Select Your Name.", "Wren"},
+                    TitleCase{"ManWithASuggestion", "1110002", "Tam", "Select His Name.", "Tam"},
+                    TitleCase{"Woman", "1110003", "", "Select Her Name.", "Mara"},
+                    // No configuration: "Her" and nothing suggested, no crash.
+                    TitleCase{"UnknownRole", "1119999", "", "Select Her Name.", ""}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.label); });
 
 TEST_P(ReadNameTitleTest, TheTitleFollowsTheRoleAndTheInputHoldsTheContentOrTheConfiguredName) {
     const TitleCase& c = GetParam();
@@ -65,6 +68,7 @@ TEST_P(ReadNameTitleTest, TheTitleFollowsTheRoleAndTheInputHoldsTheContentOrTheC
 }
 
 struct NameCase {
+    const char* label;
     std::string name;
     std::string refusal;
 };
@@ -72,16 +76,18 @@ struct NameCase {
 class ReadNameCheckTest : public ReadNameInputDialogTest, public testing::WithParamInterface<NameCase> {};
 
 // The leading role's suggestion is "Wren"; other roles are Orrin and Mara.
-INSTANTIATE_TEST_SUITE_P(Names, ReadNameCheckTest,
-                         testing::Values(NameCase{"", ReadNameInputDialog::EMPTY_NAME},
-                                         NameCase{"Ann Lee", ReadNameInputDialog::SPECIAL_CHAR},
-                                         NameCase{"Ann-Lee", ReadNameInputDialog::SPECIAL_CHAR},
-                                         NameCase{"Zo\xC3\xAB", ReadNameInputDialog::SPECIAL_CHAR},
-                                         NameCase{"Ann_1", ""},
-                                         NameCase{"WREN", ReadNameInputDialog::TAKEN_NAME},
-                                         NameCase{"Wren", ""},
-                                         NameCase{"mara", ReadNameInputDialog::TAKEN_NAME},
-                                         NameCase{"Ann\n", ReadNameInputDialog::SPECIAL_CHAR}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReadNameCheckTest,
+    testing::Values(NameCase{"Empty", "", ReadNameInputDialog::EMPTY_NAME},
+                    NameCase{"Space", "Ann Lee", ReadNameInputDialog::SPECIAL_CHAR},
+                    NameCase{"Hyphen", "Ann-Lee", ReadNameInputDialog::SPECIAL_CHAR},
+                    NameCase{"AccentedLetter", "Zo\xC3\xAB", ReadNameInputDialog::SPECIAL_CHAR},
+                    NameCase{"Underscore", "Ann_1", ""},
+                    NameCase{"SuggestionInOtherCase", "WREN", ReadNameInputDialog::TAKEN_NAME},
+                    NameCase{"TheSuggestion", "Wren", ""},
+                    NameCase{"AnotherRolesName", "mara", ReadNameInputDialog::TAKEN_NAME},
+                    NameCase{"TrailingNewline", "Ann\n", ReadNameInputDialog::SPECIAL_CHAR}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
 TEST_P(ReadNameCheckTest, AConfirmedNameIsCheckedThenStoredAndAnnounced) {
     const NameCase& c = GetParam();

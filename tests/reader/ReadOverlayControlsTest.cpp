@@ -137,8 +137,13 @@ TEST_F(ReadOverlayControlsTest, TheBannerStaysFromALineWithAPayToastToTheFirstWi
     EXPECT_TRUE(toast->isShow);
     EXPECT_TRUE(toast->toastCom->Visible());
     EXPECT_EQ(toast->toastTxt->Text(), "Chapter 2 needs a ticket.");
+    ASSERT_TRUE(toast->ticketIcon && toast->diamondIcon);
+    EXPECT_TRUE(toast->ticketIcon->Visible()) << "a ticket note shows the ticket";
+    EXPECT_FALSE(toast->diamondIcon->Visible());
     ASSERT_TRUE(Advance("2"));
     EXPECT_EQ(toast->toastTxt->Text(), "Still priced.");
+    EXPECT_FALSE(toast->ticketIcon->Visible());
+    EXPECT_TRUE(toast->diamondIcon->Visible()) << "any other note shows the diamond";
     EXPECT_TRUE(toast->toastCom->Visible());
     ASSERT_TRUE(Advance("3"));
     EXPECT_FALSE(toast->isShow);

@@ -92,15 +92,18 @@ class ReadOptionPriceTest : public ReadShowDialogTest, public testing::WithParam
 
 // Loading turns "10" into "12" and "12" into "18"; a member pays 70%, in
 // double precision, halves to the even neighbour (45 -> 31.4999... -> 31).
-INSTANTIATE_TEST_SUITE_P(Prices, ReadOptionPriceTest,
-                         testing::Values(PriceCase{"", false, 0}, PriceCase{"", true, 0},
-                                         PriceCase{"5", false, 5}, PriceCase{"5", true, 4},
-                                         PriceCase{"10", false, 12}, PriceCase{"10", true, 8},
-                                         PriceCase{"12", false, 18}, PriceCase{"12", true, 13},
-                                         PriceCase{"15", false, 15}, PriceCase{"15", true, 10},
-                                         PriceCase{"25", false, 25}, PriceCase{"25", true, 18},
-                                         PriceCase{"45", false, 45}, PriceCase{"45", true, 31},
-                                         PriceCase{"85", false, 85}, PriceCase{"85", true, 59}));
+INSTANTIATE_TEST_SUITE_P(
+    Prices, ReadOptionPriceTest,
+    testing::Values(PriceCase{"", false, 0}, PriceCase{"", true, 0}, PriceCase{"5", false, 5},
+                    PriceCase{"5", true, 4}, PriceCase{"10", false, 12}, PriceCase{"10", true, 8},
+                    PriceCase{"12", false, 18}, PriceCase{"12", true, 13}, PriceCase{"15", false, 15},
+                    PriceCase{"15", true, 10}, PriceCase{"25", false, 25}, PriceCase{"25", true, 18},
+                    PriceCase{"45", false, 45}, PriceCase{"45", true, 31}, PriceCase{"85", false, 85},
+                    PriceCase{"85", true, 59}),
+    [](const testing::TestParamInfo<PriceCase>& info) {
+        const PriceCase& c = info.param;
+        return (c.price.empty() ? std::string("Free") : "Price" + c.price) + (c.member ? "ForAMember" : "");
+    });
 
 TEST_P(ReadOptionPriceTest, TheItemShowsThePriceAndTheTakeChargesIt) {
     const PriceCase& c = GetParam();
@@ -134,7 +137,14 @@ class ReadOptionGateTest : public ReadShowDialogTest, public testing::WithParamI
 // so "just before" is the frame before (0.99 s already runs to the 1 s frame).
 INSTANTIATE_TEST_SUITE_P(Gate, ReadOptionGateTest,
                          testing::Values(GateCase{1, 0.98, false}, GateCase{1, 1.0, true},
-                                         GateCase{0, 1.48, false}, GateCase{0, 1.5, true}));
+                                         GateCase{0, 1.48, false}, GateCase{0, 1.5, true}),
+                         [](const testing::TestParamInfo<GateCase>& info) {
+                             const GateCase& c = info.param;
+                             // 0.98 s -> "980ms": a name of letters, digits and underscores only.
+                             return "ChatType" + std::to_string(c.chatType) + "At" +
+                                    std::to_string(static_cast<int>(c.wait * 1000 + 0.5)) + "ms" +
+                                    (c.taken ? "Taken" : "Ignored");
+                         });
 
 TEST_P(ReadOptionGateTest, ATapBeforeTheGateIsIgnoredAndOneAfterItTakesTheOption) {
     const GateCase& c = GetParam();

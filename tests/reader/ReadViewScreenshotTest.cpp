@@ -11,7 +11,9 @@
 #include "gui/UIPackage.h"
 #include "reader/ReadClothRoomView.h"
 #include "reader/ReadMessageDialog.h"
+#include "reader/ReadPhoneDialog.h"
 #include "reader/ReadRoleSelectDialog.h"
+#include "reader/ReadTopUIControl.h"
 #include "reader/RoleIconComponent.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
@@ -97,6 +99,13 @@ TEST_F(ReadViewScreenshotTest, AThreadShowsItsTitleBubblesAndAPaidOption) {
     EXPECT_GT(Varied(100, 180, 550, 80), 1500) << "the thread's title";
     EXPECT_GT(Varied(200, 300, 380, 120), 1500) << "the first bubble";
     EXPECT_GT(Varied(100, 660, 550, 160), 1500) << "the two options, the paid one with its price";
+    // A paid option is on screen: the balance it would be charged from shows.
+    EXPECT_TRUE(Engine()->readTopUIControl->diamondInfoToken->Visible());
+    EXPECT_GT(screen.Count(24, 136, 180, 52, {80, 180, 250}, 50), 100) << "the diamond balance in the bar";
+    ASSERT_TRUE(gui::TestDriver::Tap(box->dialogList->GetChildAt(box->dialogList->NumChildren() - 2)));
+    env.RunSeconds(1);
+    EXPECT_FALSE(Engine()->readTopUIControl->diamondInfoToken->Visible())
+        << "gone once the free option is taken";
 }
 
 TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) {
@@ -117,12 +126,19 @@ TEST_F(ReadViewScreenshotTest, ACallShowsTheCallerAndTheSelfLineWithItsOptions) 
     EXPECT_GT(Varied(75, 370, 600, 56), 800) << "the caller's name";
     EXPECT_GT(Varied(60, 840, 630, 170), 1500) << "the self line";
     EXPECT_GT(Varied(80, 1040, 590, 180), 1500) << "the two options";
+    EXPECT_TRUE(Engine()->readTopUIControl->diamondInfoToken->Visible());
+    EXPECT_GT(screen.Count(24, 136, 180, 52, {80, 180, 250}, 50), 100) << "the diamond balance in the bar";
+    gui::GList* options = Engine()->dialogControl->phoneDialog->optionList;
+    ASSERT_TRUE(options && options->NumChildren() == 2);
+    EXPECT_GE(options->GetChildAt(1)->Y() - (options->GetChildAt(0)->Y() + options->GetChildAt(0)->Height()),
+              10)
+        << "a gap between the option bars";
 }
 
 TEST_F(ReadViewScreenshotTest, TheIntroBoxAndBothButtonsShow) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     ASSERT_TRUE(screen.Open());
-    Json chats = {{"1", Chat(0, {{"content", "The Lantern Keeper\nChapter 1: Arrival"}})}};
+    Json chats = {{"1", Chat(0, {{"content", "The Lantern Keeper\nPrologue: Arrival"}})}};
     ASSERT_TRUE(Enter(storytest::MakeNovel(72), StoryDir("novel_72", Chapter(0, chats))));
     ASSERT_TRUE(WaitDone("1"));
     env.RunSeconds(3);
@@ -163,6 +179,8 @@ TEST_F(ReadViewScreenshotTest, TheHarbourOrrinMirroredOnTheRightAndTheRain) {
     EXPECT_GT(Varied(0, 120, 750, 300), 20000) << "the harbour sky, with the rain over it";
     EXPECT_GT(Varied(330, 420, 380, 420), 20000) << "Orrin on the right";
     EXPECT_LT(Varied(0, 420, 200, 400), Varied(400, 420, 200, 400)) << "nobody on the left";
+    // The speech box is opaque: Orrin's jacket does not show through its lower right corner.
+    EXPECT_EQ(screen.Count(440, 860, 240, 50, {255, 250, 242}, 6), 240 * 50) << "the box over Orrin";
     // The rain's streaks are lighter than the dusk behind them: the sky is brighter than without rain.
     EXPECT_GT(Mean(0, 120, 750, 300, 2), 40) << "the sky is not black";
 }
@@ -248,6 +266,8 @@ TEST_F(ReadViewScreenshotTest, ThePickerShowsAPaidLookWithItsStarsAndPrice) {
     EXPECT_GT(Varied(250, 300, 250, 500), 20000) << "Orrin in the carousel";
     EXPECT_GT(Varied(80, 1070, 590, 120), 1500) << "the numbered text";
     EXPECT_GT(Varied(230, 1215, 290, 80), 1500) << "the buy button and its price";
+    // The panel's top is opaque: Orrin's trousers below the carousel do not show through it.
+    EXPECT_EQ(screen.Count(290, 1052, 170, 24, {255, 255, 255}, 4), 170 * 24) << "the panel over his legs";
 }
 
 }  // namespace

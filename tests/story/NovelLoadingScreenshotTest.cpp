@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Art.h"
 #include "StoryTestSupport.h"
 #include "engine/Hash.h"
 #include "gui/FontManager.h"
+#include "gui/GLoader.h"
+#include "gui/NTexture.h"
 #include "gui/UIObjectFactory.h"
 #include "gui/UIPanel.h"
 #include "storage/ZipCraft.h"
@@ -92,6 +95,37 @@ TEST_F(NovelLoadingScreenshotTest, TheBarTheStatusAndTheBackButtonShowOnThePictu
     EXPECT_GT(Bright(60, 1206, 630, 56), 300) << "the status line";
     EXPECT_GT(Bright(24, 48, 80, 80), 60) << "the back arrow";
     EXPECT_LT(Bright(300, 40, 150, 80), 5) << "the sky above the picture stays dark";
+}
+
+// The sample story's own backdrop behind the screen: its title stands clear of the bar.
+TEST_F(NovelLoadingScreenshotTest, TheSampleBackdropsTitleStandsAboveTheEmblemClearOfTheBar) {
+    auto novel = storytest::MakeNovel(62, NovelType::Interactive, 0);
+    const std::string config = zipcraft::Build({{"config/bgm_config.json", "{}"}});
+    const std::string chapter = zipcraft::Build({{"data/cp_chat_00.json", R"({"1": {"chat_type": 1}})"}});
+    server.Put("config.zip", config);
+    server.Put("chapter0.zip", chapter);
+    server.Put("bg.jpg", samplegen::Art::Backdrop("The Lantern Keeper", samplegen::Emblem::Lighthouse, 101));
+    novel->dataUrl = server.Url("pkg", "config.zip");
+    novel->dataMd5 = engine::Md5Hex(config);
+    novel->bgUrl = server.Url("pkg", "bg.jpg");
+    novel->chapter = {{"0", server.Url("hold", "chapter0.zip"), engine::Md5Hex(chapter), "", 0}};
+    current = novel;
+
+    NovelMgr::Inst().OpenNovelLoading(novel);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return server.Holding(); }));
+    auto* view = UIMgr::Inst().GetView("NovelLoadingView")->Owner().GetComponent<NovelLoadingView>();
+    ASSERT_TRUE(view && view->icon);
+    ASSERT_TRUE(qmtest::PumpUntil([&] {
+        env.RunFrames(1);
+        return view->icon->Texture() && view->icon->Texture()->Width() == 720;
+    })) << "the backdrop arrived";
+    env.RunSeconds(2);
+    view->progress->value = 0.55;
+    env.RunSeconds(0.2);
+    Shoot();
+    EXPECT_GT(Bright(150, 290, 450, 44), 300) << "the title, high on the picture";
+    EXPECT_LT(Bright(95, 1140, 250, 26), 5) << "no title letters above the bar's left half";
+    EXPECT_LT(Bright(470, 1140, 185, 26), 5) << "nor above its right half";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "SampleGenerator.h"
@@ -182,6 +183,61 @@ TEST_F(SampleStoryScriptTest, TheInteractiveStoryParsesAndEveryBranchReachesItsC
     for (const auto& [key, offers] : *CloakRoomMgr::Inst().allCloakRooms) kept += offers.size();
     EXPECT_GT(others, 0u) << "the sample has another role's offer";
     EXPECT_EQ(kept, offered);
+}
+
+// The app calls chapter index 0 the prologue and index n "Chapter n": the
+// sample's own titles, name lines and ticket notes say the same.
+TEST_F(SampleStoryScriptTest, TheInteractiveStorysTitlesNameLinesAndTicketNotesAgreeWithTheApp) {
+    const std::string dir = StoryDir("novel_101");
+    Extract(Package("story_101_config.zip"), dir);
+    for (int chapter = 0; chapter < 3; ++chapter)
+        Extract(Package("story_101_chapter_" + std::to_string(chapter) + ".zip"), dir);
+    const Json catalogue =
+        Json::parse(StoryFiles::Read((fs::path(*content) / samplegen::CATALOGUE_FILE).string()));
+    std::map<int, int> locked;
+    for (const Json& story : catalogue["stories"])
+        if (story["id"] == 101)
+            for (const Json& entry : story["chapter"])
+                locked[std::stoi(entry["chapterNum"].get<std::string>())] = entry["isLock"].get<int>();
+    ASSERT_EQ(locked.size(), 3u);
+    NovelMgr::Inst().SwitchNovel(storytest::MakeNovel(101, NovelType::Interactive, 2), dir);
+    RoleMgr::Inst().InitRoleConfig();
+    ChapterMgr& mgr = ChapterMgr::Inst();
+    int nameLines = 0, ticketNotes = 0;
+    for (int chapter = 0; chapter < 3; ++chapter) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        LocalStorage::SetInt(LocalStorageKeys::GetChapterIndexKey(101), chapter);
+        mgr.ResetCurrentChat();
+        ASSERT_TRUE(mgr.InitNextChapterConfig());
+        const std::string title = chapter == 0 ? "Prologue: " : "Chapter " + std::to_string(chapter) + ": ";
+        bool titled = false;
+        for (const std::string& id : *mgr.chatIdList) {
+            auto chat = mgr.GetChat(id);
+            ASSERT_TRUE(chat);
+            if (chat->chatType == 0) titled |= chat->content.find(title) != std::string::npos;
+            for (const std::string& word : {std::string("Chapter 3"), std::string("Prologue")})
+                if (chapter != 0 || word != "Prologue") {
+                    EXPECT_EQ(chat->content.find(word), std::string::npos) << id << ": " << chat->content;
+                }
+            if (chat->chatType == 4) {
+                ++nameLines;
+                EXPECT_FALSE(chat->content.empty()) << "a proposed name";
+                EXPECT_FALSE(RoleMgr::IsNameContainSpecialChar(chat->content))
+                    << id << " proposes \"" << chat->content << "\", which the box refuses";
+            }
+            if (!chat->payToast.empty()) {
+                // "Chapter n needs a ticket." stands only where chapter n is next and locked.
+                ++ticketNotes;
+                EXPECT_EQ(chat->payToast, "Chapter " + std::to_string(chapter + 1) + " needs a ticket.")
+                    << id;
+                EXPECT_EQ(locked[chapter + 1], 1) << id;
+            }
+        }
+        EXPECT_TRUE(titled) << "the chapter's intro names it \"" << title << "...\"";
+    }
+    EXPECT_EQ(nameLines, 1);
+    EXPECT_EQ(ticketNotes, 1);
+    EXPECT_EQ(locked[1], 0) << "chapter 1 is free";
 }
 
 TEST_F(SampleStoryScriptTest, TheChatStoryParsesAndEveryBranchReachesItsChaptersEnd) {

@@ -5,6 +5,7 @@
 #include "gui/GComponent.h"
 #include "gui/GRoot.h"
 #include "gui/Timers.h"
+#include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
 #include "ui/BaseView.h"
 #include "ui/UIMgr.h"
@@ -20,6 +21,10 @@ public:
     void RemoveEvent() override { ++removed; }
     void StartTicking() {
         StartTimer(0.1f, 0, gui::TimerCallback(this, "Tick", [] { ++ticks; }));
+    }
+    // A one-shot due in the next frame.
+    void TickSoon() {
+        CallLater(gui::TimerCallback(this, "Soon", [] { ++ticks; }));
     }
 };
 
@@ -158,6 +163,20 @@ TEST_F(UIMgrTest, ClosingDestroysAtTheEndOfTheFrameAndStopsTheViewsTimers) {
     env.RunSeconds(1);
     EXPECT_EQ(ProbeView::ticks, ticksBefore);
     EXPECT_EQ(gui::Timers::Inst().Count(), 0u);
+}
+
+// The object goes at the frame's end and its package at once: a timer due in
+// that frame (a home section built late) must not run.
+TEST_F(UIMgrTest, ATimerDueInTheFrameAfterTheCloseDoesNotRun) {
+    auto* view = UIMgr::Inst().OpenView("C")->Owner().GetComponent<ProbeView>();
+    ASSERT_NE(view, nullptr);
+    env.RunFrames(1);
+    view->TickSoon();
+    UIMgr::Inst().CloseView(view);
+    EXPECT_FALSE(gui::UIPackage::GetByName("P2")) << "the package went with the view";
+    env.RunFrames(2);
+    EXPECT_EQ(ProbeView::ticks, 0);
+    EXPECT_EQ(ProbeView::removed, 1);
 }
 
 TEST_F(UIMgrTest, AViewClosedInTheFrameItOpenedStillRunsItsDestructionHook) {

@@ -215,7 +215,8 @@ std::string Art::Backdrop(const std::string& title, Emblem emblem, int seed) {
     DrawStars(c, 120, 700, static_cast<uint32_t>(seed) * 13u);
     DrawSea(c, 900, Shade(p.bottom, 1.6), static_cast<uint32_t>(seed));
     DrawEmblem(c, emblem, 360, 620, 300, p);
-    c.Text(title, 360, 1120, 40, Rgba{255, 255, 255, 230});
+    // The title stands high: the loading screen's bar and status line take the bottom.
+    c.Text(title, 360, BACKDROP_TITLE_Y, 40, Rgba{255, 255, 255, 230});
     return c.JpgBytes();
 }
 

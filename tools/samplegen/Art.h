@@ -31,6 +31,8 @@ public:
     static std::string Cover(const std::string& title, const std::string& tag, Emblem emblem, int seed);
     static std::string Banner(const std::string& title, const std::string& subtitle, Emblem emblem, int seed);
     // Full-screen picture behind the loading screen and the details dialog.
+    // 720 x 1280; the title's line is centred at BACKDROP_TITLE_Y.
+    static constexpr int BACKDROP_TITLE_Y = 300;
     static std::string Backdrop(const std::string& title, Emblem emblem, int seed);
     // Reader backgrounds by scene name; JPEG as the reader expects.
     static std::string Scene(const std::string& scene);

@@ -1,4 +1,5 @@
-// "The Lantern Keeper": the interactive sample story. Three chapters that
+// "The Lantern Keeper": the interactive sample story. A prologue (chapter
+// index 0) and chapters 1 and 2, named as the app counts them, that
 // between them use every chat type, free, paid and timed choices (one timed
 // choice with a paid and a free option), looks
 // bought with diamonds or unlocked by an ad, a name for the leading role,
@@ -40,7 +41,7 @@ ChapterScript ChapterOne() {
     ScriptBuilder s(10001);
     std::set<std::string> scenes = {"harbor_dusk"};
     s.Scene("harbor_dusk", "bgm_harbor");
-    s.Add(INTRO, "", "The Lantern Keeper\nChapter 1: Arrival");
+    s.Add(INTRO, "", "The Lantern Keeper\nPrologue: Arrival");
     s.Add(ASIDE, "",
           "The ferry groans against the pier of Quillmoor Island. The lighthouse on the cliff is dark.",
           {{"scene_bg_around", 1}, {"sound_id", "snd_wave"}});
@@ -58,7 +59,8 @@ ChapterScript ChapterOne() {
                           {"0033", "Grandmother's red gown.", "", "15", "cloth", "gown"}});
     s.Add(ROLE_PICK, LEAD, "What do you wear tonight?", {{"select_id", cloth}});
     // The picks above lead on by the list order: their options carry no next id of their own.
-    s.Add(NAME_INPUT, LEAD, "What is your name?");
+    // The name box proposes the line's content.
+    s.Add(NAME_INPUT, LEAD, "Wren");
     s.Add(DIALOG, LEAD, "So this is where [1110001] starts again.", {{"face_id", "smile"}});
     s.Add(DIALOG, ORRIN, "You must be the new keeper, [1110001]. I'm Orrin, the harbour master.",
           {{"scene_bg_motion", 1}});
@@ -92,8 +94,7 @@ ChapterScript ChapterOne() {
           {{"scene_effect", 0}, {"toast", "Mara will remember this call."}});
     s.Add(DIALOG, ORRIN, "Here are the keys. The lamp room is at the top of a hundred and twelve steps.",
           {{"scene_chat_distance", 1}, {"cloth_id", "raincoat"}, {"face_id", "neutral"}});
-    s.Add(DIALOG, LEAD, "Then I'll light it tonight.",
-          {{"scene_chat_distance", 0}, {"payToast", "Chapter 2 needs a ticket."}});
+    s.Add(DIALOG, LEAD, "Then I'll light it tonight.", {{"scene_chat_distance", 0}});
     s.Add(ASIDE, "", "Above the village, the dark tower waits.", {{"scene_effect", 1}});
     return {s.ChatFile(), s.SelectFile(), scenes};
 }
@@ -102,7 +103,7 @@ ChapterScript ChapterTwo() {
     ScriptBuilder s(20001);
     std::set<std::string> scenes = {"lighthouse_night", "lamp_room"};
     s.Scene("lighthouse_night", "bgm_night");
-    s.Add(INTRO, "", "Chapter 2: The Dark Light", {{"scene_effect", 3}});
+    s.Add(INTRO, "", "Chapter 1: The Dark Light", {{"scene_effect", 3}});
     s.Add(ASIDE, "", "Snow, in spring. The steps are slick with it.",
           {{"scene_effect", 3}, {"shock_duration", 2}, {"scene_bg_around", 1}});
 
@@ -141,7 +142,9 @@ ChapterScript ChapterTwo() {
     s.Add(ASIDE, "", "The wick catches. A plain yellow light.", {{"next_id", afterLamp}});
     s.Add(ASIDE, "", "The flame burns silver, and far out at sea something answers.",
           {{"score", 2}, {"next_id", afterLamp}, {"sound_id", "snd_chime"}});
-    s.Add(ASIDE, "", "For the first time in nine nights, the light turns.", {{"scene_effect", 0}});
+    // The next chapter is the locked one.
+    s.Add(ASIDE, "", "For the first time in nine nights, the light turns.",
+          {{"scene_effect", 0}, {"payToast", "Chapter 2 needs a ticket."}});
     return {s.ChatFile(), s.SelectFile(), scenes};
 }
 
@@ -149,7 +152,7 @@ ChapterScript ChapterThree() {
     ScriptBuilder s(30001);
     std::set<std::string> scenes = {"harbor_morning", "village_street"};
     s.Scene("harbor_morning", "bgm_morning");
-    s.Add(INTRO, "", "Chapter 3: Morning Tide", {{"scene_effect", 1}});
+    s.Add(INTRO, "", "Chapter 2: Morning Tide", {{"scene_effect", 1}});
     s.Add(DIALOG, MARA, "I took the first ferry! Don't look at me like that.",
           {{"cloth_id", "travel_coat_2"}, {"face_id", "smile"}, {"sound_id", "snd_wave"}});
     s.Add(DIALOG, LEAD, "Mara! You shouldn't have come.", {{"face_id", "surprised"}, {"scene_bg_motion", 1}});

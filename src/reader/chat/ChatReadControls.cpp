@@ -88,8 +88,10 @@ void ChatReadDialogControl::Init() {
 }
 
 void ChatReadDialogControl::OnDestroy() {
-    // The base's boxes were never made; only the list's hooks go.
+    // The base's boxes were never made; only the list's hooks and the heads go.
     gui::Timers::Inst().RemoveOwner(this);
+    for (auto& [row, avatar] : avatars) avatar->Clear();
+    avatars.clear();
     if (!dialogList) return;
     dialogList->onClick.RemoveOwner(this);
     dialogList->itemProvider = nullptr;
@@ -154,6 +156,23 @@ void ChatReadDialogControl::RemoveNowOptionChat(const ChapterChatPtr& targetChat
     if (dialogList) dialogList->SetNumItems(static_cast<int>(chatList.size()));
 }
 
+void ChatReadDialogControl::ShowAvatar(gui::GComponent* row, const ChatReadItem& item) {
+    auto* head = row->GetChild<gui::GComponent>("headIcon");
+    if (!head) return;
+    const std::optional<NovelRole> role = ChatNovelRoleMgr::Inst().GetRoleConfigById(item.chat->roleId);
+    const bool drawn = role && !role->body.empty();
+    head->SetVisible(drawn);
+    auto& avatar = avatars[row];
+    if (!avatar) {
+        avatar = std::make_unique<RoleIconComponent>(head);
+        avatar->UseRoleMgr(&ChatNovelRoleMgr::Inst());
+    }
+    if (drawn)
+        avatar->InitRole(item.chat);
+    else
+        avatar->Clear();
+}
+
 void ChatReadDialogControl::ClearView() {
     chatList.clear();
     if (dialogList) dialogList->SetNumItems(0);
@@ -187,6 +206,7 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
         case ChatReadItemType::LeftItem:
         case ChatReadItemType::RightItem: {
             if (auto* name = Text(row, "nameTxt")) name->SetText(roles.GetRoleName(item.chat->roleId));
+            ShowAvatar(row, item);
             gui::GTextField* content = Text(row, "contentTxt");
             if (content) content->SetText(roles.FormatContentWithRoleName(item.chat->content));
             if (item.type != ChatReadItemType::RightItem) {
@@ -279,6 +299,10 @@ void ChatReadControl::Init() {
     chatGmControl = Owner().GetComponent<ChatReadGmControl>();
     if (chatDialogControl) chatDialogControl->Init();
     if (chatGmControl) chatGmControl->Init();
+    // The header names the story being read.
+    const NovelPtr& novel = ChatNovelMgr::Inst().GetCurrentNovel();
+    if (gui::GObject* title = root ? root->GetChild("titleTxt") : nullptr)
+        title->SetText(novel ? novel->title : std::string());
 }
 
 void ChatReadControl::AddEvent() {

@@ -4,6 +4,8 @@
 // walked chat as rows of one virtual message list. Speech lines are bubbles,
 // everything else centred text, a choice a column of option rows that only
 // the chat being shown may tap. Options are free. Main thread only.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "reader/ReadGmControl.h"
 #include "reader/ReadMainControl.h"
 #include "reader/ReadStageControls.h"
+#include "reader/RoleIconComponent.h"
 
 namespace gui {
 class GList;
@@ -79,6 +82,11 @@ private:
     void RenderItem(int index, gui::GObject* row);
     void OnClickOption(gui::GObject* row, const ChatReadItem& item);
     void ShowCount();
+    // The speaker's head beside a bubble, hidden for a role without pictures.
+    void ShowAvatar(gui::GComponent* row, const ChatReadItem& item);
+
+    // One head per bubble row object; the virtual list reuses the rows.
+    std::map<gui::GObject*, std::unique_ptr<RoleIconComponent>> avatars;
 };
 
 // The debug overlay of the chat reader; it shows nothing yet.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "../../story/StoryTestSupport.h"
+#include "Art.h"
 #include "engine/EventBus.h"
 #include "gui/FontManager.h"
 #include "gui/GList.h"
@@ -18,7 +19,9 @@
 #include "reader/chat/ChatReadControls.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/ResCacheMgrBase.h"
 #include "story/ChatNovelMgr.h"
+#include "ui/ResLoader.h"
 #include "ui/UIMgr.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
@@ -46,8 +49,17 @@ protected:
         if (shot) SDL_FreeSurface(shot);
         UiTest::TearDown();
     }
+    // Wren has pictures (her head shows beside her bubbles); Ash has none.
     std::string Dir() {
-        const Json roles = {{"1110001", {{"name", "Wren"}}}, {"1110002", {{"name", "Ash"}}}};
+        const Json roles = {{"1110001",
+                             {{"name", "Wren"},
+                              {"body", "b_01_1"},
+                              {"cloth", "casual_1"},
+                              {"hair", "bob_1"},
+                              {"multiple_skin", "0"},
+                              {"gender", "female"}}},
+                            {"1110002", {{"name", "Ash"}}}};
+        const std::string art = "images/role/1110001/";
         Json chats = {
             {"1", Chat(1, {{"content", "Night falls on the stairwell."}, {"next_id", "2"}})},
             {"2", Chat(2, {{"role_id", "1110001"}, {"content", "I hear steps."}, {"toast", "Keep quiet."}})},
@@ -61,7 +73,12 @@ protected:
                          {{"a", {{"content", "Go and check the stairs."}, {"next_id", "6"}}},
                           {"b", {{"content", "Leave by the door."}, {"next_id", "7"}, {"price", "12"}}}}}};
         return StoryDir("novel_205",
-                        Merge(Chapter(0, chats, selects), {{"config/story_cfg_role.json", roles.dump()}}));
+                        Merge(Chapter(0, chats, selects),
+                              {{"config/story_cfg_role.json", roles.dump()},
+                               {art + "body/b_01_1.png", samplegen::Art::Body("1", 0)},
+                               {art + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
+                               {art + "cloth/casual_1.png", samplegen::Art::Cloth("casual", "1")},
+                               {art + "hair/bob_1.png", samplegen::Art::Hair("bob", "1")}}));
     }
     ChatReadControl* Enter() {
         ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(205, NovelType::Chat, 1), Dir());
@@ -225,16 +242,21 @@ TEST_F(ChatReadViewTest, AReplayEmptiesTheListAndStartsAgainWithoutAHistory) {
     EXPECT_EQ(Rows().size(), 1u) << "only the chat started again, no rebuilt history";
 }
 
-TEST_F(ChatReadViewTest, ScreenshotShowsBubblesCentreTextAndOptions) {
+TEST_F(ChatReadViewTest, ScreenshotShowsTheTitleBubblesWithHeadsCentreTextAndOptions) {
     ASSERT_TRUE(gui::FontManager::Inst().RegisterDefaultFromSettings());
     gui::SdlDisplay display;
     ASSERT_TRUE(display.OpenOffscreen());
+    ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ASSERT_TRUE(Enter() && WaitDone("1"));
+    auto* title = gui::TestDriver::Find("ChatReadView/titleTxt");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->Text(), "Story 205") << "the header names the story";
     for (const char* id : {"2", "3", "4", "5"}) {
         ASSERT_TRUE(TapList());
         ASSERT_TRUE(WaitDone(id));
     }
     env.RunSeconds(2.5);  // past chat 2's toast
+    ResCacheMgrBase::SetLoaderAllocator(nullptr);
     const std::string path = env.DataDir() + "/chat_read_view.png";
     ASSERT_TRUE(display.SaveScreenshot(path));
     if (const char* keep = std::getenv("QM_SCREENSHOT_DIR"))
@@ -259,6 +281,18 @@ TEST_F(ChatReadViewTest, ScreenshotShowsBubblesCentreTextAndOptions) {
     };
     EXPECT_GT(varied(20, 56, 80, 80), 200) << "the return button";
     EXPECT_GT(varied(0, 160, 750, 1160), 20000) << "the thread";
+    EXPECT_GT(varied(180, 70, 390, 60), 800) << "the story's title in the header";
+    // Wren's rows carry her head at the right edge; Ash, without pictures, has none.
+    int heads = 0, headless = 0;
+    for (int i = 0; i < list->dialogList->NumChildren(); ++i) {
+        auto* row = dynamic_cast<gui::GComponent*>(list->dialogList->GetChildAt(i));
+        gui::GObject* head = row ? row->GetChild("headIcon") : nullptr;
+        if (!head) continue;
+        (head->Visible() ? heads : headless) += 1;
+    }
+    EXPECT_EQ(heads, 2) << "Wren's two lines";
+    EXPECT_EQ(headless, 1) << "Ash's line";
+    EXPECT_GT(varied(640, 440, 84, 84), 1500) << "Wren's head beside her first bubble";
 }
 
 }  // namespace
