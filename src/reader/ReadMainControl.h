@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -153,10 +154,17 @@ protected:
 
 private:
     void StartChapterRoad();
+    // The walk a box asks for (an option, a look, a name): kept while the
+    // current line still stages, and run once it is staged.
+    void WalkFromBox(const std::string& nextId);
     // A walk started now would leave the current chat (the guard of NextChat).
     bool WalkMayStart() const { return currentChatFinished && !roadHolding; }
 
     bool roadHolding = false;
+    std::optional<std::string> pendingWalk;
+    // Raised by a replay: a chapter-end wait of the reading before answers nothing.
+    int roadSerial = 0;
+    bool roadWaitOpen = false;
     engine::RoutineId roadRoutine = 0;
     gui::TimerCallback optionTimer;
     int64_t preloadInstall = 0;

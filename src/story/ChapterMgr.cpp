@@ -368,6 +368,8 @@ std::string ChapterMgr::AdjustOptionPrice(const std::string& price) {
 
 bool ChapterMgr::IsOptionFree(const ChapterSelect& option) const {
     if (option.price.empty()) return true;
+    // Nothing to charge ("0", or no number): the wallet refuses spends of 0, so it must not be asked.
+    if (GetOptionPrice(option.price) <= 0) return true;
     return Player::Inst().IsConsumedDiamond(novelMgr->GetId(), option.key);
 }
 

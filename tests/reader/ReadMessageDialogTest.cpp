@@ -239,6 +239,25 @@ TEST_F(ReadMessageDialogTest, AnOptionBoughtBeforeShowsFreeAndIsNotChargedAgain)
     EXPECT_EQ(Player::Inst().DiamondCnt(), 30);
 }
 
+TEST_F(ReadMessageDialogTest, AnOptionPricedZeroTakesTheFreePath) {
+    Player::Inst().DiamondCnt(50);
+    Json choice = PaidChoice();
+    choice["5"]["o_paid"]["price"] = "0";
+    ReadMessageDialog* box = Open(PaidThread(), choice);
+    ASSERT_TRUE(box && WaitDone("2"));
+    ASSERT_TRUE(TapThread());
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(0.6);
+    auto* zero = dynamic_cast<gui::GComponent*>(OptionItems(box)[1]);
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(zero->GetChild("freeStyle")->Visible());
+    ASSERT_TRUE(gui::TestDriver::Tap(zero));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"o_paid free"}));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 50);
+    EXPECT_FALSE(Player::Inst().IsConsumedDiamond(75, "o_paid"));
+    EXPECT_FALSE(env.Log().Contains("coin_not_enough_tip_show")) << "no diamonds offer";
+}
+
 TEST_F(ReadMessageDialogTest, AChoiceNamingNoOptionsGoesOnLikeALineWithout) {
     Json chats = {{"1", Text(STRANGER, "Unknown number")},
                   {"2", Text(LEAD, "Hm.", {{"select_id", 77}})},
