@@ -79,6 +79,9 @@ private:
     void RenderItem(int index, gui::GObject* row);
     void OnClickOption(gui::GObject* row, const ChatReadItem& item);
     void ShowCount();
+
+    // The choice whose option was taken; its rows take no further taps.
+    ChapterChatPtr takenChoice;
 };
 
 // The debug overlay of the chat reader; it shows nothing yet.
