@@ -302,12 +302,14 @@ void ReadMainControl::ReplayGame(const ReadReplayGameEvent&) {
 
 void ReadMainControl::ToggleTouchLayer(const ChapterChatPtr& chat) {
     if (!globalTouch) return;
-    bool touchable = chat->chatType != ReadChapterConst::CHAT_TYPE_ROLE &&
-                     chat->chatType != ReadChapterConst::CHAT_TYPE_NAME;
-    if (touchable && chat->selectId != 0) {
+    bool hasOptions = false;
+    if (chat->selectId != 0) {
         auto options = ChapterMgr->GetOptionsBySelectId(std::to_string(chat->selectId));
-        if (options && !options->empty()) touchable = false;
+        hasOptions = options && !options->empty();
     }
+    // A look line without looks shows nothing and goes on by a tap.
+    const bool lookLine = chat->chatType == ReadChapterConst::CHAT_TYPE_ROLE && hasOptions;
+    const bool touchable = !lookLine && chat->chatType != ReadChapterConst::CHAT_TYPE_NAME && !hasOptions;
     globalTouch->SetTouchable(touchable);
 }
 
