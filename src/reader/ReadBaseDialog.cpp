@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "gui/GComponent.h"
+#include "gui/GList.h"
 #include "gui/GTween.h"
 #include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
@@ -76,6 +77,10 @@ void ReadBaseDialog::FadeOutBox(std::function<void()> done) {
 
 void ReadBaseDialog::SetChildText(gui::GComponent* com, const char* name, const std::string& text) {
     if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetText(text);
+}
+
+void ReadBaseDialog::TouchableWhileFilled(gui::GList* list) {
+    if (list) list->SetTouchable(list->NumChildren() > 0);
 }
 
 void ReadBaseDialog::ShowChild(gui::GComponent* com, const char* name, bool visible) {

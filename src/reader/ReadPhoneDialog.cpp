@@ -75,9 +75,11 @@ void ReadPhoneDialog::AdapativeDialogeNode() {
 
 void ReadPhoneDialog::AddEvent() {
     if (globalTouch) globalTouch->onTouchEnd.Add([this] { OnClickTouchNode(); }, this);
-    if (optionList)
+    if (optionList) {
         optionList->onClickItem.Add(
             [this](gui::EventContext& context) { ClickOptionItem(context.DataObject()); }, this);
+        TouchableWhileFilled(optionList);
+    }
     engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(
         this, [this](const ReadNextChatDoneEvent& e) { openingStep.OnLineDone(e.chat); });
 }
@@ -220,6 +222,7 @@ void ReadPhoneDialog::SetOptions() {
     if (!optionList) return;
     for (int i = 0; i < static_cast<int>(optionCfgList->size()); ++i)
         SetOptionListItem(i, optionList->AddItemFromPool());
+    TouchableWhileFilled(optionList);
 }
 
 void ReadPhoneDialog::SetOptionListItem(int index, gui::GObject* item) {
@@ -292,6 +295,7 @@ void ReadPhoneDialog::RecycleOptionList() {
     for (auto& [item, row] : optionRows) gui::GTween::Kill(item);
     optionRows.clear();
     if (optionList) optionList->RemoveChildrenToPool();
+    TouchableWhileFilled(optionList);
 }
 
 float ReadPhoneDialog::ExitTalkingDialog(const ChapterChatPtr& nextChat) {

@@ -69,6 +69,7 @@ void ReadShowDialog::InitDialogeNode() {
     if (optionList) {
         optionList->onClickItem.Add(
             [this](gui::EventContext& context) { OnClickOption(context.DataObject()); }, this);
+        TouchableWhileFilled(optionList);
     }
     AddEvent();
 }
@@ -141,6 +142,7 @@ void ReadShowDialog::InitOptions() {
         gui::GObject* node = optionList->AddItemFromPool();
         if (node) SetOptionListItem(i, node, true);
     }
+    TouchableWhileFilled(optionList);
 }
 
 void ReadShowDialog::SetOptionListItem(int index, gui::GObject* node, bool showAction) {
@@ -313,6 +315,7 @@ void ReadShowDialog::RemoveOptions() {
     if (!optionList) return;
     StopItems();
     if (optionList->NumChildren() > 0) optionList->RemoveChildrenToPool();
+    TouchableWhileFilled(optionList);
 }
 
 void ReadShowDialog::Exit() {

@@ -92,18 +92,16 @@ class ReadOptionPriceTest : public ReadShowDialogTest, public testing::WithParam
 
 // Loading turns "10" into "12" and "12" into "18"; a member pays 70%, in
 // double precision, halves to the even neighbour (45 -> 31.4999... -> 31).
-INSTANTIATE_TEST_SUITE_P(Prices, ReadOptionPriceTest,
-                         testing::Values(PriceCase{"", false, 0}, PriceCase{"", true, 0},
-                                         PriceCase{"5", false, 5}, PriceCase{"5", true, 4},
-                                         PriceCase{"10", false, 12}, PriceCase{"10", true, 8},
-                                         PriceCase{"12", false, 18}, PriceCase{"12", true, 13},
-                                         PriceCase{"15", false, 15}, PriceCase{"15", true, 10},
-                                         PriceCase{"25", false, 25}, PriceCase{"25", true, 18},
-                                         PriceCase{"45", false, 45}, PriceCase{"45", true, 31},
-                                         PriceCase{"85", false, 85}, PriceCase{"85", true, 59},
-                                         // Nothing to charge: the free path, never the diamonds offer.
-                                         PriceCase{"0", false, 0}, PriceCase{"0", true, 0},
-                                         PriceCase{"lots", false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Prices, ReadOptionPriceTest,
+    testing::Values(PriceCase{"", false, 0}, PriceCase{"", true, 0}, PriceCase{"5", false, 5},
+                    PriceCase{"5", true, 4}, PriceCase{"10", false, 12}, PriceCase{"10", true, 8},
+                    PriceCase{"12", false, 18}, PriceCase{"12", true, 13}, PriceCase{"15", false, 15},
+                    PriceCase{"15", true, 10}, PriceCase{"25", false, 25}, PriceCase{"25", true, 18},
+                    PriceCase{"45", false, 45}, PriceCase{"45", true, 31}, PriceCase{"85", false, 85},
+                    PriceCase{"85", true, 59},
+                    // Nothing to charge: the free path, never the diamonds offer.
+                    PriceCase{"0", false, 0}, PriceCase{"0", true, 0}, PriceCase{"lots", false, 0}));
 
 TEST_P(ReadOptionPriceTest, TheItemShowsThePriceAndTheTakeChargesIt) {
     const PriceCase& c = GetParam();

@@ -148,14 +148,17 @@ TEST_F(NovelMgrTest, AChapterReadAfterTheStoryWasLeftOpensNoReaderAndPutsNothing
         SCOPED_TRACE(c.name);
         const bool chat = std::string(c.name) == "chat";
         NovelMgr& manager = chat ? static_cast<NovelMgr&>(ChatNovelMgr::Inst()) : NovelMgr::Inst();
-        ChapterMgr& chapters = chat ? static_cast<ChapterMgr&>(ChatNovelChapterMgr::Inst()) : ChapterMgr::Inst();
+        ChapterMgr& chapters =
+            chat ? static_cast<ChapterMgr&>(ChatNovelChapterMgr::Inst()) : ChapterMgr::Inst();
         const int id = chat ? 207 : 7;
         LocalStorage::SetInt(LocalStorageKeys::GetChapterIndexKey(id), 1);
-        c.enter(storytest::MakeNovel(id, chat ? NovelType::Chat : NovelType::Interactive), InteractiveDir(id));
+        c.enter(storytest::MakeNovel(id, chat ? NovelType::Chat : NovelType::Interactive),
+                InteractiveDir(id));
         // Left at once, as Back on the loading screen or a restart of the app does.
         manager.ClearDataAndRes();
         ASSERT_TRUE(qmtest::PumpUntil([&] {
-            return env.Log().Contains("read before the story was left or restarted is dropped") || Open(c.view);
+            return env.Log().Contains("read before the story was left or restarted is dropped") ||
+                   Open(c.view);
         }));
         env.RunFrames(2);
         EXPECT_FALSE(Open(c.view)) << "no reader for a story that is gone";
