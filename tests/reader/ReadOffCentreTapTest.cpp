@@ -14,14 +14,15 @@ constexpr const char* LEAD = "1110001";
 constexpr const char* MARA = "1110003";
 
 // Corners and edges below the top bar's strip, and the spots of the report.
-const gui::Vec2 POINTS[] = {{4, 124},     {746, 124},  {4, 1330},   {746, 1330},  {375, 1330}, {4, 667},
-                            {746, 667}, {375, 124},  {200, 300},  {600, 950},   {100, 1200}, {375, 1050},
-                            {375, 700}, {560, 1250}, {40, 1000},  {700, 1150}};
+const gui::Vec2 POINTS[] = {{4, 124},   {746, 124},  {4, 1330},  {746, 1330}, {375, 1330}, {4, 667},
+                            {746, 667}, {375, 124},  {200, 300}, {600, 950},  {100, 1200}, {375, 1050},
+                            {375, 700}, {560, 1250}, {40, 1000}, {700, 1150}};
 constexpr int RUN = static_cast<int>(std::size(POINTS));
 
 std::string PathOf(gui::GObject* object) {
     std::string path;
-    for (; object && object != &gui::GRoot::Inst(); object = object->Parent()) path = "/" + object->Name() + path;
+    for (; object && object != &gui::GRoot::Inst(); object = object->Parent())
+        path = "/" + object->Name() + path;
     return path.empty() ? "(nothing)" : path;
 }
 
@@ -37,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ReadOffCentreTapTest,
                          testing::Values(BoxKind{"intro", 0, ""}, BoxKind{"narration", 1, ""},
                                          BoxKind{"speech", 2, MARA}, BoxKind{"leadingSpeech", 2, LEAD},
                                          BoxKind{"call", 6, MARA}, BoxKind{"thread", 7, MARA}),
-                         [](const testing::TestParamInfo<BoxKind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BoxKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_P(ReadOffCentreTapTest, ATapOffTheCentreWalksOnLikeOneAtTheCentre) {
     const BoxKind& kind = GetParam();
@@ -50,7 +53,8 @@ TEST_P(ReadOffCentreTapTest, ATapOffTheCentreWalksOnLikeOneAtTheCentre) {
         chats[std::to_string(100 + i)] = Chat(kind.type, extra);
     }
     chats[std::to_string(100 + first + RUN + 1)] = Chat(1, {{"content", "The end."}});
-    const Json roles = {{LEAD, {{"name", "Wren"}, {"body", "b_01_1"}}}, {MARA, {{"name", "Mara"}, {"body", "b_03_1"}}}};
+    const Json roles = {{LEAD, {{"name", "Wren"}, {"body", "b_01_1"}}},
+                        {MARA, {{"name", "Mara"}, {"body", "b_03_1"}}}};
     auto files = Chapter(0, chats);
     files["config/story_cfg_role.json"] = roles.dump();
     ReadMainControl* engine = Enter(storytest::MakeNovel(93), StoryDir("novel_93", files));
