@@ -72,6 +72,10 @@ protected:
     // swallow the taps on the reading area that walk on.
     static void TouchableWhileFilled(gui::GList* list);
     void FadeOutBox(std::function<void()> done);
+    // Ends a running FadeOutBox at once (its `done`, the box hidden and opaque).
+    void FinishFadeOut();
+    bool fadingOut = false;
+    std::function<void()> fadeOutDone;
 
     // Expires with the box, so a creation answered after the screen ended is dropped.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
