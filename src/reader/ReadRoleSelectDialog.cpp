@@ -219,7 +219,7 @@ void ReadRoleSelectDialog::OnPageChange(int page, bool insist) {
     if (look.price == "0" && !player.IsConsumedAd(novelId, look.key)) {
         ShowOnly(videoBtn, {confirmBtn, buyBtn, videoBtn});
         AdLog::ShowAdIcon(AdSC::CLOTH, "");
-    } else if (look.price == "0" || look.price.empty() || player.IsConsumedDiamond(novelId, look.key)) {
+    } else if (ChapterMgr::GetOptionPrice(look.price) <= 0 || player.IsConsumedDiamond(novelId, look.key)) {
         ShowOnly(confirmBtn, {confirmBtn, buyBtn, videoBtn});
     } else {
         ShowOnly(buyBtn, {confirmBtn, buyBtn, videoBtn});
@@ -231,7 +231,7 @@ void ReadRoleSelectDialog::OnPageChange(int page, bool insist) {
     ReadSetDiamondInfoTokenStateEvent state;
     state.isShow = balance;
     engine::EventBus::Inst().Send(state);
-    if (roleStarEffectCom) roleStarEffectCom->SetVisible(look.price != "0" && !look.price.empty());
+    if (roleStarEffectCom) roleStarEffectCom->SetVisible(ChapterMgr::GetOptionPrice(look.price) > 0);
 }
 
 void ReadRoleSelectDialog::StoreLook(const ChapterSelect& look) {
@@ -262,7 +262,8 @@ void ReadRoleSelectDialog::OnClickConfirmBtn() {
         return;
     }
     const int price = ChapterMgr::GetOptionPrice(look.price);
-    const bool owned = look.price == "0" || look.price.empty() || player.IsConsumedDiamond(novelId, look.key);
+    // Nothing to charge (no price, "0" unlocked by a video, or no number): never asked of the wallet.
+    const bool owned = price <= 0 || player.IsConsumedDiamond(novelId, look.key);
     if (!owned) {
         if (!player.ConsumeDiamond(novelId, look.key, price)) {
             PurchaseMgr::Inst().TryGoToPurchase(PURCHASE_SC, true);

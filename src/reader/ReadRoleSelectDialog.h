@@ -4,7 +4,7 @@
 // panel ("Choice n/N\n" + the look's text) and one action button:
 // - price "0" not yet unlocked by an ad: "videoBtn" plays a rewarded video;
 //   its reward records the unlock and shows "confirmBtn";
-// - price "0", empty, or bought before: "confirmBtn" stores the look;
+// - price "0", empty, no number, or bought before: "confirmBtn" stores the look;
 // - else "buyBtn" charges the (member) price, then stores the look.
 // A stored look goes under "novel_<id>_role_<roleId>_<goodsType>", then
 // ReadRoleSelectEvent is sent. CanGoOn is false but for a look line without

@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ButtonCase{"paid", "15", false, false, false, "buy", "15", true, true},
                     // 15 x 0.7 = 10.5, halves to even.
                     ButtonCase{"paidForAMember", "15", true, false, false, "buy", "10", true, true},
-                    ButtonCase{"boughtBefore", "15", false, false, true, "confirm", "", false, true}),
+                    ButtonCase{"boughtBefore", "15", false, false, true, "confirm", "", false, true},
+                    // A price that is no number costs nothing: no buy button, no wallet.
+                    ButtonCase{"noNumber", "lots", false, false, false, "confirm", "", false, false}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_P(ReadRoleSelectButtonTest, TheButtonFollowsThePriceAndTheUsersRecords) {
