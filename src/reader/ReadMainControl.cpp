@@ -464,8 +464,10 @@ void ReadMainControl::LoadChapterResFailed(std::function<void()> retry) {
 
 void ReadMainControl::NextChapter() {
     std::weak_ptr<int> weak = alive;
-    ChapterMgr->InitNextChapterConfigAsync([this, weak](bool hasNext) {
-        if (weak.expired() || isDestroyed) return;
+    const int serial = roadSerial;
+    ChapterMgr->InitNextChapterConfigAsync([this, weak, serial](bool hasNext) {
+        // A replay meanwhile dropped this load: its "no chapter" is no story's end.
+        if (weak.expired() || isDestroyed || serial != roadSerial) return;
         NextChapterResultCb(hasNext);
     });
 }

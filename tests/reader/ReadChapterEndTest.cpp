@@ -348,6 +348,24 @@ TEST_F(ReadChapterEndTest, AReplayDetachesTheChapterEndWaitFromARunningPreload) 
     EXPECT_EQ(readChapters, 0);
 }
 
+TEST_F(ReadChapterEndTest, AReplayWhileTheNextChapterIsReadIsNoStoryEnd) {
+    NovelPtr novel = Story(3);
+    ASSERT_TRUE(Install(novel, 1));
+    ReadMainControl* engine = EnterAndLeave(novel, 0);
+    ASSERT_TRUE(engine);
+    env.Log().Clear();
+    ASSERT_TRUE(LeaveLine());
+    // The next chapter's script is being read on the worker.
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return env.Log().Contains("chapterIndex is 1"); }));
+    NovelMgr::Inst().RestartNowChapter();
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return Count("done " + LineOf(0)) == 2; })) << env.Log().Dump();
+    env.RunSeconds(1);
+    EXPECT_FALSE(env.Log().Contains("game over.")) << "the dropped load is not the story's end";
+    EXPECT_FALSE(Open("ReadOverView"));
+    EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 0);
+    EXPECT_EQ(Count("start " + LineOf(1)), 0);
+}
+
 TEST_F(ReadChapterEndTest, ADoubleTapPastTheTicketCheckMovesOneChapter) {
     NovelPtr novel = Story(3);
     ASSERT_TRUE(Install(novel, 0));
