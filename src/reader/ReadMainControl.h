@@ -10,7 +10,12 @@
 // Invariants:
 // - One walk at a time: a walk starts only when the current chat is fully
 //   staged (currentChatFinished); every other one ends at once. A tap or an
-//   auto-play turn that could not start one does nothing, not even the toast.
+//   auto-play turn that could not start one does nothing, not even the toast
+//   (a tap in a box's opening still completes its typing). The one walk a box
+//   asks for while its line stages (an option, a look, a name) is kept and
+//   runs once the line is staged.
+// - A replay detaches the old reading's chapter-end wait (its preload answers,
+//   its download, its loading wait, its script load).
 // - One chapter-end road at a time: past its ticket check a road holds every
 //   walk back until the new chapter's first chat, the end page or the
 //   failure message. A road begun while an earlier one is parked at its
