@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "gui/GComponent.h"
+#include "gui/GList.h"
 #include "gui/GTween.h"
 #include "gui/UIPackage.h"
 #include "gui/UIPanel.h"
@@ -11,6 +12,9 @@ engine::Routine ReadBaseDialog::Init() {
 }
 
 float ReadBaseDialog::InitChat(const ChapterChatPtr& shown) {
+    // Entered again while its fade-out still runs: that exit ends now, before
+    // the new chat is set up, and can no longer hide it later.
+    FinishFadeOut();
     chat = shown;
     if (dialogUI) dialogUI->SetVisible(true);
     return 0.3f;
@@ -59,6 +63,7 @@ engine::Routine ReadBaseDialog::CreateDialog() {
 
 void ReadBaseDialog::FadeInBox() {
     if (!dialogUI) return;
+    FinishFadeOut();
     gui::GTween::Kill(dialogUI);
     dialogUI->SetAlpha(0);
     dialogUI->TweenFade(1, 0.3f);
@@ -67,15 +72,30 @@ void ReadBaseDialog::FadeInBox() {
 void ReadBaseDialog::FadeOutBox(std::function<void()> done) {
     if (!dialogUI) return;
     gui::GTween::Kill(dialogUI);
-    dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this, done = std::move(done)] {
-        if (done) done();
+    fadeOutDone = std::move(done);
+    fadingOut = true;
+    dialogUI->TweenFade(0, 0.15f)->SetDelay(0.15f)->OnComplete([this] { FinishFadeOut(); });
+}
+
+void ReadBaseDialog::FinishFadeOut() {
+    if (!fadingOut) return;
+    fadingOut = false;
+    std::function<void()> done = std::move(fadeOutDone);
+    fadeOutDone = nullptr;
+    if (dialogUI) gui::GTween::Kill(dialogUI);
+    if (done) done();
+    if (dialogUI) {
         dialogUI->SetVisible(false);
         dialogUI->SetAlpha(1);
-    });
+    }
 }
 
 void ReadBaseDialog::SetChildText(gui::GComponent* com, const char* name, const std::string& text) {
     if (gui::GObject* child = com ? com->GetChild(name) : nullptr) child->SetText(text);
+}
+
+void ReadBaseDialog::TouchableWhileFilled(gui::GList* list) {
+    if (list) list->SetTouchable(list->NumChildren() > 0);
 }
 
 void ReadBaseDialog::ShowChild(gui::GComponent* com, const char* name, bool visible) {

@@ -16,6 +16,7 @@
 
 namespace gui {
 class GComponent;
+class GList;
 class GObject;
 class UIPanel;
 }  // namespace gui
@@ -67,7 +68,14 @@ protected:
     // A named child's text or visibility; nothing when the box or the child is missing.
     static void SetChildText(gui::GComponent* com, const char* name, const std::string& text);
     static void ShowChild(gui::GComponent* com, const char* name, bool visible);
+    // An option list takes taps only while it holds rows: empty, it would
+    // swallow the taps on the reading area that walk on.
+    static void TouchableWhileFilled(gui::GList* list);
     void FadeOutBox(std::function<void()> done);
+    // Ends a running FadeOutBox at once (its `done`, the box hidden and opaque).
+    void FinishFadeOut();
+    bool fadingOut = false;
+    std::function<void()> fadeOutDone;
 
     // Expires with the box, so a creation answered after the screen ended is dropped.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -93,11 +93,18 @@ engine::Routine ReadDialogControl::LoadDialog(ChapterChatPtr chat) {
     if (!kept) box->OnLoad();
     const float seconds = box->InitChat(chat);
     nowDialog = box;
+    opening = true;
     engine::WaitSeconds wait{seconds};
     co_await std::move(wait);
+    opening = false;
+}
+
+void ReadDialogControl::FinishOpeningContent() {
+    if (opening && nowDialog) nowDialog->FinishShowContent();
 }
 
 engine::Routine ReadDialogControl::ClearDialog(ChapterChatPtr chat) {
+    opening = false;
     if (!nowDialog || !chat) co_return;
     const int type = chat->chatType;
     auto* speech = dynamic_cast<ReadRoleDialog*>(nowDialog);

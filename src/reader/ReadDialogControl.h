@@ -48,6 +48,12 @@ public:
     virtual engine::Routine LoadDialog(ChapterChatPtr chat);
     virtual engine::Routine ClearDialog(ChapterChatPtr chat);
 
+    // A tap in the opening of the box just shown (its wait after InitChat):
+    // the typing completes, nothing else.
+    void FinishOpeningContent();
+
 private:
+    // Between a box's InitChat and the end of its wait.
+    bool opening = false;
     bool SameSpeaker(const ChapterChat& chat) const;
 };

@@ -177,6 +177,7 @@ void ReadMainControl::StartNextChat(const std::string& nextId) {
 
 engine::Routine ReadMainControl::NextChat(std::string nextId) {
     if (!currentChatFinished || roadHolding) co_return;
+    pendingWalk.reset();
     ChapterChatPtr chat = ChapterMgr->GetNextChat(nextId);
     engine::EventBus::Inst().Send(ReadNextChatStartEvent{chat});
     if (!chat) {
@@ -201,6 +202,20 @@ engine::Routine ReadMainControl::NextChat(std::string nextId) {
     if (scoreMgr) scoreMgr->SetScore(chat);
     engine::EventBus::Inst().Send(ReadNextChatDoneEvent{chat});
     CurrentChatDone();
+    // A box confirmed while its line was staging: its one walk goes now.
+    if (pendingWalk) {
+        const std::string kept = *pendingWalk;
+        pendingWalk.reset();
+        StartNextChat(kept);
+    }
+}
+
+void ReadMainControl::WalkFromBox(const std::string& nextId) {
+    if (!currentChatFinished && !roadHolding) {
+        pendingWalk = nextId;
+        return;
+    }
+    StartNextChat(nextId);
 }
 
 void ReadMainControl::CurrentChatDone() {
@@ -215,7 +230,11 @@ bool ReadMainControl::IsCurrentDialogFinish() {
 void ReadMainControl::OnTouchEnd() {
     // While a line stages (or a road holds walks) the current chat is not being
     // left: its toast would show before it is seen, and again when it is left.
-    if (!WalkMayStart()) return;
+    // In the box's opening the tap still completes the typing.
+    if (!WalkMayStart()) {
+        if (dialogControl && !roadHolding) dialogControl->FinishOpeningContent();
+        return;
+    }
     if (!IsCurrentDialogFinish()) return;
     ShowToastIfNeed();
     StartNextChat("");
@@ -237,7 +256,7 @@ void ReadMainControl::OnOptionSelected(const ReadOptionSelectedEvent& event) {
         info["optionContent"] = option.content;
         info["count"] = OptionCount(option.price);
         SensorsService::Track("reading_option_tap", info);
-        StartNextChat(option.nextId);
+        WalkFromBox(option.nextId);
     });
     gui::Timers::Inst().CallLater(OPTION_WALK_DELAY, optionTimer);
 }
@@ -245,13 +264,13 @@ void ReadMainControl::OnOptionSelected(const ReadOptionSelectedEvent& event) {
 void ReadMainControl::OnRoleSelected(const ReadRoleSelectEvent& event) {
     engine::EventBus::Inst().Send(UploadGameDataEvent{});
     ShowToastIfNeed();
-    StartNextChat(event.option.nextId);
+    WalkFromBox(event.option.nextId);
 }
 
 void ReadMainControl::OnNameInput() {
     engine::EventBus::Inst().Send(UploadGameDataEvent{});
     ShowToastIfNeed();
-    StartNextChat("");
+    WalkFromBox("");
 }
 
 void ReadMainControl::OnTurnToNextChat() {
@@ -265,17 +284,32 @@ void ReadMainControl::ReplayGame(const ReadReplayGameEvent&) {
     gui::Timers::Inst().Remove(optionTimer);
     roadHolding = false;
     roadRoutine = 0;
+    pendingWalk.reset();
+    // The old reading's chapter-end wait must not answer the new one.
+    ++roadSerial;
+    preloadSuccessCb = nullptr;
+    preloadFailCb = nullptr;
+    if (waitInstall) {
+        NovelZipLoader::Abort(waitInstall);
+        waitInstall = 0;
+    }
+    if (roadWaitOpen) {
+        roadWaitOpen = false;
+        CommonWinMgr::Inst().CloseLoadingWait();
+    }
     InitChat();
 }
 
 void ReadMainControl::ToggleTouchLayer(const ChapterChatPtr& chat) {
     if (!globalTouch) return;
-    bool touchable = chat->chatType != ReadChapterConst::CHAT_TYPE_ROLE &&
-                     chat->chatType != ReadChapterConst::CHAT_TYPE_NAME;
-    if (touchable && chat->selectId != 0) {
+    bool hasOptions = false;
+    if (chat->selectId != 0) {
         auto options = ChapterMgr->GetOptionsBySelectId(std::to_string(chat->selectId));
-        if (options && !options->empty()) touchable = false;
+        hasOptions = options && !options->empty();
     }
+    // A look line without looks shows nothing and goes on by a tap.
+    const bool lookLine = chat->chatType == ReadChapterConst::CHAT_TYPE_ROLE && hasOptions;
+    const bool touchable = !lookLine && chat->chatType != ReadChapterConst::CHAT_TYPE_NAME && !hasOptions;
     globalTouch->SetTouchable(touchable);
 }
 
@@ -370,22 +404,25 @@ void ReadMainControl::LoadChapterRes(std::function<void(bool)> callback) {
     const bool nextChapterExist = NovelMgr->CheckNowNovelNextChapterDirExist();
     const double startTime = NowMs();
     if (!nextChapterExist) {
+        roadWaitOpen = true;
         CommonWinMgr::Inst().OpenLoadingWait("loading...", true, -1, 0.7f);
         SensorsService::Track("novel_wait_load_next_chapter_start", GetNovelBaseInfo());
     }
     std::weak_ptr<int> weak = alive;
-    auto success = [this, weak, nextChapterExist, startTime, callback] {
+    const int serial = roadSerial;
+    auto success = [this, weak, serial, nextChapterExist, startTime, callback] {
         if (!nextChapterExist)
             SensorsService::Track("novel_wait_load_next_chapter_success",
                                   WithDuration(GetNovelBaseInfo(), startTime));
-        if (weak.expired() || isDestroyed) return;
+        if (weak.expired() || isDestroyed || serial != roadSerial) return;
         waitInstall = 0;
+        roadWaitOpen = false;
         LoadChapterResSuccess();
         callback(true);
     };
-    auto fail = [this, weak, nextChapterExist, callback] {
+    auto fail = [this, weak, serial, nextChapterExist, callback] {
         if (!nextChapterExist) SensorsService::Track("novel_wait_load_next_chapter_fail", GetNovelBaseInfo());
-        if (weak.expired() || isDestroyed) return;
+        if (weak.expired() || isDestroyed || serial != roadSerial) return;
         waitInstall = 0;
         LoadChapterResFailed([this] {
             SensorsService::Track("novel_wait_load_next_chapter_retry", GetNovelBaseInfo());
@@ -398,8 +435,10 @@ void ReadMainControl::LoadChapterRes(std::function<void(bool)> callback) {
         preloadFailCb = fail;
         return;
     }
-    // Installed already: nothing to download (the chat kind keeps every chapter in one package).
-    if (nextChapterExist) {
+    // The chat kind keeps every chapter in its one package: installed is installed. The
+    // interactive kind asks the installer, which puts in any package changed since.
+    const NovelPtr& novel = NovelMgr->GetCurrentNovel();
+    if (nextChapterExist && novel && novel->novelType == NovelType::Chat) {
         success();
         return;
     }
@@ -425,8 +464,10 @@ void ReadMainControl::LoadChapterResFailed(std::function<void()> retry) {
 
 void ReadMainControl::NextChapter() {
     std::weak_ptr<int> weak = alive;
-    ChapterMgr->InitNextChapterConfigAsync([this, weak](bool hasNext) {
-        if (weak.expired() || isDestroyed) return;
+    const int serial = roadSerial;
+    ChapterMgr->InitNextChapterConfigAsync([this, weak, serial](bool hasNext) {
+        // A replay meanwhile dropped this load: its "no chapter" is no story's end.
+        if (weak.expired() || isDestroyed || serial != roadSerial) return;
         NextChapterResultCb(hasNext);
     });
 }

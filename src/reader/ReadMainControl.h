@@ -10,7 +10,12 @@
 // Invariants:
 // - One walk at a time: a walk starts only when the current chat is fully
 //   staged (currentChatFinished); every other one ends at once. A tap or an
-//   auto-play turn that could not start one does nothing, not even the toast.
+//   auto-play turn that could not start one does nothing, not even the toast
+//   (a tap in a box's opening still completes its typing). The one walk a box
+//   asks for while its line stages (an option, a look, a name) is kept and
+//   runs once the line is staged.
+// - A replay detaches the old reading's chapter-end wait (its preload answers,
+//   its download, its loading wait, its script load).
 // - One chapter-end road at a time: past its ticket check a road holds every
 //   walk back until the new chapter's first chat, the end page or the
 //   failure message. A road begun while an earlier one is parked at its
@@ -25,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -153,10 +159,17 @@ protected:
 
 private:
     void StartChapterRoad();
+    // The walk a box asks for (an option, a look, a name): kept while the
+    // current line still stages, and run once it is staged.
+    void WalkFromBox(const std::string& nextId);
     // A walk started now would leave the current chat (the guard of NextChat).
     bool WalkMayStart() const { return currentChatFinished && !roadHolding; }
 
     bool roadHolding = false;
+    std::optional<std::string> pendingWalk;
+    // Raised by a replay: a chapter-end wait of the reading before answers nothing.
+    int roadSerial = 0;
+    bool roadWaitOpen = false;
     engine::RoutineId roadRoutine = 0;
     gui::TimerCallback optionTimer;
     int64_t preloadInstall = 0;

@@ -81,9 +81,11 @@ void ReadPhoneDialog::AdapativeDialogeNode() {
 
 void ReadPhoneDialog::AddEvent() {
     if (globalTouch) globalTouch->onTouchEnd.Add([this] { OnClickTouchNode(); }, this);
-    if (optionList)
+    if (optionList) {
         optionList->onClickItem.Add(
             [this](gui::EventContext& context) { ClickOptionItem(context.DataObject()); }, this);
+        TouchableWhileFilled(optionList);
+    }
     engine::EventBus::Inst().Register<ReadNextChatDoneEvent>(
         this, [this](const ReadNextChatDoneEvent& e) { openingStep.OnLineDone(e.chat); });
 }
@@ -230,6 +232,7 @@ void ReadPhoneDialog::SetOptions() {
     for (int i = 0; i < static_cast<int>(optionCfgList->size()); ++i)
         SetOptionListItem(i, optionList->AddItemFromPool());
     readoptions::LayOutAtFullSize(optionList);
+    TouchableWhileFilled(optionList);
 }
 
 void ReadPhoneDialog::SetOptionListItem(int index, gui::GObject* item) {
@@ -303,6 +306,7 @@ void ReadPhoneDialog::RecycleOptionList() {
     for (auto& [item, row] : optionRows) gui::GTween::Kill(item);
     optionRows.clear();
     if (optionList) optionList->RemoveChildrenToPool();
+    TouchableWhileFilled(optionList);
 }
 
 float ReadPhoneDialog::ExitTalkingDialog(const ChapterChatPtr& nextChat) {

@@ -89,6 +89,7 @@ void ReadRoleSelectDialog::InitDialogeNode() {
 void ReadRoleSelectDialog::AdapativeDialogeNode() {
     if (!dialogUI || !parent) return;
     dialogUI->SetXY(-parent->X(), -parent->Y());
+    restY = dialogUI->Y();
 }
 
 void ReadRoleSelectDialog::AddEvent() {
@@ -112,6 +113,8 @@ void ReadRoleSelectDialog::RemoveEvent() {
 }
 
 float ReadRoleSelectDialog::InitChat(const ChapterChatPtr& shown) {
+    // Entered again while the last line's exit still slides: that exit ends here.
+    if (exiting) FinishExit();
     ReadBaseDialog::InitChat(shown);
     ++lineSerial;
     confirmed = false;
@@ -119,6 +122,7 @@ float ReadRoleSelectDialog::InitChat(const ChapterChatPtr& shown) {
     novelId = NovelMgr::Inst().GetId();
     if (chat->selectId == 0) {
         engine::LogWarning("ReadRoleSelectDialog: look line " + chat->id + " has no choice");
+        ShowNothing();
         return OPEN_SECONDS;
     }
     role = RoleMgr::Inst().GetRoleConfigById(roleId);
@@ -127,6 +131,7 @@ float ReadRoleSelectDialog::InitChat(const ChapterChatPtr& shown) {
         engine::LogWarning("ReadRoleSelectDialog: look line " + chat->id + " names choice " +
                            std::to_string(chat->selectId) + ", which has no looks");
         scrOps.reset();
+        ShowNothing();
         return OPEN_SECONDS;
     }
     const int count = static_cast<int>(scrOps->size());
@@ -214,7 +219,7 @@ void ReadRoleSelectDialog::OnPageChange(int page, bool insist) {
     if (look.price == "0" && !player.IsConsumedAd(novelId, look.key)) {
         ShowOnly(videoBtn, {confirmBtn, buyBtn, videoBtn});
         AdLog::ShowAdIcon(AdSC::CLOTH, "");
-    } else if (look.price == "0" || look.price.empty() || player.IsConsumedDiamond(novelId, look.key)) {
+    } else if (ChapterMgr::GetOptionPrice(look.price) <= 0 || player.IsConsumedDiamond(novelId, look.key)) {
         ShowOnly(confirmBtn, {confirmBtn, buyBtn, videoBtn});
     } else {
         ShowOnly(buyBtn, {confirmBtn, buyBtn, videoBtn});
@@ -226,7 +231,7 @@ void ReadRoleSelectDialog::OnPageChange(int page, bool insist) {
     ReadSetDiamondInfoTokenStateEvent state;
     state.isShow = balance;
     engine::EventBus::Inst().Send(state);
-    if (roleStarEffectCom) roleStarEffectCom->SetVisible(look.price != "0" && !look.price.empty());
+    if (roleStarEffectCom) roleStarEffectCom->SetVisible(ChapterMgr::GetOptionPrice(look.price) > 0);
 }
 
 void ReadRoleSelectDialog::StoreLook(const ChapterSelect& look) {
@@ -257,7 +262,8 @@ void ReadRoleSelectDialog::OnClickConfirmBtn() {
         return;
     }
     const int price = ChapterMgr::GetOptionPrice(look.price);
-    const bool owned = look.price == "0" || look.price.empty() || player.IsConsumedDiamond(novelId, look.key);
+    // Nothing to charge (no price, "0" unlocked by a video, or no number): never asked of the wallet.
+    const bool owned = price <= 0 || player.IsConsumedDiamond(novelId, look.key);
     if (!owned) {
         if (!player.ConsumeDiamond(novelId, look.key, price)) {
             PurchaseMgr::Inst().TryGoToPurchase(PURCHASE_SC, true);
@@ -336,9 +342,19 @@ void ReadRoleSelectDialog::OnVipDataChange() {
 void ReadRoleSelectDialog::DoEnterAnimation() {
     if (!dialogUI) return;
     gui::GTween::Kill(dialogUI);
-    const float y = dialogUI->Y();
-    dialogUI->SetY(y + SLIDE);
-    dialogUI->TweenMoveY(y, OPEN_SECONDS)->SetEase(gui::EaseType::SineOut);
+    // From its rest place, wherever a cut-off slide left it.
+    dialogUI->SetY(restY + SLIDE);
+    dialogUI->TweenMoveY(restY, OPEN_SECONDS)->SetEase(gui::EaseType::SineOut);
+}
+
+void ReadRoleSelectDialog::ShowNothing() {
+    // Nothing to pick: the line goes on like one without a box.
+    if (dialogUI) dialogUI->SetVisible(false);
+    engine::EventBus::Inst().Send(ReadSetDiamondInfoTokenStateEvent{});
+}
+
+bool ReadRoleSelectDialog::CanGoOn() {
+    return chat && !scrOps;
 }
 
 void ReadRoleSelectDialog::Exit() {
@@ -348,13 +364,31 @@ void ReadRoleSelectDialog::Exit() {
 void ReadRoleSelectDialog::DoExitAnim() {
     if (!dialogUI) return;
     gui::GTween::Kill(dialogUI, true);
-    const float y = dialogUI->Y();
-    dialogUI->TweenMoveY(y + SLIDE, OPEN_SECONDS)->SetEase(gui::EaseType::SineOut)->OnComplete([this, y] {
+    if (!dialogUI->Visible()) {
+        // A line without looks showed nothing: nothing slides away.
+        FinishExit();
+        return;
+    }
+    exiting = true;
+    const int serial = lineSerial;
+    dialogUI->TweenMoveY(restY + SLIDE, OPEN_SECONDS)
+        ->SetEase(gui::EaseType::SineOut)
+        ->OnComplete([this, serial] {
+            // The box was entered again meanwhile: the new line is not this exit's.
+            if (serial != lineSerial) return;
+            FinishExit();
+        });
+}
+
+void ReadRoleSelectDialog::FinishExit() {
+    exiting = false;
+    if (dialogUI) {
+        gui::GTween::Kill(dialogUI);
         dialogUI->SetVisible(false);
-        dialogUI->SetY(y);
-        Recycle();
-        ResetDialog();
-    });
+        dialogUI->SetY(restY);
+    }
+    Recycle();
+    ResetDialog();
 }
 
 void ReadRoleSelectDialog::Recycle() {

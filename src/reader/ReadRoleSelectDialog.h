@@ -4,10 +4,11 @@
 // panel ("Choice n/N\n" + the look's text) and one action button:
 // - price "0" not yet unlocked by an ad: "videoBtn" plays a rewarded video;
 //   its reward records the unlock and shows "confirmBtn";
-// - price "0", empty, or bought before: "confirmBtn" stores the look;
+// - price "0", empty, no number, or bought before: "confirmBtn" stores the look;
 // - else "buyBtn" charges the (member) price, then stores the look.
 // A stored look goes under "novel_<id>_role_<roleId>_<goodsType>", then
-// ReadRoleSelectEvent is sent. CanGoOn is always false.
+// ReadRoleSelectEvent is sent. CanGoOn is false but for a look line without
+// looks, which shows nothing and goes on by a tap like a line without a box.
 //
 // Invariants:
 // - After the first confirm the buttons take no taps until the next line
@@ -15,6 +16,8 @@
 // - An ad reward arriving late records the unlock (it was watched) but
 //   touches the view only while it still shows that look of that line;
 //   after Destory nothing at all.
+// - An exit's end never acts on the box once a later line entered it; the
+//   box slides from and back to its rest place (restY) whatever cut a slide short.
 // - Every tween, handler and preview dies with Destory.
 // Main thread only.
 #include <map>
@@ -72,6 +75,7 @@ public:
     void RemoveEvent() override;
     void Exit() override;
     void Destory() override;
+    bool CanGoOn() override;
 
     void OnPageChange(int page, bool insist);
     void OnClickConfirmBtn();
@@ -94,6 +98,11 @@ private:
     void DoExitAnim();
     void Recycle();
     void ResetDialog();
+    void FinishExit();
+    void ShowNothing();
+
+    float restY = 0;
+    bool exiting = false;
 
     std::map<gui::GObject*, std::unique_ptr<RoleSubComponent>> previews;
     // Raised on every line and on Destory: a late ad reward for an older one leaves the view alone.

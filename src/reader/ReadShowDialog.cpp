@@ -70,6 +70,7 @@ void ReadShowDialog::InitDialogeNode() {
     if (optionList) {
         optionList->onClickItem.Add(
             [this](gui::EventContext& context) { OnClickOption(context.DataObject()); }, this);
+        TouchableWhileFilled(optionList);
     }
     AddEvent();
 }
@@ -143,6 +144,7 @@ void ReadShowDialog::InitOptions() {
         if (node) SetOptionListItem(i, node, true);
     }
     readoptions::LayOutAtFullSize(optionList);
+    TouchableWhileFilled(optionList);
 }
 
 void ReadShowDialog::SetOptionListItem(int index, gui::GObject* node, bool showAction) {
@@ -315,6 +317,7 @@ void ReadShowDialog::RemoveOptions() {
     if (!optionList) return;
     StopItems();
     if (optionList->NumChildren() > 0) optionList->RemoveChildrenToPool();
+    TouchableWhileFilled(optionList);
 }
 
 void ReadShowDialog::Exit() {

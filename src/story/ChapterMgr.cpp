@@ -93,6 +93,7 @@ int ChapterMgr::GetChapterIndexHistory(int novelId) {
 }
 
 void ChapterMgr::ResetCurrentChat() {
+    ++loadGeneration;
     SetChapterIndex(-1);
     SetChatId(std::nullopt);
     chatIdList.reset();
@@ -152,6 +153,7 @@ void ChapterMgr::InitChatIdList() {
 
 ChapterMgr::LoadPlan ChapterMgr::BeginLoad() {
     LoadPlan plan;
+    plan.generation = loadGeneration;
     if (chapterIndex == -1) {
         plan.index = GetChapterIndexHistory(novelMgr->GetId());
         engine::LogInfo("chapterIndex is " + std::to_string(plan.index));
@@ -178,6 +180,12 @@ ChapterMgr::Parsed ChapterMgr::ReadAndParse(const std::string& chatPath, const s
 }
 
 bool ChapterMgr::FinishLoad(const LoadPlan& plan, Parsed parsed) {
+    if (plan.generation != loadGeneration) {
+        // The story was left or restarted while this chapter was read: its script is not the current one.
+        engine::LogInfo("ChapterMgr: a chapter " + std::to_string(plan.index) +
+                        " read before the story was left or restarted is dropped");
+        return false;
+    }
     if (plan.advancing) {
         if (!parsed.chats) {
             // Nothing unread may count as completed: the reader stays on the chapter it read.
@@ -368,6 +376,8 @@ std::string ChapterMgr::AdjustOptionPrice(const std::string& price) {
 
 bool ChapterMgr::IsOptionFree(const ChapterSelect& option) const {
     if (option.price.empty()) return true;
+    // Nothing to charge ("0", or no number): the wallet refuses spends of 0, so it must not be asked.
+    if (GetOptionPrice(option.price) <= 0) return true;
     return Player::Inst().IsConsumedDiamond(novelMgr->GetId(), option.key);
 }
 

@@ -60,6 +60,8 @@ public:
     virtual int GetChapterIndexHistory(int novelId);
 
     void ResetCurrentChat();
+    // Raised by every ResetCurrentChat: a load begun before it answers nothing.
+    int LoadGeneration() const { return loadGeneration; }
     void SetChapterIndex(int index);
     void SetChatId(const std::optional<std::string>& id);
 
@@ -111,6 +113,7 @@ private:
         bool go = false;
         int index = -1;
         bool advancing = false;  // the next chapter, not the one to resume
+        int generation = 0;
     };
     struct Parsed {
         Table chats;
@@ -124,4 +127,5 @@ private:
 
     // Expires with the manager, so a parse that finishes after a test reset is dropped.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+    int loadGeneration = 0;
 };

@@ -48,9 +48,12 @@ void ChatNovelMgr::EnterRead(const NovelPtr& novel, const std::string& dir) {
     roleMgr->InitRoleConfig();
     AudioMgr::Inst().InitAudioConfig(GetResDir());
     CommonWinMgr::Inst().OpenLoadingWait("loading...", true, -1, 0.7f);
-    chapterMgr->InitNextChapterConfigAsync([](bool) {
-        OpenReader("ChatReadView");
+    const int generation = chapterMgr->LoadGeneration();
+    chapterMgr->InitNextChapterConfigAsync([this, generation](bool) {
         CommonWinMgr::Inst().CloseLoadingWait();
+        // Left before the chapter was read: no reader for a story that is gone.
+        if (chapterMgr->LoadGeneration() != generation) return;
+        OpenReader("ChatReadView");
         SensorsService::TrackWithNovelInfo("novel_read_success", nlohmann::ordered_json::object());
     });
 }

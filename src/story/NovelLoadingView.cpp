@@ -246,6 +246,7 @@ void NovelLoadingView::EnterRead(const std::string& dir) {
     NovelMgr* manager = ManagerOf(novel->novelType);
     if (!manager) return;
     // The manager closes every view, this one included, when its reader opens.
+    entering = manager;
     manager->EnterRead(novel, dir);
 }
 
@@ -311,4 +312,7 @@ void NovelLoadingView::OnClickBackBtn() {
     // The run ends here, so nothing it would do next (a download, the reader) starts.
     engine::Routines::StopAll(this);
     NovelZipLoader::Abort();
+    // The chapter is still being read: leaving the story drops it, so no reader opens.
+    if (entering) entering->ClearDataAndRes();
+    entering = nullptr;
 }

@@ -93,6 +93,8 @@ private:
     void SetDesc(const std::string& text);
 
     std::shared_ptr<Life> life = std::make_shared<Life>();
+    // The manager asked to open its reader, until it does (and this view closes).
+    NovelMgr* entering = nullptr;
     // The status rotations started so far; finishing stops them.
     std::vector<gui::TimerCallback> descTimers;
 };

@@ -188,7 +188,10 @@ void NovelMgr::EnterRead(const NovelPtr& novel, const std::string& dir) {
     SwitchNovel(novel, dir);
     roleMgr->InitRoleConfig();
     AudioMgr::Inst().InitAudioConfig(GetResDir());
-    chapterMgr->InitNextChapterConfigAsync([](bool) {
+    const int generation = chapterMgr->LoadGeneration();
+    chapterMgr->InitNextChapterConfigAsync([this, generation](bool) {
+        // Left before the chapter was read: no reader for a story that is gone.
+        if (chapterMgr->LoadGeneration() != generation) return;
         CloakRoomMgr::Inst().InitCloakRoomConfig();
         OpenReader("ReadView");
         SensorsService::TrackWithNovelInfo("novel_read_success", nlohmann::ordered_json::object());

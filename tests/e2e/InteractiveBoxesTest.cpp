@@ -199,4 +199,26 @@ TEST_F(InteractiveBoxesTest, NamesChoicesTheTimedPickAndTheEndPageOfTheSampleSto
     EXPECT_EQ(NovelMgr::Inst().GetId(), 0) << "the story's state is cleared";
 }
 
+// The first chapter's three look lines in a row, each confirmed the moment its picker shows.
+TEST_F(InteractiveBoxesTest, ThreeLookLinesInARowEachShowTheirPickerAndLeadToTheName) {
+    StartService();
+    LocalStorage::SetBool(LocalStorageKeys::HAS_RECOMMEND_SHOWED, true);
+    LaunchApp();
+    ASSERT_TRUE(PumpUntil([this] { return ReachedHome(); })) << env->Log().Dump();
+    Listen();
+    ASSERT_TRUE(OpenAt(0, "10003")) << env->Log().Dump();
+    const std::string confirm = "ReadView/RoleSelectDialogNode/RoleSelectDialog/contentNode/confirmBtn";
+    for (const char* next : {"10004", "10005", NAME_LINE}) {
+        SCOPED_TRACE(next);
+        // Tapped every frame: from the moment the picker shows, while it slides in or out.
+        ASSERT_TRUE(PumpUntil([&] {
+            if (gui::TestDriver::Find(confirm)) gui::TestDriver::Tap(confirm);
+            return !starts.empty() && starts.back() == next;
+        })) << env->Log().Dump();
+    }
+    ASSERT_TRUE(Done(NAME_LINE)) << env->Log().Dump();
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetRoleResKey(101, "1110001", "hair")), "bob");
+    EXPECT_EQ(LocalStorage::GetString(LocalStorageKeys::GetRoleResKey(101, "1110001", "cloth")), "casual");
+}
+
 }  // namespace

@@ -267,6 +267,18 @@ TEST_F(ReadChapterEndTest, TheNextChapterStartsBehindTheMaskOnceItsPackagesAreIn
     }
 }
 
+TEST_F(ReadChapterEndTest, TheInteractiveKindAsksTheInstallerAtAChapterEndEvenWithTheNextChapterIn) {
+    NovelPtr novel = Story(3);
+    ASSERT_TRUE(Install(novel, 1));
+    ReadMainControl* engine = EnterAndLeave(novel, 0);
+    ASSERT_TRUE(engine);
+    env.Log().Clear();
+    ASSERT_TRUE(LeaveLine());
+    ASSERT_TRUE(Reached(LineOf(1))) << env.Log().Dump();
+    EXPECT_TRUE(env.Log().Contains("剧本已全部下载")) << "the installer looked for changed packages";
+    EXPECT_FALSE(Open("LoadingWaitView"));
+}
+
 TEST_F(ReadChapterEndTest, AFailedPreloadIsSilentAFailedWaitShowsTheMessageAndRetryInstalls) {
     NovelPtr novel = Story(2);
     ASSERT_TRUE(Install(novel, 0));
@@ -309,6 +321,49 @@ TEST_F(ReadChapterEndTest, TheLastChapterStoresItsIndexAndOpensTheEndPage) {
     EXPECT_TRUE(env.Log().Contains("[DataPointMgr Track] read_over"));
     EXPECT_EQ(readChapters, 0) << "the story's end is no new chapter";
     EXPECT_FALSE(engine->IsRoadHolding());
+}
+
+TEST_F(ReadChapterEndTest, AReplayDetachesTheChapterEndWaitFromARunningPreload) {
+    NovelPtr novel = Story(3);
+    ASSERT_TRUE(Install(novel, 0));
+    packages.Hold(ChapterName(1));
+    ReadMainControl* engine = EnterAndLeave(novel, 0);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return packages.Holding(); }));
+    ASSERT_TRUE(LeaveLine());
+    ASSERT_TRUE(qmtest::PumpUntil([] { return Open("LoadingWaitView"); }));
+    ASSERT_TRUE(engine->preloadSuccessCb) << "the wait hangs on the preload";
+
+    NovelMgr::Inst().RestartNowChapter();
+    EXPECT_FALSE(engine->preloadSuccessCb);
+    EXPECT_FALSE(engine->preloadFailCb);
+    EXPECT_FALSE(Open("LoadingWaitView")) << "the old reading's wait is closed";
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return Count("done " + LineOf(0)) == 2; }));
+
+    packages.Release();
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return !engine->isPreloading; }));
+    env.RunSeconds(1);
+    EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 0) << "the late preload started no chapter";
+    EXPECT_EQ(Count("start " + LineOf(1)), 0);
+    EXPECT_EQ(readChapters, 0);
+}
+
+TEST_F(ReadChapterEndTest, AReplayWhileTheNextChapterIsReadIsNoStoryEnd) {
+    NovelPtr novel = Story(3);
+    ASSERT_TRUE(Install(novel, 1));
+    ReadMainControl* engine = EnterAndLeave(novel, 0);
+    ASSERT_TRUE(engine);
+    env.Log().Clear();
+    ASSERT_TRUE(LeaveLine());
+    // The next chapter's script is being read on the worker.
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return env.Log().Contains("chapterIndex is 1"); }));
+    NovelMgr::Inst().RestartNowChapter();
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return Count("done " + LineOf(0)) == 2; })) << env.Log().Dump();
+    env.RunSeconds(1);
+    EXPECT_FALSE(env.Log().Contains("game over.")) << "the dropped load is not the story's end";
+    EXPECT_FALSE(Open("ReadOverView"));
+    EXPECT_EQ(ChapterMgr::Inst().chapterIndex, 0);
+    EXPECT_EQ(Count("start " + LineOf(1)), 0);
 }
 
 TEST_F(ReadChapterEndTest, ADoubleTapPastTheTicketCheckMovesOneChapter) {

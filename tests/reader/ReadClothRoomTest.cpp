@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "gui/GComboBox.h"
 #include "gui/GList.h"
+#include "gui/GRoot.h"
 #include "reader/ReadClothRoomControl.h"
 #include "reader/ReadClothRoomView.h"
 #include "storage/LocalStorage.h"
@@ -102,6 +103,30 @@ TEST(ReadClothRoomDefaultChapterTest, TheHighestKeyNotAboveTheIndexElseTheFirstK
         CloakRoomMgr::OfferMap offers;
         for (const std::string& key : c.keys) offers[key] = {CloakRoom{}};
         EXPECT_EQ(ReadClothRoomRoleSelectCom::DefaultChapter(offers, c.index), c.chapter);
+    }
+}
+
+TEST_F(ReadClothRoomTest, TheHangerTakesTapsAllOverItself) {
+    ASSERT_TRUE(Open({{"1", {Offer("hair", "h2", "o1", "")}}}));
+    ReachChapter(1);
+    ASSERT_TRUE(Next("2"));
+    env.RunSeconds(1.5);
+    gui::GObject* hanger = engine->clothRoomControl->clothRoomBtn;
+    ASSERT_TRUE(hanger && hanger->Visible());
+    const gui::Vec2 at = hanger->LocalToGlobal(gui::Vec2{0, 0});
+    const float w = hanger->Width(), h = hanger->Height();
+    const gui::Vec2 spots[] = {{w / 2, h / 2}, {4, 4}, {w - 4, 4}, {4, h - 4}, {w - 4, h - 4}, {w / 2, 2}};
+    for (const gui::Vec2& spot : spots) {
+        const gui::Vec2 p{at.x + spot.x, at.y + spot.y};
+        SCOPED_TRACE(std::to_string(int(spot.x)) + "," + std::to_string(int(spot.y)));
+        gui::GRoot::Inst().OnPointerDown(p);
+        gui::GRoot::Inst().OnPointerUp(p);
+        env.RunSeconds(0.5);
+        ASSERT_TRUE(View()) << "the tap opened the cloakroom";
+        EXPECT_EQ(events.back(), "done 2") << "and did not walk on";
+        UIMgr::Inst().CloseView(ReadClothRoomView::VIEW_NAME);
+        env.RunSeconds(0.5);
+        ASSERT_FALSE(View());
     }
 }
 

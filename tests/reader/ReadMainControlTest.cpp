@@ -21,7 +21,7 @@ protected:
         option.nextId = "2";
         return option;
     }
-    std::string Dir() {
+    std::string Dir(int id = 71) {
         Json chats = {{"1", Chat(0, {{"content", "Chapter 1: Arrival"}})},
                       {"2", Chat(1, {{"content", "The ferry groans."}, {"toast", "Mind the gap."}})},
                       {"3", Chat(1, {{"content", "Choose."}, {"select_id", 9}})},
@@ -30,7 +30,7 @@ protected:
         Json selects = {{"9",
                          {{"a", {{"content", "Left"}, {"next_id", "4"}}},
                           {"b", {{"content", "Right"}, {"next_id", "5"}}}}}};
-        return StoryDir("novel_71", Chapter(0, chats, selects));
+        return StoryDir("novel_" + std::to_string(id), Chapter(0, chats, selects));
     }
     ReadMaskControl* Mask() {
         return UIMgr::Inst().GetView("ReadView")->Owner().GetComponent<ReadMaskControl>();
@@ -192,6 +192,69 @@ TEST_F(ReadMainControlTest, EveryWayOutOfALineShowsItsToastOnce) {
         NovelMgr::Inst().ClearDataAndRes();
         events.clear();
     }
+}
+
+TEST_F(ReadMainControlTest, AnOptionLookOrNameConfirmedWhileTheLineStagesWalksOnceItIsStaged) {
+    struct Case {
+        const char* name;
+        std::function<void()> confirm;
+        const char* next;
+    } cases[] = {
+        {"option",
+         [] {
+             ChapterSelect option = Next();
+             option.nextId = "4";
+             engine::EventBus::Inst().Send(ReadOptionSelectedEvent{option, true});
+         },
+         "4"},
+        {"look",
+         [] {
+             ChapterSelect look = Next();
+             look.nextId = "4";
+             engine::EventBus::Inst().Send(ReadRoleSelectEvent{look});
+         },
+         "4"},
+        {"name", [] { engine::EventBus::Inst().Send(ReadNameInputFinishEvent{}); }, "3"},
+    };
+    int id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A story of its own for each case, as each keeps its position.
+        ReadMainControl* engine = Enter(storytest::MakeNovel(++id), Dir(id));
+        ASSERT_TRUE(engine && WaitDone("1"));
+        ASSERT_TRUE(Tap());
+        ASSERT_TRUE(Tap());
+        ASSERT_FALSE(engine->currentChatFinished) << "line 2 stages";
+        c.confirm();
+        c.confirm();  // a second confirm while staging asks for no second walk
+        ASSERT_TRUE(WaitDone(c.next)) << "the walk asked for while staging ran";
+        env.RunSeconds(1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("start ") + c.next), 1);
+        EXPECT_EQ(events.back(), std::string("done ") + c.next) << "one walk, not two";
+        UIMgr::Inst().CloseAllView();
+        env.RunFrames(2);
+        NovelMgr::Inst().ClearDataAndRes();
+        events.clear();
+    }
+}
+
+TEST_F(ReadMainControlTest, ATapInABoxsOpeningCompletesTheTypingAndWalksNowhere) {
+    ReadMainControl* engine = Enter(storytest::MakeNovel(71), Dir());
+    ASSERT_TRUE(engine && WaitDone("1"));
+    ASSERT_TRUE(Tap());
+    ASSERT_TRUE(Tap());
+    auto* centre = engine->dialogControl->centerDialog.get();
+    ASSERT_TRUE(env.RunUntil([&] { return centre->chat && centre->chat->id == "2"; }));
+    ASSERT_FALSE(engine->currentChatFinished) << "still in the box's 0.3 s opening";
+    ASSERT_FALSE(centre->contentFinishShow);
+    ASSERT_TRUE(Tap());
+    EXPECT_TRUE(centre->contentFinishShow) << "the tap completed the typing";
+    ASSERT_TRUE(WaitDone("2"));
+    env.RunSeconds(0.5);
+    EXPECT_EQ(events.back(), "done 2") << "and walked nowhere";
+    EXPECT_FALSE(env.Log().Contains("ShowToastIfNeed    Mind the gap.")) << "nor showed the line's toast";
+    ASSERT_TRUE(Tap()) << "the next tap leaves the line";
+    EXPECT_TRUE(WaitDone("3"));
 }
 
 TEST_F(ReadMainControlTest, ClosingTheScreenWithinTheOptionsDelayCancelsItsWalk) {

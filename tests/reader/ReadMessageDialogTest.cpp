@@ -5,6 +5,7 @@
 #include "account/Player.h"
 #include "gui/GList.h"
 #include "reader/ReadMessageDialog.h"
+#include "story/ChapterMgr.h"
 #include "story/StorySlots.h"
 #include "support/LogCapture.h"
 
@@ -237,6 +238,43 @@ TEST_F(ReadMessageDialogTest, AnOptionBoughtBeforeShowsFreeAndIsNotChargedAgain)
     ASSERT_TRUE(gui::TestDriver::Tap(paid));
     EXPECT_EQ(chosen, (std::vector<std::string>{"o_paid free"}));
     EXPECT_EQ(Player::Inst().DiamondCnt(), 30);
+}
+
+TEST_F(ReadMessageDialogTest, AnOptionPricedZeroTakesTheFreePath) {
+    Player::Inst().DiamondCnt(50);
+    Json choice = PaidChoice();
+    choice["5"]["o_paid"]["price"] = "0";
+    ReadMessageDialog* box = Open(PaidThread(), choice);
+    ASSERT_TRUE(box && WaitDone("2"));
+    ASSERT_TRUE(TapThread());
+    ASSERT_TRUE(WaitDone("3"));
+    env.RunSeconds(0.6);
+    auto* zero = dynamic_cast<gui::GComponent*>(OptionItems(box)[1]);
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(zero->GetChild("freeStyle")->Visible());
+    ASSERT_TRUE(gui::TestDriver::Tap(zero));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"o_paid free"}));
+    EXPECT_EQ(Player::Inst().DiamondCnt(), 50);
+    EXPECT_FALSE(Player::Inst().IsConsumedDiamond(75, "o_paid"));
+    EXPECT_FALSE(env.Log().Contains("coin_not_enough_tip_show")) << "no diamonds offer";
+}
+
+TEST_F(ReadMessageDialogTest, AThreadEnteredAgainWhileItFadesOutStaysOnScreenAsANewThread) {
+    ReadMessageDialog* box = Open({{"1", Text(STRANGER, "Unknown number")},
+                                   {"2", Text(STRANGER, "Hello?")},
+                                   {"3", Chat(1, {{"content", "Quiet."}})}});
+    ASSERT_TRUE(box && WaitDone("2"));
+    // The exit's fade and the dialog control's wait both take 0.3 s: the next
+    // thread may be set up just before the fade ends.
+    box->Exit();
+    env.RunSeconds(0.25);
+    box->OnLoad();
+    box->InitChat(ChapterMgr::Inst().GetChat("1"));
+    env.RunSeconds(1);
+    EXPECT_TRUE(box->dialogUI->Visible()) << "the old fade's end did not hide the new thread";
+    EXPECT_FLOAT_EQ(box->dialogUI->Alpha(), 1);
+    EXPECT_FALSE(box->isFirst) << "the new thread was opened, not added to the old one";
+    EXPECT_EQ(box->nameTxt->Text(), "Unknown");
 }
 
 TEST_F(ReadMessageDialogTest, AChoiceNamingNoOptionsGoesOnLikeALineWithout) {

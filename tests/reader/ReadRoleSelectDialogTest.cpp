@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ButtonCase{"paid", "15", false, false, false, "buy", "15", true, true},
                     // 15 x 0.7 = 10.5, halves to even.
                     ButtonCase{"paidForAMember", "15", true, false, false, "buy", "10", true, true},
-                    ButtonCase{"boughtBefore", "15", false, false, true, "confirm", "", false, true}),
+                    ButtonCase{"boughtBefore", "15", false, false, true, "confirm", "", false, true},
+                    // A price that is no number costs nothing: no buy button, no wallet.
+                    ButtonCase{"noNumber", "lots", false, false, false, "confirm", "", false, false}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_P(ReadRoleSelectButtonTest, TheButtonFollowsThePriceAndTheUsersRecords) {
@@ -265,6 +267,77 @@ TEST_F(ReadRoleSelectDialogTest, AMovedTextPanelComesBackForTheNextLook) {
     EXPECT_EQ(box->contentTxt->Text(), "Choice 1/1\nLook a");
     box->OnClickConfirmBtn();
     EXPECT_EQ(picked, (std::vector<std::string>{"a", "a"})) << "a new line takes taps again";
+}
+
+// Two look lines in a row (1 then 2), then narration 3; the looks of each lead on.
+TEST_F(ReadRoleSelectDialogTest, ASecondLookLineRightAfterTheFirstShowsItsPicker) {
+    Json chats = {{"1", Chat(3, {{"role_id", "1110001"}, {"select_id", 7}})},
+                  {"2", Chat(3, {{"role_id", "1110001"}, {"select_id", 8}})},
+                  {"3", Chat(1, {{"content", "After."}})}};
+    Json selects = {
+        {"7", {{"a", {{"content", "Look a"}, {"next_id", "2"}, {"goodstype", "hair"}, {"goodsid", "h2"}}}}},
+        {"8",
+         {{"b", {{"content", "Look b"}, {"next_id", "3"}, {"goodstype", "cloth"}, {"goodsid", "c2"}}},
+          {"c", {{"content", "Look c"}, {"next_id", "3"}, {"goodstype", "cloth"}, {"goodsid", "c3"}}}}}};
+    auto files = Chapter(0, chats, selects);
+    files["config/story_cfg_role.json"] =
+        Json{{"1110001", {{"name", "Wren"}, {"body", "b_01_1"}, {"cloth", "c1"}, {"hair", "h1"}}}}.dump();
+    engine = Enter(storytest::MakeNovel(STORY), StoryDir("novel_" + std::to_string(STORY), files));
+    ASSERT_TRUE(engine && WaitDone("1"));
+    ReadRoleSelectDialog* box = engine->dialogControl->selectDialog.get();
+    ASSERT_TRUE(box->dialogUI);
+    const float y = box->dialogUI->Y();
+    // The next line set up while the exit still slides (the wait and the slide both take 0.3 s).
+    box->Exit();
+    env.RunSeconds(0.2);
+    box->InitChat(ChapterMgr::Inst().GetChat("1"));
+    env.RunSeconds(1);
+    EXPECT_TRUE(box->dialogUI->Visible());
+    EXPECT_FLOAT_EQ(box->dialogUI->Y(), y) << "back in its place, not slid off";
+    ASSERT_TRUE(box->scrOps) << "the exit's end left the new line alone";
+    // Again, nearer the exit's end.
+    box->Exit();
+    env.RunSeconds(0.28);
+    box->InitChat(ChapterMgr::Inst().GetChat("1"));
+    env.RunSeconds(0.5);
+    EXPECT_TRUE(box->dialogUI->Visible());
+    ASSERT_TRUE(box->scrOps);
+    EXPECT_FLOAT_EQ(box->dialogUI->Y(), y);
+
+    box->OnClickConfirmBtn();
+    ASSERT_TRUE(WaitDone("2"));
+    // Past every tween of the first picker's exit.
+    env.RunSeconds(1);
+    ASSERT_TRUE(box->dialogUI);
+    EXPECT_TRUE(box->dialogUI->Visible()) << "the second line's picker is on screen";
+    ASSERT_TRUE(box->scrOps);
+    EXPECT_EQ(box->scrOps->size(), 2u);
+    EXPECT_EQ(box->contentTxt->Text(), "Choice 1/2\nLook b");
+    ASSERT_TRUE(box->confirmBtn->Visible());
+    box->OnClickConfirmBtn();
+    EXPECT_EQ(picked, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(WaitDone("3"));
+}
+
+TEST_F(ReadRoleSelectDialogTest, ALookLineWithoutLooksShowsNothingAndGoesOnByATap) {
+    for (const int select : {0, 42}) {
+        SCOPED_TRACE(select);
+        const int story = STORY + 1 + select;
+        Json chats = {{"1", Chat(3, {{"role_id", "1110001"}, {"select_id", select}})},
+                      {"2", Chat(1, {{"content", "After."}})}};
+        engine = Enter(storytest::MakeNovel(story),
+                       StoryDir("novel_" + std::to_string(story), Chapter(0, chats, Json::object())));
+        ASSERT_TRUE(engine && WaitDone("1"));
+        ReadRoleSelectDialog* box = engine->dialogControl->selectDialog.get();
+        EXPECT_TRUE(engine->globalTouch->Touchable()) << "nothing to pick: the screen takes taps";
+        EXPECT_FALSE(box->dialogUI && box->dialogUI->Visible()) << "no empty mirror";
+        ASSERT_TRUE(Tap());
+        EXPECT_TRUE(WaitDone("2"));
+        UIMgr::Inst().CloseAllView();
+        env.RunFrames(2);
+        NovelMgr::Inst().ClearDataAndRes();
+        events.clear();
+    }
 }
 
 }  // namespace

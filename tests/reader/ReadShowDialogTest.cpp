@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PriceCase{"12", false, 18}, PriceCase{"12", true, 13}, PriceCase{"15", false, 15},
                     PriceCase{"15", true, 10}, PriceCase{"25", false, 25}, PriceCase{"25", true, 18},
                     PriceCase{"45", false, 45}, PriceCase{"45", true, 31}, PriceCase{"85", false, 85},
-                    PriceCase{"85", true, 59}),
+                    PriceCase{"85", true, 59},
+                    // Nothing to charge: the free path, never the diamonds offer.
+                    PriceCase{"0", false, 0}, PriceCase{"0", true, 0}, PriceCase{"lots", false, 0}),
     [](const testing::TestParamInfo<PriceCase>& info) {
         const PriceCase& c = info.param;
         return (c.price.empty() ? std::string("Free") : "Price" + c.price) + (c.member ? "ForAMember" : "");
@@ -111,7 +113,7 @@ TEST_P(ReadOptionPriceTest, TheItemShowsThePriceAndTheTakeChargesIt) {
     StorySlots::isVip = [member] { return member; };
     ReadShowDialog* box = OpenChoice(95, {{"a", c.price}});
     ASSERT_TRUE(box);
-    const bool paid = !c.price.empty();
+    const bool paid = c.cost > 0;
     EXPECT_EQ(ItemText(box, 0, "priceTxt"), std::to_string(c.cost)) << "shown for free options too";
     EXPECT_EQ(Shown(box, 0, "diamondStyle"), paid);
     EXPECT_EQ(Shown(box, 0, "freeStyle"), !paid);

@@ -11,6 +11,7 @@
 #include "account/Player.h"
 #include "gui/Controller.h"
 #include "gui/GList.h"
+#include "gui/GRoot.h"
 #include "gui/GTextField.h"
 #include "gui/ScrollPane.h"
 #include "gui/TestDriver.h"
@@ -130,6 +131,28 @@ TEST(TxtChapterNames, LabelAndTitleSplitAtTheFirstChapterNumber) {
         chapter.chapterName = c.name;
         chapter.index = c.index;
         EXPECT_EQ(TxtChapterView::SplitName(chapter), std::make_pair(c.label, c.title));
+    }
+}
+
+TEST_F(TxtReaderTest, TheChooserButtonTakesTapsAllOverItself) {
+    Story(15, 3, 0);
+    ASSERT_NE(OpenReader(), nullptr);
+    env.RunSeconds(1);
+    gui::GObject* button = TestDriver::Find("TxtReadView/categroyBtn");
+    ASSERT_TRUE(button);
+    const gui::Vec2 at = button->LocalToGlobal(gui::Vec2{0, 0});
+    const float w = button->Width(), h = button->Height();
+    const gui::Vec2 spots[] = {{w / 2, h / 2}, {3, 3},         {w - 3, 3},
+                               {3, h - 3},     {w - 3, h - 3}, {w / 2, h - 2}};
+    for (const gui::Vec2& spot : spots) {
+        SCOPED_TRACE(std::to_string(int(spot.x)) + "," + std::to_string(int(spot.y)));
+        const gui::Vec2 p{at.x + spot.x, at.y + spot.y};
+        gui::GRoot::Inst().OnPointerDown(p);
+        gui::GRoot::Inst().OnPointerUp(p);
+        env.RunSeconds(0.5);
+        ASSERT_TRUE(UIMgr::Inst().CheckViewOpen("TxtChapterView")) << "the tap opened the chooser";
+        UIMgr::Inst().CloseView("TxtChapterView");
+        env.RunSeconds(0.5);
     }
 }
 

@@ -373,6 +373,24 @@ TEST_F(ChapterMgrTest, AnOptionIsFreeWhenUnpricedOrBoughtInTheStoryOfItsOwnManag
     EXPECT_TRUE(ChatNovelChapterMgr::Inst().IsOptionFree(option));
 }
 
+TEST_F(ChapterMgrTest, AnOptionWhosePriceComesToNothingIsFreeAndItsOddPriceIsLogged) {
+    ChapterMgr& mgr = Loaded({{"1", Chat(1)}});
+    struct Case {
+        const char* price;
+        bool logged;
+    } cases[] = {{"0", false}, {"-3", false}, {"abc", true}, {" ", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        env.Log().Clear();
+        ChapterSelect option;
+        option.key = "k";
+        option.price = c.price;
+        EXPECT_TRUE(mgr.IsOptionFree(option));
+        EXPECT_EQ(env.Log().Contains("is no number"), c.logged);
+        EXPECT_FALSE(Player::Inst().IsConsumedDiamond(STORY, "k")) << "never recorded as bought";
+    }
+}
+
 TEST_F(ChapterMgrTest, TheChapterIndexIsMirroredIntoThePlayerAndOnlyTheInteractiveWardrobe) {
     ChapterMgr& mgr = Open({});
     mgr.SetChapterIndex(4);

@@ -259,6 +259,20 @@ TEST_F(NovelLoadingViewTest, BackWhileRefreshingStartsNoDownloadWhenTheAnswerCom
     EXPECT_FALSE(Is("ReadView"));
 }
 
+TEST_F(NovelLoadingViewTest, BackWhileTheChapterIsReadOpensNoReader) {
+    auto novel = Interactive();
+    Open(novel);
+    env.RunSeconds(0.4);
+    AnswerDetail(novel);
+    // The hold is over and the manager reads the chapter; the reader is not open yet.
+    ASSERT_TRUE(AwaitDownload([&] { return ChapterMgr::Inst().chapterIndex == 0 && !Is("ReadView"); }));
+    ASSERT_TRUE(gui::TestDriver::Tap("NovelLoadingView/backBtn"));
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return !Is("NovelLoadingView"); }));
+    qmtest::PumpUntil([&] { return Is("ReadView"); }, 1);
+    EXPECT_FALSE(Is("ReadView"));
+    EXPECT_EQ(ChapterMgr::Inst().chapterIndex, -1);
+}
+
 TEST_F(NovelLoadingViewTest, AStoryOfAnUnknownKindGetsTheFailureMessage) {
     auto novel = storytest::MakeNovel(STORY, static_cast<NovelType>(5));
     Open(novel);

@@ -25,6 +25,7 @@
 #include "story/NovelScoreMgr.h"
 #include "story/RoleMgr.h"
 #include "story/TxtNovelMgr.h"
+#include "support/PumpUntil.h"
 #include "support/TestImages.h"
 #include "ui/AudioMgr.h"
 #include "ui/ResLoader.h"
@@ -130,6 +131,43 @@ TEST_F(NovelMgrTest, EnteringAnInteractiveStoryLoadsItsChapterThenAsksForTheRead
     EXPECT_EQ(UIMgr::Inst().GetViewCount(), 0) << "no home window in this test";
     EXPECT_EQ(steps, std::vector<std::string>{"upload"});
     EXPECT_TRUE(env.Log().Contains("NovelMgr Or ChatNovelMgr Clear"));
+}
+
+TEST_F(NovelMgrTest, AChapterReadAfterTheStoryWasLeftOpensNoReaderAndPutsNothingBack) {
+    struct Case {
+        const char* name;
+        std::function<void(const NovelPtr&, const std::string&)> enter;
+        const char* view;
+    } cases[] = {
+        {"interactive", [](const NovelPtr& n, const std::string& d) { NovelMgr::Inst().EnterRead(n, d); },
+         "ReadView"},
+        {"chat", [](const NovelPtr& n, const std::string& d) { ChatNovelMgr::Inst().EnterRead(n, d); },
+         "ChatReadView"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool chat = std::string(c.name) == "chat";
+        NovelMgr& manager = chat ? static_cast<NovelMgr&>(ChatNovelMgr::Inst()) : NovelMgr::Inst();
+        ChapterMgr& chapters =
+            chat ? static_cast<ChapterMgr&>(ChatNovelChapterMgr::Inst()) : ChapterMgr::Inst();
+        const int id = chat ? 207 : 7;
+        LocalStorage::SetInt(LocalStorageKeys::GetChapterIndexKey(id), 1);
+        c.enter(storytest::MakeNovel(id, chat ? NovelType::Chat : NovelType::Interactive),
+                InteractiveDir(id));
+        // Left at once, as Back on the loading screen or a restart of the app does.
+        manager.ClearDataAndRes();
+        ASSERT_TRUE(qmtest::PumpUntil([&] {
+            return env.Log().Contains("read before the story was left or restarted is dropped") ||
+                   Open(c.view);
+        }));
+        env.RunFrames(2);
+        EXPECT_FALSE(Open(c.view)) << "no reader for a story that is gone";
+        EXPECT_FALSE(Open("LoadingWaitView"));
+        EXPECT_EQ(chapters.chapterIndex, -1) << "the old chapter index is not put back";
+        EXPECT_FALSE(chapters.chatConfig) << "nor its script";
+        EXPECT_TRUE(env.Log().Contains("read before the story was left or restarted is dropped"));
+        env.Log().Clear();
+    }
 }
 
 TEST_F(NovelMgrTest, TheReaderOpensAlsoWhenTheChapterCannotBeRead) {

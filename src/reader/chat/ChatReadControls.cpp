@@ -235,7 +235,8 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
         case ChatReadItemType::OptionItem: {
             if (auto* content = Text(row, "contentTxt"))
                 content->SetText(roles.FormatContentWithRoleName(item.select ? item.select->content : ""));
-            const bool touchable = item.chat == nowChat;
+            // After one option of the choice was taken, none of its rows answers again.
+            const bool touchable = item.chat == nowChat && item.chat != takenChoice;
             row->SetPivot(0.5f, 0.5f);
             row->SetTouchable(touchable);
             row->onClick.Clear();
@@ -271,6 +272,17 @@ void ChatReadDialogControl::RenderItem(int index, gui::GObject* object) {
 }
 
 void ChatReadDialogControl::OnClickOption(gui::GObject* row, const ChatReadItem& item) {
+    takenChoice = item.chat;
+    if (dialogList)
+        for (int i = 0; i < dialogList->NumChildren(); ++i) {
+            const int index = dialogList->ChildIndexToItemIndex(i);
+            if (index < 0 || index >= static_cast<int>(chatList.size())) continue;
+            const ChatReadItem& shown = chatList[static_cast<size_t>(index)];
+            if (shown.type != ChatReadItemType::OptionItem || shown.chat != item.chat) continue;
+            gui::GObject* other = dialogList->GetChildAt(i);
+            other->onClick.Clear();
+            other->SetTouchable(false);
+        }
     row->onClick.Clear();
     gui::GTween::Kill(row);
     row->SetScale(1, 1);

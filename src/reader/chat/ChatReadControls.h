@@ -87,6 +87,9 @@ private:
 
     // One head per bubble row object; the virtual list reuses the rows.
     std::map<gui::GObject*, std::unique_ptr<RoleIconComponent>> avatars;
+
+    // The choice whose option was taken; its rows take no further taps.
+    ChapterChatPtr takenChoice;
 };
 
 // The debug overlay of the chat reader; it shows nothing yet.

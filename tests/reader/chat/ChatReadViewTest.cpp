@@ -208,6 +208,33 @@ TEST_F(ChatReadViewTest, AChoiceComesInStepByStepTakesNoListTapsAndItsTapClearsI
     EXPECT_EQ(Rows(), expect) << "the question, its spacer and its options are gone";
 }
 
+TEST_F(ChatReadViewTest, ATapOnOneOptionRowLeavesNoRowOfThatChoiceLive) {
+    ChatReadControl* engine = Enter();
+    ASSERT_TRUE(engine && WaitDone("1"));
+    for (const char* id : {"2", "3", "4", "5"}) {
+        ASSERT_TRUE(TapList());
+        ASSERT_TRUE(WaitDone(id));
+    }
+    env.RunSeconds(1.5);
+    std::vector<std::string> taken;
+    engine::EventBus::Inst().Register<ReadOptionSelectedEvent>(
+        &taken, [&](const ReadOptionSelectedEvent& e) { taken.push_back(e.option.key); });
+    gui::GComponent* first = Cell(9);
+    gui::GComponent* second = Cell(10);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(gui::TestDriver::Tap(first));
+    EXPECT_FALSE(second->Touchable()) << "the other row of the choice is done with too";
+    EXPECT_TRUE(second->onClick.IsEmpty());
+    // A re-render inside the 0.5 s brings no handler back.
+    list->dialogList->SetNumItems(static_cast<int>(list->chatList.size()));
+    ASSERT_TRUE(Cell(10));
+    EXPECT_FALSE(Cell(10)->Touchable());
+    EXPECT_TRUE(Cell(10)->onClick.IsEmpty());
+    EXPECT_EQ(taken, std::vector<std::string>{"a"});
+    engine::EventBus::Inst().UnregisterAll(&taken);
+    ASSERT_TRUE(WaitDone("6"));
+}
+
 TEST_F(ChatReadViewTest, ReopenedMidChapterTheEarlierChatsShowWithoutTheirChoicesScrolledDown) {
     struct Case {
         const char* saved;
