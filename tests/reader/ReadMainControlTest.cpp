@@ -220,7 +220,8 @@ TEST_F(ReadMainControlTest, AnOptionLookOrNameConfirmedWhileTheLineStagesWalksOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A story of its own for each case, as each keeps its position.
-        ReadMainControl* engine = Enter(storytest::MakeNovel(++id), Dir(id));
+        ++id;
+        ReadMainControl* engine = Enter(storytest::MakeNovel(id), Dir(id));
         ASSERT_TRUE(engine && WaitDone("1"));
         ASSERT_TRUE(Tap());
         ASSERT_TRUE(Tap());
