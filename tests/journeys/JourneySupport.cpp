@@ -70,7 +70,11 @@ void JourneyTest::Launch(bool stepped, std::vector<std::string> extraEnv) {
 void JourneyTest::ReachHome() {
     Snap("loading");
     ASSERT_TRUE(app->WaitView("HomeView", 60) || !app->Views().empty()) << app->LastError();
-    // Popups open over the home window for a few seconds after start-up.
+    ClosePopups();
+}
+
+void JourneyTest::ClosePopups() {
+    // Popups open over the home window for a few seconds after it opens.
     double quiet = 0;
     for (int round = 0; round < 40 && quiet < 3; ++round) {
         const std::string top = app->TopView();

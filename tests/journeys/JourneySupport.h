@@ -22,6 +22,9 @@ protected:
     // Start-up to the home window: the loading screen pictured, then every
     // start-up popup closed with its own button (each pictured).
     void ReachHome();
+    // Closes each popup over the home window with its own button (pictured)
+    // until the home window has stayed on top for a while.
+    void ClosePopups();
     // Takes a picture named NN-<screen>.png; its path.
     std::string Snap(const std::string& screen);
     // The journey's folder (its test name).

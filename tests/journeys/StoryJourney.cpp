@@ -35,7 +35,7 @@ protected:
 
         ASSERT_TRUE(app->TapNamed("homeBtn", "ReadOverView")) << app->LastError();
         ASSERT_TRUE(app->WaitView("HomeView", 60)) << app->LastError();
-        ASSERT_TRUE(app->WaitIdle());
+        ASSERT_NO_FATAL_FAILURE(ClosePopups());
         Snap("home");
         ASSERT_TRUE(app->TapNamed("myBtn", "HomeView")) << app->LastError();
         ASSERT_TRUE(app->WaitIdle());

@@ -416,7 +416,7 @@ ReadResult ReadAsPerson(AppDriver& app, const ReadOptions& options) {
             // Loading the next chapter, or a box over the reader: a person looks for its button.
             const json nodes = app.Nodes();
             bool answered = false;
-            for (const char* button : {"confirmBtn", "okBtn", "sureBtn", "continueBtn"})
+            for (const char* button : {"confirmBtn", "consumeBtn", "unlockBtn", "okBtn", "sureBtn", "continueBtn"})
                 if (auto b = Named(nodes, button, top)) {
                     const Box r = RectOf(*b);
                     answered = app.TapAt(r.cx(), r.cy());
