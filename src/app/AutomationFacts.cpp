@@ -29,14 +29,10 @@ namespace {
 std::pair<std::string, ReadBaseDialog*> ShownBox(ReadDialogControl* dialogs) {
     if (!dialogs || !dialogs->nowDialog) return {"", nullptr};
     const std::pair<const char*, ReadBaseDialog*> boxes[] = {
-        {"center", dialogs->centerDialog.get()},
-        {"intro", dialogs->introDialog.get()},
-        {"left", dialogs->leftDialog.get()},
-        {"right", dialogs->rightDialog.get()},
-        {"select", dialogs->selectDialog.get()},
-        {"input", dialogs->inputDialog.get()},
-        {"message", dialogs->messageDialog.get()},
-        {"phone", dialogs->phoneDialog.get()},
+        {"center", dialogs->centerDialog.get()},   {"intro", dialogs->introDialog.get()},
+        {"left", dialogs->leftDialog.get()},       {"right", dialogs->rightDialog.get()},
+        {"select", dialogs->selectDialog.get()},   {"input", dialogs->inputDialog.get()},
+        {"message", dialogs->messageDialog.get()}, {"phone", dialogs->phoneDialog.get()},
     };
     for (const auto& [name, box] : boxes)
         if (box == dialogs->nowDialog) {

@@ -141,8 +141,8 @@ json ReaderJson() {
     const AutomationReaderFacts facts =
         AutomationSlots::readerFacts.Filled() ? AutomationSlots::readerFacts() : AutomationReaderFacts{};
     if (!facts.reading) return nullptr;
-    return json{{"storyId", facts.storyId},     {"kind", facts.kind}, {"chapterIndex", facts.chapterIndex},
-                {"lineId", facts.lineId},       {"box", facts.box},   {"awaitsInput", facts.awaitsInput}};
+    return json{{"storyId", facts.storyId}, {"kind", facts.kind}, {"chapterIndex", facts.chapterIndex},
+                {"lineId", facts.lineId},   {"box", facts.box},   {"awaitsInput", facts.awaitsInput}};
 }
 
 std::string CurrentLineId() {
@@ -175,7 +175,8 @@ std::optional<gui::Vec2> PointField(const json& request, const char* key, std::s
     return gui::Vec2{(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
 
-std::optional<double> SecondsField(const json& request, const char* key, double fallback, std::string& error) {
+std::optional<double> SecondsField(const json& request, const char* key, double fallback,
+                                   std::string& error) {
     const auto it = request.find(key);
     if (it == request.end()) return fallback;
     if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0) {
@@ -315,12 +316,9 @@ void Drag(const json& request, std::function<void(json)> done) {
 // SDL key codes by name: the printable ones are their character.
 std::optional<int> KeyCode(const std::string& name) {
     static const std::vector<std::pair<const char*, int>> named = {
-        {"backspace", 8},          {"tab", 9},
-        {"return", 13},            {"enter", 13},
-        {"escape", 27},            {"space", 32},
-        {"delete", 127},           {"right", 0x4000004F},
-        {"left", 0x40000050},      {"down", 0x40000051},
-        {"up", 0x40000052},        {"back", 0x4000010E},
+        {"backspace", 8},     {"tab", 9},           {"return", 13},     {"enter", 13},
+        {"escape", 27},       {"space", 32},        {"delete", 127},    {"right", 0x4000004F},
+        {"left", 0x40000050}, {"down", 0x40000051}, {"up", 0x40000052}, {"back", 0x4000010E},
     };
     for (const auto& [n, code] : named)
         if (name == n) return code;
@@ -409,13 +407,16 @@ void Wait(const json& request, std::function<void(json)> done) {
     Job::Start(
         [=]() -> std::optional<json> {
             if (holds()) return Ok({{"time", engine::Clock::Get().FrameTime()}});
-            const double now = stepped ? engine::Clock::Get().FrameTime() : engine::Clock::Get().MonotonicSeconds();
-            const double realSpent = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+            const double now =
+                stepped ? engine::Clock::Get().FrameTime() : engine::Clock::Get().MonotonicSeconds();
+            const double realSpent =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
             if (now - start >= *timeout || realSpent > std::max(60.0, *timeout * 4))
                 return Fail("timed out after " + std::to_string(*timeout) + " s waiting for " + describe);
             engine::Loop& loop = engine::Loop::Inst();
             if (stepped && loop.OwedFrames() == 0) {
-                if (engine::MainQueue::Pending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (engine::MainQueue::Pending() == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 loop.StepFrames(1);
             }
             return std::nullopt;
@@ -437,7 +438,7 @@ void Advance(const json& request, std::function<void(json)> done) {
     Job::Start(
         [until]() -> std::optional<json> {
             const bool reached = engine::Loop::Inst().Stepped() ? engine::Loop::Inst().OwedFrames() == 0
-                                                                  : engine::Clock::Get().FrameTime() >= until;
+                                                                : engine::Clock::Get().FrameTime() >= until;
             if (!reached) return std::nullopt;
             return Ok({{"time", engine::Clock::Get().FrameTime()}});
         },
@@ -581,7 +582,8 @@ void Listen() {
                 const bool good = request.is_object() && request.contains("token") &&
                                   request["token"].is_string() &&
                                   SameText(request["token"].get<std::string>(), s.token);
-                SendLine(client, good ? Ok() : Fail("the first line must be {\"token\": ...} with the token"));
+                SendLine(client,
+                         good ? Ok() : Fail("the first line must be {\"token\": ...} with the token"));
                 if (good)
                     authed = true;
                 else

@@ -196,7 +196,8 @@ TEST_F(AutomationPortTest, TheSteppedClockStandsStillAndMovesOnlyByAdvance) {
         EXPECT_NEAR(advanced.value("time", -1.0), t0 + 0.5, 1e-6);
         EXPECT_NEAR(c.Ask({{"cmd", "state"}}).value("time", -1.0), t0 + 0.5, 1e-6);
         // A wait that never holds ends at its time-out on the app's clock.
-        const json waited = c.Ask({{"cmd", "wait"}, {"for", "text"}, {"text", "never shown"}, {"timeout", 1}});
+        const json waited =
+            c.Ask({{"cmd", "wait"}, {"for", "text"}, {"text", "never shown"}, {"timeout", 1}});
         EXPECT_EQ(waited.value("ok", true), false);
         EXPECT_NE(waited.value("error", "").find("timed out"), std::string::npos);
     });

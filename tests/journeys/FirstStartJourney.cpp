@@ -30,7 +30,8 @@ std::set<std::string> PagesShown(qmtest::AppDriver& app) {
             if (path.rfind(prefix, 0) != 0) continue;
             const auto& r = node["rect"];
             const float x = r[0], y = r[1], w = r[2], h = r[3];
-            if (w > 0 && h > 0 && x < 750 && y < 1204 && x + w > 0 && y + h > 96 && node.value("alpha", 1.0) > 0.05)
+            if (w > 0 && h > 0 && x < 750 && y < 1204 && x + w > 0 && y + h > 96 &&
+                node.value("alpha", 1.0) > 0.05)
                 shown.insert(tab.page);
         }
     }

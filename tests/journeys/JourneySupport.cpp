@@ -43,7 +43,8 @@ void JourneyTest::TearDown() {
     if (!app) return;
     if (HasFailure()) {
         Snap("at-failure");
-        std::printf("--- journey %s: pictures in %s\n%s\n", Folder().c_str(), Folder().c_str(), Tails().c_str());
+        std::printf("--- journey %s: pictures in %s\n%s\n", Folder().c_str(), Folder().c_str(),
+                    Tails().c_str());
     }
     const int status = app->Stop();
     const std::string err = app->StderrText();
@@ -76,7 +77,7 @@ void JourneyTest::ReachHome() {
 void JourneyTest::ClosePopups() {
     // Popups open over the home window for a few seconds after it opens.
     double quiet = 0;
-    for (int round = 0; round < 40 && quiet < 3; ++round) {
+    for (int round = 0; round < 60 && quiet < 6; ++round) {
         const std::string top = app->TopView();
         bool closed = false;
         for (const auto& [view, buttons] : StartUpPopups()) {
@@ -104,6 +105,41 @@ void JourneyTest::ClosePopups() {
     }
     ASSERT_EQ(app->TopView(), "HomeView");
     ASSERT_TRUE(app->WaitIdle());
+}
+
+void JourneyTest::OpenStory(const std::string& title, const std::string& reader) {
+    ASSERT_TRUE(app->TapNamed("novelsBtn", "HomeView")) << app->LastError();
+    ASSERT_TRUE(app->WaitIdle());
+    // The cell may sit below the window's fold: a person scrolls to it.
+    for (int i = 0; i < 6 && !app->FindNode(title, "HomeView/novelsView"); ++i) {
+        app->Drag(375, 1000, 375, 500, 0.4);
+        app->WaitIdle();
+    }
+    ASSERT_TRUE(app->TapNamed(title, "HomeView/novelsView")) << app->LastError();
+    ASSERT_TRUE(app->WaitView("NovelDetailsView")) << app->LastError();
+    ASSERT_TRUE(app->WaitIdle());
+    Snap("details-" + reader);
+    ASSERT_TRUE(app->TapNamed("Play", "NovelDetailsView")) << app->LastError();
+    ASSERT_TRUE(app->WaitView(reader, 60)) << app->LastError();
+    app->WaitIdle();
+    Snap(reader);
+}
+
+void JourneyTest::BackHome() {
+    for (int i = 0; i < 5 && app->TopView() != "HomeView"; ++i) {
+        const std::string top = app->TopView();
+        if (!app->TapNamed("returnBtn", top) && !app->TapNamed("closeBtn", top) &&
+            !app->TapNamed("confirmBtn", top))
+            break;
+        app->WaitIdle();
+        app->Pause(0.5);
+    }
+    ASSERT_TRUE(app->WaitView("HomeView")) << app->LastError();
+    ASSERT_NO_FATAL_FAILURE(ClosePopups());
+}
+
+bool InSecondChapter(const qmtest::json& state) {
+    return state["reader"].is_object() && state["reader"].value("chapterIndex", -1) >= 1;
 }
 
 std::string JourneyTest::Folder() const {

@@ -25,6 +25,10 @@ protected:
     // Closes each popup over the home window with its own button (pictured)
     // until the home window has stayed on top for a while.
     void ClosePopups();
+    // From the Novels tab through the story's details and Play to its reader.
+    void OpenStory(const std::string& title, const std::string& reader);
+    // Back from a reader (or any stack of views) to the home window, its popups closed.
+    void BackHome();
     // Takes a picture named NN-<screen>.png; its path.
     std::string Snap(const std::string& screen);
     // The journey's folder (its test name).
@@ -35,6 +39,9 @@ protected:
     std::unique_ptr<qmtest::AppDriver> app;
     int shots = 0;
 };
+
+// The reader in the state reads the story's second chapter (index 1) or later.
+bool InSecondChapter(const qmtest::json& state);
 
 // The share of pixels (0..1) that differ clearly between two PNGs of the
 // same size; 1 when they cannot be read or differ in size.

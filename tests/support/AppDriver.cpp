@@ -115,14 +115,15 @@ bool AppDriver::StartService(std::string* error) {
     if (lock >= 0) ::flock(lock, LOCK_EX);
     std::error_code ec;
     const fs::path catalogue = fs::path(run_.contentDir) / "catalogue.json";
-    if (fs::exists(catalogue, ec) && fs::last_write_time(catalogue, ec) < fs::last_write_time(run_.serviceBinary, ec))
+    if (fs::exists(catalogue, ec) &&
+        fs::last_write_time(catalogue, ec) < fs::last_write_time(run_.serviceBinary, ec))
         fs::remove_all(run_.contentDir, ec);  // made by an older build
     const std::string log = work_.File("devservice.log");
     servicePid_ = Spawn({run_.serviceBinary, "--port", "0", "--content", run_.contentDir, "--state",
                          work_.File("service-state")},
                         {}, log);
-    const auto origin = WaitForLine(log, std::regex("devservice: serving .* at (http://127\\.0\\.0\\.1:[0-9]+)"),
-                                    300, servicePid_);
+    const auto origin = WaitForLine(
+        log, std::regex("devservice: serving .* at (http://127\\.0\\.0\\.1:[0-9]+)"), 300, servicePid_);
     if (lock >= 0) {
         ::flock(lock, LOCK_UN);
         ::close(lock);
@@ -136,19 +137,20 @@ bool AppDriver::StartService(std::string* error) {
 }
 
 bool AppDriver::StartApp(std::string* error) {
-    std::vector<std::string> args = {run_.appBinary, "--headless", "--data-dir", data_.Path(),
-                                     "--automation-port", "0"};
+    std::vector<std::string> args = {run_.appBinary, "--headless",        "--data-dir",
+                                     data_.Path(),   "--automation-port", "0"};
     if (run_.stepped) args.push_back("--stepped-clock");
     for (const auto& a : run_.extraArgs) args.push_back(a);
-    std::vector<std::string> env = {
-        "QM_SERVER_URL_PRODUCTION=" + origin_, "QM_SERVER_URL_TEST=" + origin_,
-        "QM_SERVER_URL_DEVELOPMENT=" + origin_, "QM_PUSH_URL=" + origin_,
-        // A debug version: the port opens only there.
-        "QM_APP_VERSION=1.0.0.1", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = {"QM_SERVER_URL_PRODUCTION=" + origin_, "QM_SERVER_URL_TEST=" + origin_,
+                                    "QM_SERVER_URL_DEVELOPMENT=" + origin_, "QM_PUSH_URL=" + origin_,
+                                    // A debug version: the port opens only there.
+                                    "QM_APP_VERSION=1.0.0.1", "SDL_VIDEODRIVER=offscreen",
+                                    "SDL_AUDIODRIVER=dummy"};
     for (const auto& e : run_.extraEnv) env.push_back(e);
     appPid_ = Spawn(args, env, work_.File("app.stderr"));
-    const auto port = WaitForLine(work_.File("app.stderr"),
-                                  std::regex("automation: listening on 127\\.0\\.0\\.1:([0-9]+)"), 120, appPid_);
+    const auto port =
+        WaitForLine(work_.File("app.stderr"), std::regex("automation: listening on 127\\.0\\.0\\.1:([0-9]+)"),
+                    120, appPid_);
     if (!port) {
         *error = "the app did not open its port: " + StderrText();
         return false;
@@ -416,7 +418,8 @@ ReadResult ReadAsPerson(AppDriver& app, const ReadOptions& options) {
             // Loading the next chapter, or a box over the reader: a person looks for its button.
             const json nodes = app.Nodes();
             bool answered = false;
-            for (const char* button : {"confirmBtn", "consumeBtn", "unlockBtn", "okBtn", "sureBtn", "continueBtn"})
+            for (const char* button :
+                 {"confirmBtn", "consumeBtn", "unlockBtn", "okBtn", "sureBtn", "continueBtn"})
                 if (auto b = Named(nodes, button, top)) {
                     const Box r = RectOf(*b);
                     answered = app.TapAt(r.cx(), r.cy());

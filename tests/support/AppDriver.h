@@ -114,10 +114,10 @@ private:
 
 // What ReadAsPerson saw when it stopped.
 struct ReadResult {
-    bool done = false;      // `until` held
-    std::string stuck;      // why it stopped otherwise (empty when done)
-    int taps = 0;           // taps on the reading area
-    int answers = 0;        // choices, pickers, names, calls and threads answered
+    bool done = false;  // `until` held
+    std::string stuck;  // why it stopped otherwise (empty when done)
+    int taps = 0;       // taps on the reading area
+    int answers = 0;    // choices, pickers, names, calls and threads answered
 };
 
 struct ReadOptions {
