@@ -48,7 +48,8 @@ TEST_F(AccountScreens, store_checkin_achievement_avatar_settings_debug) {
     // after the store opens); a person says yes and taps the pack again.
     bool success = false;
     for (int attempt = 0; attempt < 3 && !success; ++attempt) {
-        if (app->TopView() == "PurchaseView") ASSERT_TRUE(app->TapNamed("$0.99", "PurchaseView")) << app->LastError();
+        if (app->TopView() == "PurchaseView")
+            ASSERT_TRUE(app->TapNamed("$0.99", "PurchaseView")) << app->LastError();
         success = app->WaitView("PurchaseSuccessView", 5);
         if (!success && app->TopView() == "AlertMessageView") {
             app->WaitIdle();
@@ -97,7 +98,8 @@ TEST_F(AccountScreens, store_checkin_achievement_avatar_settings_debug) {
     for (const auto& node : items) {
         if (claimed) break;
         const std::string path = node.value("path", "");
-        if (path.rfind("AchievementView/list", 0) != 0 || node.value("type", "") != "AchievementItemCom") continue;
+        if (path.rfind("AchievementView/list", 0) != 0 || node.value("type", "") != "AchievementItemCom")
+            continue;
         const auto& r = node["rect"];
         if (!app->TapAt(r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2))
             continue;
@@ -133,8 +135,8 @@ TEST_F(AccountScreens, store_checkin_achievement_avatar_settings_debug) {
     ASSERT_NO_FATAL_FAILURE(Open("settingBtn", "HomeDrawerView", "SettingView"));
     Snap("settings");
     // On the empty part of the screen, below the rows.
-    const float swipes[6][4] = {{150, 700, 550, 700},  {375, 620, 375, 1100}, {550, 620, 150, 1100},
-                                {150, 900, 550, 900},  {150, 620, 550, 1100}, {375, 620, 375, 1100}};
+    const float swipes[6][4] = {{150, 700, 550, 700}, {375, 620, 375, 1100}, {550, 620, 150, 1100},
+                                {150, 900, 550, 900}, {150, 620, 550, 1100}, {375, 620, 375, 1100}};
     for (const auto& s : swipes) {
         ASSERT_TRUE(app->Drag(s[0], s[1], s[2], s[3], 0.25)) << app->LastError();
         app->Pause(0.2);
