@@ -19,8 +19,6 @@
 #include "main/StartScene.h"
 #include "ui/UIMgr.h"
 #if QM_DEBUG_TOOLS
-#include <SDL.h>
-
 #include "devtools/AutomationPort.h"
 #endif
 
@@ -124,13 +122,7 @@ void ConfigureAutomation(const MainOptions& options, gui::SdlDisplay* display) {
         backend.pixelSize = [display] { return display->PixelSize(); };
         backend.screenshot = [display](const std::string& path) { return display->SaveScreenshot(path); };
         // A loop that sleeps until the next event wakes for a request too.
-        static const Uint32 wakeEvent = SDL_RegisterEvents(1);
-        backend.wake = [] {
-            if (wakeEvent == static_cast<Uint32>(-1)) return;
-            SDL_Event e{};
-            e.type = wakeEvent;
-            SDL_PushEvent(&e);
-        };
+        backend.wake = [] { gui::SdlDisplay::WakeFromAnyThread(); };
     } else {
         engine::LogError("automation: no display to drive; the port answers without input or pictures");
     }

@@ -1,6 +1,8 @@
 // The automation port in-process: a real loopback client on its own thread,
 // the loop on the stepped clock on this one, and a backend that hands the
-// pushed pointer events straight to the UI root.
+// pushed pointer events straight to the UI root. Only a build with the debug
+// tools has the port.
+#if QM_DEBUG_TOOLS
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -121,8 +123,8 @@ TEST_F(AutomationPortTest, TheTokenIsTheOwnersOnlyAndComesFirst) {
     EXPECT_EQ(written.size(), 64u);
 
     Drive([&] {
-        for (const std::string first : {std::string(R"({"cmd":"state"})"), json{{"token", "0"}}.dump(),
-                                        json{{"token", written + "0"}}.dump(), std::string("garbage")}) {
+        for (const std::string& first : {std::string(R"({"cmd":"state"})"), json{{"token", "0"}}.dump(),
+                                         json{{"token", written + "0"}}.dump(), std::string("garbage")}) {
             LineClient c(AutomationPort::BoundPort());
             ASSERT_TRUE(c.Connected());
             c.Send(first);
@@ -230,3 +232,5 @@ TEST_F(AutomationPortTest, ATapByPathPressesInsideTheNodeThroughTheBackend) {
 
 }  // namespace
 }  // namespace devtoolstest
+
+#endif  // QM_DEBUG_TOOLS

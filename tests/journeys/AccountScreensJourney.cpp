@@ -48,8 +48,9 @@ TEST_F(AccountScreens, store_checkin_achievement_avatar_settings_debug) {
     // after the store opens); a person says yes and taps the pack again.
     bool success = false;
     for (int attempt = 0; attempt < 3 && !success; ++attempt) {
-        if (app->TopView() == "PurchaseView")
+        if (app->TopView() == "PurchaseView") {
             ASSERT_TRUE(app->TapNamed("$0.99", "PurchaseView")) << app->LastError();
+        }
         success = app->WaitView("PurchaseSuccessView", 5);
         if (!success && app->TopView() == "AlertMessageView") {
             app->WaitIdle();

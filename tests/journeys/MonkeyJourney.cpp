@@ -82,7 +82,8 @@ TEST_F(Monkey, monkey) {
             onReadingArea = y > 480 && x > 30 && x < 720;
             app->TapAt(x, y);
         } else if (kind < 85) {
-            const float x0 = uniform(0, 750), y0 = uniform(0, 1334), x1 = uniform(0, 750), y1 = uniform(0, 1334);
+            const float x0 = uniform(0, 750), y0 = uniform(0, 1334), x1 = uniform(0, 750),
+                        y1 = uniform(0, 1334);
             const double seconds = uniform(0.05f, 0.6f);
             what << "drag " << static_cast<int>(x0) << "," << static_cast<int>(y0) << " -> "
                  << static_cast<int>(x1) << "," << static_cast<int>(y1) << " in " << seconds << " s";
@@ -107,8 +108,8 @@ TEST_F(Monkey, monkey) {
             ASSERT_TRUE(qmtest::AppDriver::Ok(state))
                 << failure("no state from the app: " + state.value("error", "") + "\n" + Tails());
             const qmtest::json& reader = state["reader"];
-            const bool reading = reader.is_object() &&
-                                 (state.value("view", "") == "ReadView" || state.value("view", "") == "ChatReadView");
+            const bool reading = reader.is_object() && (state.value("view", "") == "ReadView" ||
+                                                        state.value("view", "") == "ChatReadView");
             if (reading && reader.value("lineId", "") != line) {
                 line = reader.value("lineId", "");
                 tapsOnLine = 0;
@@ -116,7 +117,8 @@ TEST_F(Monkey, monkey) {
                 line.clear();
                 tapsOnLine = 0;
             }
-            if (reading && onReadingArea && !reader.value("awaitsInput", false) && ++tapsOnLine >= STUCK_TAPS) {
+            if (reading && onReadingArea && !reader.value("awaitsInput", false) &&
+                ++tapsOnLine >= STUCK_TAPS) {
                 Snap("stuck");
                 FAIL() << failure("the reader kept line " + line + " (box \"" + reader.value("box", "") +
                                   "\") over " + std::to_string(STUCK_TAPS) + " taps on the reading area");
@@ -129,10 +131,12 @@ TEST_F(Monkey, monkey) {
             ASSERT_GE(state.value("tickets", -1), 0) << failure("tickets below 0");
             ASSERT_LE(state["views"].size(), MAX_VIEWS) << failure("views: " + state["views"].dump());
             const std::string log = app->LogText();
-            for (size_t at = log.find("[error]", logSeen); at != std::string::npos; at = log.find("[error]", at + 1)) {
+            for (size_t at = log.find("[error]", logSeen); at != std::string::npos;
+                 at = log.find("[error]", at + 1)) {
                 const std::string errorLine = log.substr(at, log.find('\n', at) - at);
                 bool expected = false;
-                for (const auto& e : EXPECTED_ERRORS) expected = expected || errorLine.find(e) != std::string::npos;
+                for (const auto& e : EXPECTED_ERRORS)
+                    expected = expected || errorLine.find(e) != std::string::npos;
                 if (!expected) {
                     Snap("error-line");
                     FAIL() << failure("an error line in the log: " + errorLine);

@@ -377,6 +377,13 @@ std::optional<Box> FirstOption(const json& nodes) {
             return RectOf(item);
         }
     }
+    // A thread's options are rows of its message list, each on a free or a paid background.
+    for (const auto& row : nodes) {
+        const std::string name = row.value("name", "");
+        if ((name == "freeBg" || name == "paidBg") && Shown(row) &&
+            row.value("path", "").find("MessageDialog") != std::string::npos)
+            return RectOf(row);
+    }
     return std::nullopt;
 }
 
