@@ -1,6 +1,6 @@
 // Journey 2: the sample interactive story (101) from the details' Play to its
-// end page, read as a person reads; then Home, and My Books shows the story.
-// Once on the stepped clock, once paced in real time.
+// end page, read as a person reads; then Home, where the Stories page's My
+// Books shows the story. Once on the stepped clock, once paced in real time.
 #include "JourneySupport.h"
 
 namespace journeys {
@@ -10,6 +10,18 @@ constexpr const char* TITLE = "The Lantern Keeper";
 
 class Story101 : public JourneyTest {
 protected:
+    // The Stories page's "My Books" section holds a cell titled `title`
+    // (nodes come in tree order: the section's header, then its cells).
+    bool MyBooksShows(const std::string& title) {
+        bool inSection = false;
+        for (const auto& node : app->Nodes()) {
+            if (node.value("path", "").rfind("HomeView/storiesView", 0) != 0) continue;
+            const bool header = node.value("name", "") == "tag" && node.value("type", "") == "GTextField";
+            if (header) inSection = node.value("text", "") == "My Books";
+            if (inSection && !header && node.value("text", "") == title) return true;
+        }
+        return false;
+    }
     void Read(bool stepped, uint32_t seed) {
         ASSERT_NO_FATAL_FAILURE(Launch(stepped));
         ASSERT_NO_FATAL_FAILURE(ReachHome());
@@ -37,11 +49,11 @@ protected:
         ASSERT_TRUE(app->WaitView("HomeView", 60)) << app->LastError();
         ASSERT_NO_FATAL_FAILURE(ClosePopups());
         Snap("home");
-        ASSERT_TRUE(app->TapNamed("myBtn", "HomeView")) << app->LastError();
+        // My Books, a section of the Stories page: a person scrolls down to it.
+        ASSERT_TRUE(app->Drag(375, 1000, 375, 760, 1.0)) << app->LastError();
         ASSERT_TRUE(app->WaitIdle());
-        app->Pause(0.5);
         Snap("my-books");
-        EXPECT_TRUE(app->FindNode(TITLE, "HomeView/myView")) << "My Books does not show " << TITLE;
+        EXPECT_TRUE(MyBooksShows(TITLE)) << "My Books does not show " << TITLE;
     }
 };
 
