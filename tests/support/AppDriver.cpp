@@ -395,12 +395,36 @@ std::optional<json> Named(const json& nodes, const std::string& name, const std:
     return std::nullopt;
 }
 
+// A seeded-random point of the reading area: the whole window but the
+// reader's own controls (its buttons, the top bar's touch strip, the ticket
+// box, the debug corner panel), which a person reading does not tap.
+std::pair<float, float> ReadingPoint(const json& nodes, const std::string& reader, std::mt19937& random) {
+    std::vector<Box> controls;
+    for (const auto& n : nodes) {
+        if (n.value("path", "").rfind(reader + "/", 0) != 0 || !Shown(n)) continue;
+        const std::string name = n.value("name", ""), type = n.value("type", "");
+        if (type == "GButton" || name == "topTouchNode" || name == "ticketRewardCom" || name == "gmInfo")
+            controls.push_back(RectOf(n));
+    }
+    std::uniform_real_distribution<float> px(20, 730), py(140, 1310);
+    float x = 375, y = 900;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        x = px(random);
+        y = py(random);
+        bool onControl = false;
+        for (const Box& c : controls)
+            onControl =
+                onControl || (x >= c.x - 8 && x <= c.x + c.w + 8 && y >= c.y - 8 && y <= c.y + c.h + 8);
+        if (!onControl) break;
+    }
+    return {x, y};
+}
+
 }  // namespace
 
 ReadResult ReadAsPerson(AppDriver& app, const ReadOptions& options) {
     ReadResult result;
     std::mt19937 random(options.seed);
-    std::uniform_real_distribution<float> px(40, 710), py(500, 1290);
     std::uniform_real_distribution<double> moment(0.1, 1.5);
     std::string lastLine;
     int tapsOnLine = 0, away = 0;
@@ -489,7 +513,7 @@ ReadResult ReadAsPerson(AppDriver& app, const ReadOptions& options) {
             }
         }
         // Reading on: a tap somewhere on the reading area, a moment later the next.
-        const float x = px(random), y = py(random);
+        const auto [x, y] = ReadingPoint(app.Nodes(), top, random);
         if (!app.TapAt(x, y)) return stuck("tap failed: " + app.LastError());
         ++result.taps;
         // A box that awaits input but offers nothing to answer holds the reader as fast as a lost tap does.
