@@ -19,9 +19,11 @@
 // Pause advances the app's clock; paced, it sleeps.
 //
 // ReadAsPerson reads the current interactive or chat chapter as a person
-// does: seeded-random taps on the reading area at seeded-random moments
-// 0.1-1.5 s apart, the first option of each choice, every look picker
-// confirmed, the name box cleared and typed, calls and threads answered.
+// does: seeded-random taps on the reading area (the window but the reader's
+// own controls) at seeded-random moments 0.1-1.5 s apart, the first option of
+// each choice, every look picker confirmed, the name box cleared and typed,
+// calls and threads answered, and a box over the reader (the next chapter's
+// ticket) taken with its own button.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
