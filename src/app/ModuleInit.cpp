@@ -3,6 +3,7 @@
 #include "account/LoginControl.h"
 #include "account/LoginMgr.h"
 #include "account/Player.h"
+#include "app/AutomationFacts.h"
 #include "devtools/GmGate.h"
 #include "economy/AchievementMgr.h"
 #include "economy/AchievementMyViewItemCom.h"
@@ -157,6 +158,7 @@ void ModuleInit::Connect() {
     FillEconomySlots();
     FillMyPageLinks();
     TxtChapterUnlockView::FillSlots();
+    AutomationFacts::Fill();
     // The image caches sit below the loader and the bridge: they reach both through these slots.
     ResCacheMgrBase::SetLoaderAllocator([] { return ResLoader::Allocate(); });
     ResCacheMgrBase::SetTotalRamQuery([] { return SDKMgr::Inst().GetDeviceTotalRam(); });

@@ -4,11 +4,14 @@
 // The driver stays for the life of the process.
 #include "engine/GameObject.h"
 
-// Lets outside test tools inspect and operate the UI (gui::TestDriver's
-// finding, tapping, dragging, typing and tree dump) through the running app.
+// Finds, taps and types into the UI from inside the process (gui::TestDriver)
+// and, when the executable was started with --automation-port, opens the
+// automation port (devtools/AutomationPort.h) through which outside tools do
+// the same over a loopback socket.
 class UiAutomationDriver : public engine::Component {
 public:
     void Awake() override;
+    void OnDestroy() override;
     // The visible UI tree, one line per object.
     std::string DumpTree() const;
     bool Tap(const std::string& path) const;

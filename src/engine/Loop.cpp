@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/Clock.h"
@@ -21,8 +23,45 @@ constexpr double TIME_EPSILON = 1e-9;
 // A frame that took longer than this (debugger, suspended laptop) counts as this long,
 // so timers do not fire in a burst afterwards.
 constexpr double MAX_REAL_DELTA = 0.25;
+// A stepped loop looks for posted work at least this often without a wake-up.
+constexpr auto STEPPED_POLL = std::chrono::milliseconds(4);
+
+struct WakeState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool woken = false;
+};
+
+WakeState& Waker() {
+    static WakeState* state = new WakeState();  // other threads may wake during exit
+    return *state;
+}
 
 }  // namespace
+
+void Loop::Wake() {
+    WakeState& w = Waker();
+    {
+        std::lock_guard lock(w.mutex);
+        w.woken = true;
+    }
+    w.cv.notify_all();
+}
+
+void Loop::RunSteppedFrame() {
+    if (owedFrames_ > 0) {
+        --owedFrames_;
+        RunFrame(FrameLength());
+        return;
+    }
+    WakeState& w = Waker();
+    {
+        std::unique_lock lock(w.mutex);
+        w.cv.wait_for(lock, STEPPED_POLL, [&] { return w.woken; });
+        w.woken = false;
+    }
+    RunFrame(0);
+}
 
 int Loop::AddFrameHook(Hook h) {
     const int id = nextHookId_++;
@@ -36,7 +75,7 @@ void Loop::RemoveFrameHook(int id) {
 }
 
 void Loop::RunFrame(double deltaSeconds) {
-    if (deltaSeconds <= 0) deltaSeconds = FrameLength();
+    if (deltaSeconds < 0) deltaSeconds = FrameLength();
     FrameCounter::Advance();
     Clock::Get().BeginFrame(deltaSeconds);
 
@@ -71,7 +110,9 @@ int Loop::Run(long maxFrames, double maxSeconds) {
     while (!quit_) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && Clock::Get().FrameTime() - startTime + TIME_EPSILON >= maxSeconds) break;
-        if (virtual_) {
+        if (stepped_) {
+            RunSteppedFrame();
+        } else if (virtual_) {
             RunFrame(FrameLength());
         } else {
             std::this_thread::sleep_until(nextFrameAt);

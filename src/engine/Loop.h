@@ -10,6 +10,9 @@
 //   8. render hook
 // In virtual mode each frame advances the installed clock by exactly 1/60 s
 // and frames run as fast as possible; otherwise frames are paced by wall time.
+// Stepped mode (outside drivers) lets no time pass by itself: between the
+// frames a driver asks for, frames of no length run only to hand over posted
+// work and input, each after a wake-up or a few milliseconds of waiting.
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,14 +32,22 @@ public:
     void SetVirtual(bool on) { virtual_ = on; }
     bool Virtual() const { return virtual_; }
 
+    void SetStepped(bool on) { stepped_ = on; }
+    bool Stepped() const { return stepped_; }
+    // Stepped mode: `count` more frames of one frame length, run as fast as possible.
+    void StepFrames(long count) { owedFrames_ += count; }
+    long OwedFrames() const { return owedFrames_; }
+    // Any thread: a loop waiting for work looks again at once (call after posting to MainQueue).
+    static void Wake();
+
     void SetInputHook(Hook h) { input_ = std::move(h); }
     void SetRenderHook(Hook h) { render_ = std::move(h); }
     // Frame hooks run in registration order in phase 6; returns an id for RemoveFrameHook.
     int AddFrameHook(Hook h);
     void RemoveFrameHook(int id);
 
-    // Runs one frame of `deltaSeconds` (default: one frame length).
-    void RunFrame(double deltaSeconds = 0);
+    // Runs one frame of `deltaSeconds` (default: one frame length; 0 lets no time pass).
+    void RunFrame(double deltaSeconds = -1);
     // Runs until Quit, or until maxFrames frames / maxSeconds of frame time have run
     // (a negative value means no limit). Returns the exit code given to Quit (0 otherwise).
     int Run(long maxFrames = -1, double maxSeconds = -1);
@@ -55,6 +66,8 @@ private:
     Loop() = default;
     int fps_ = 60;
     bool virtual_ = false;
+    bool stepped_ = false;
+    long owedFrames_ = 0;
     bool quit_ = false;
     bool paused_ = false;
     int exitCode_ = 0;
@@ -65,6 +78,8 @@ private:
     };
     std::vector<FrameHook> hooks_;
     int nextHookId_ = 1;
+
+    void RunSteppedFrame();
 };
 
 // Runs frames on the installed clock until `condition` holds or `maxFrames`

@@ -58,7 +58,22 @@ Transition::Transition(GComponent* owner) : owner_(owner) {
     timer_ = TimerCallback(this, "Transition.Frame", [this] { OnFrame(engine::Clock::Get().DeltaTime()); });
 }
 
+namespace {
+int boundedPlaying = 0;
+}  // namespace
+
+int Transition::BoundedPlayingCount() {
+    return boundedPlaying;
+}
+
+void Transition::SetCounted(bool counted) {
+    if (counted == counted_) return;
+    counted_ = counted;
+    boundedPlaying += counted ? 1 : -1;
+}
+
 Transition::~Transition() {
+    SetCounted(false);
     if (Timers::HasInst()) Timers::Inst().Remove(timer_);
 }
 
@@ -99,6 +114,7 @@ void Transition::Start(bool reversed, std::function<void()> onComplete, int time
     playing_ = true;
     reversed_ = reversed;
     timesLeft_ = times == 0 ? 1 : times;
+    SetCounted(timesLeft_ > 0);
     delay_ = std::max(0.0f, delay);
     delayLeft_ = delay_;
     onComplete_ = std::move(onComplete);
@@ -142,6 +158,7 @@ void Transition::OnFrame(double delta) {
 
 void Transition::Complete() {
     playing_ = false;
+    SetCounted(false);
     Timers::Inst().Remove(timer_);
     auto cb = std::move(onComplete_);
     onComplete_ = nullptr;
@@ -155,6 +172,7 @@ void Transition::Stop(bool setToComplete, bool processCallback) {
         ApplyAt(TotalDuration());
     }
     playing_ = false;
+    SetCounted(false);
     if (Timers::HasInst()) Timers::Inst().Remove(timer_);
     auto cb = std::move(onComplete_);
     onComplete_ = nullptr;

@@ -64,6 +64,9 @@ public:
     // processCallback the completion callback runs.
     void Stop(bool setToComplete = true, bool processCallback = false);
     bool Playing() const { return playing_; }
+    // Transitions playing a bounded number of runs, over the whole process
+    // (drivers wait for 0: looping ones never end by themselves).
+    static int BoundedPlayingCount();
     bool Reversed() const { return reversed_; }
     // Seconds of one run.
     float TotalDuration() const;
@@ -89,8 +92,10 @@ private:
     void ApplyValue(GObject* target, const Item& item, const TweenValue& value);
     GObject* Target(const Item& item) const;
     void Complete();
+    void SetCounted(bool counted);
 
     GComponent* owner_;
+    bool counted_ = false;
     std::string name_;
     std::vector<Item> items_;
     bool playing_ = false;

@@ -60,4 +60,9 @@ size_t TweenManager::RunningCount() const {
     return std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->killed_; });
 }
 
+size_t TweenManager::BoundedRunningCount() const {
+    return std::count_if(tweens_.begin(), tweens_.end(),
+                         [](auto& t) { return !t->killed_ && !t->ended_ && t->repeat_ >= 0; });
+}
+
 }  // namespace gui

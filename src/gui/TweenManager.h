@@ -17,6 +17,8 @@ public:
     GTweener* Find(const void* target, TweenPropType prop) const;
     void Kill(const void* target, TweenPropType prop, bool complete);
     size_t RunningCount() const;
+    // Running tweens that end by themselves (not repeating for ever).
+    size_t BoundedRunningCount() const;
 
 private:
     friend class engine::Singleton<TweenManager>;

@@ -63,6 +63,18 @@ const std::vector<Flag>& Flags() {
              o.screenshot = v;
              return v.empty() ? std::string("expects a file") : std::string();
          }},
+#if QM_DEBUG_TOOLS
+        {"--automation-port", "N", "let outside test drivers operate the app on 127.0.0.1:N (0: a free port)",
+         [](MainOptions& o, const std::string& v) {
+             if (std::string err = ParseCount(v, o.automationPort); !err.empty()) return err;
+             return o.automationPort > 65535 ? std::string("expects a port of 0 to 65535") : std::string();
+         }},
+        {"--stepped-clock", nullptr, "with --automation-port: time moves only when the driver advances it",
+         [](MainOptions& o, const std::string&) {
+             o.steppedClock = true;
+             return std::string();
+         }},
+#endif
         {"--help", nullptr, "show this help (also -h)",
          [](MainOptions& o, const std::string&) {
              o.help = true;
@@ -102,6 +114,10 @@ engine::Result<MainOptions> ParseMainOptions(int argc, const char* const* argv) 
     if (options.wallSeconds >= 0 && options.Bounded())
         return engine::Error{2,
                              "--wall-seconds runs in real time; it does not go with --frames or --seconds"};
+    if (options.steppedClock && options.automationPort < 0)
+        return engine::Error{2, "--stepped-clock is for a driver; it needs --automation-port"};
+    if (options.steppedClock && (options.Bounded() || options.wallSeconds >= 0))
+        return engine::Error{2, "--stepped-clock does not go with --frames, --seconds or --wall-seconds"};
     return options;
 }
 

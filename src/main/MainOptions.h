@@ -13,6 +13,9 @@ struct MainOptions {
     std::string dataDir;
     std::string logFile;
     std::string screenshot;  // --screenshot PATH: a PNG of the UI after the run's last frame
+    // Debug-tools builds only (QM_DEBUG_TOOLS); a release build knows neither flag.
+    long automationPort = -1;   // --automation-port N: outside drivers on 127.0.0.1:N (0: any free port)
+    bool steppedClock = false;  // --stepped-clock: time moves only when the driver advances it
     bool help = false;
 
     // True when the run is bounded, which also means virtual time.

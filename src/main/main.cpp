@@ -18,6 +18,9 @@
 #include "main/MainOptions.h"
 #include "main/StartScene.h"
 #include "ui/UIMgr.h"
+#if QM_DEBUG_TOOLS
+#include "devtools/AutomationPort.h"
+#endif
 
 namespace {
 
@@ -36,13 +39,14 @@ bool PrepareEngine(const MainOptions& options) {
     engine::Preferences::Inst().Open();
 
     engine::Loop& loop = engine::Loop::Inst();
-    if (options.Bounded()) {
+    if (options.Bounded() || options.steppedClock) {
         // Virtual time starting at the real moment, so the run sees today's date.
         engine::RealClock real;
         const auto now = real.UnixSeconds();
         engine::Clock::Install(
             std::make_unique<engine::VirtualClock>(real.UnixSecondsPrecise(), real.UtcOffsetSeconds(now)));
         loop.SetVirtual(true);
+        loop.SetStepped(options.steppedClock);
     }
     engine::InstallStopSignals();
     loop.AddFrameHook([] {
@@ -83,7 +87,9 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
         }
         engine::LogWarning("quillmoor: no window could be opened; running without one");
     }
-    if (!options.screenshot.empty() && display->OpenOffscreen()) {
+    // A driver without a window still takes pictures and sends input through SDL's queue.
+    const bool needsPicture = !options.screenshot.empty() || options.automationPort >= 0;
+    if (needsPicture && display->OpenOffscreen()) {
         display->Attach(false);  // drawn once, after the last frame
         return display;
     }
@@ -95,6 +101,37 @@ void OpenAudio(const MainOptions& options) {
     if (options.headless) return;
     engine::Audio::Inst().SetBackend(engine::SdlAudioBackend::Open());
 }
+
+#if QM_DEBUG_TOOLS
+// The automation port's way into the display: its input goes into SDL's event
+// queue like the mouse's and keyboard's, its pictures are the window's.
+void ConfigureAutomation(const MainOptions& options, gui::SdlDisplay* display) {
+    if (options.automationPort < 0) return;
+    AutomationBackend backend;
+    if (display && display->AcceptInjectedInput()) {
+        using Phase = gui::SdlDisplay::PointerPhase;
+        backend.pointer = [display](AutomationBackend::Phase phase, gui::Vec2 p) {
+            display->InjectPointer(phase == AutomationBackend::Phase::Down ? Phase::Down
+                                   : phase == AutomationBackend::Phase::Up ? Phase::Up
+                                                                           : Phase::Move,
+                                   p);
+        };
+        backend.key = [display](int key, bool down) { display->InjectKey(key, down); };
+        backend.text = [display](const std::string& text) { display->InjectText(text); };
+        backend.designToPixels = [display](gui::Vec2 p) { return display->DesignToPixels(p); };
+        backend.pixelSize = [display] { return display->PixelSize(); };
+        backend.screenshot = [display](const std::string& path) { return display->SaveScreenshot(path); };
+        // A loop that sleeps until the next event wakes for a request too.
+        backend.wake = [] { gui::SdlDisplay::WakeFromAnyThread(); };
+    } else {
+        engine::LogError("automation: no display to drive; the port answers without input or pictures");
+    }
+    AutomationOptions automation;
+    automation.port = static_cast<int>(options.automationPort);
+    automation.steppedClock = options.steppedClock;
+    AutomationPort::Configure(automation, std::move(backend));
+}
+#endif
 
 void ShutDown() {
     // Joined first: no task may deliver into the queue once the engine goes.
@@ -121,6 +158,9 @@ int main(int argc, char** argv) {
     if (!PrepareEngine(options)) return 1;
     std::unique_ptr<gui::SdlDisplay> display = OpenDisplay(options);
     OpenAudio(options);
+#if QM_DEBUG_TOOLS
+    ConfigureAutomation(options, display.get());
+#endif
     BuildStartScene();
     int code = RunLoop(options);
     if (!options.screenshot.empty()) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -137,6 +140,44 @@ TEST_F(LoopTest, ResetClearsEveryKindOfPendingWork) {
     EXPECT_TRUE(Scene::Objects().empty());
     EXPECT_EQ(MainQueue::Pending(), 0u);
     EXPECT_EQ(Routines::Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stepped loop of outside drivers: frames of no length while nothing is
+// asked, exactly the frames StepFrames asked for, and a wake-up from another
+// thread that gets posted work handed over at once.
+TEST_F(LoopTest, ASteppedLoopLetsTimePassOnlyByTheFramesAskedFor) {
+    Loop& loop = Loop::Inst();
+    loop.SetStepped(true);
+    std::vector<double> deltas;
+    loop.AddFrameHook([&] { deltas.push_back(Clock::Get().DeltaTime()); });
+    const double start = Clock::Get().FrameTime();
+    int ran = 0;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MainQueue::Post([&] {
+            ++ran;
+            Loop::Inst().StepFrames(3);
+        });
+        Loop::Wake();
+    });
+    loop.AddFrameHook([&] {
+        if (ran == 1 && loop.OwedFrames() == 0 && Clock::Get().FrameTime() > start) loop.Quit(0);
+    });
+    loop.Run(-1, -1);
+    poster.join();
+    loop.SetStepped(false);
+    EXPECT_NEAR(Clock::Get().FrameTime() - start, 3 * loop.FrameLength(), 1e-9);
+    int full = 0;
+    for (double d : deltas) {
+        EXPECT_TRUE(d == 0 || std::abs(d - loop.FrameLength()) < 1e-12) << d;
+        if (d > 0) ++full;
+    }
+    EXPECT_EQ(full, 3);
+    EXPECT_GT(deltas.size(), 3u) << "frames of no length handed the posted work over";
 }
 
 }  // namespace

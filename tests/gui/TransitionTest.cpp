@@ -169,3 +169,28 @@ TEST_F(TransitionTest, DemoDialogShowAnimationEndsInItsAuthoredLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drivers wait for these counts to reach 0 ("idle"): runs that end by
+// themselves count while they play; looping runs and stopped ones do not.
+TEST_F(TransitionTest, OnlyBoundedPlaysCountAsRunning) {
+    const int before = Transition::BoundedPlayingCount();
+    move->Play();
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before + 1);
+    move->Play();  // a new play replaces the running one
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before + 1);
+    env.RunSeconds(move->TotalDuration() + 0.1);
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before);
+    move->Play(nullptr, -1);
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before) << "a looping play never ends by itself";
+    move->Stop();
+    move->Play();
+    move->Stop();
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before);
+    move->Play();
+    com.reset();  // the owner goes while it plays
+    EXPECT_EQ(Transition::BoundedPlayingCount(), before);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "gui/GGraph.h"
 #include "gui/GPath.h"
 #include "gui/GTween.h"
+#include "gui/TweenManager.h"
 #include "support/TestEnv.h"
 
 using namespace gui;
@@ -227,6 +228,19 @@ TEST_F(TweenTest, TweensMadeInACompleteCallbackStartNextFrame) {
     EXPECT_FLOAT_EQ(xs[0], 10);
     env.RunSeconds(0.1);
     EXPECT_FLOAT_EQ(box->X(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TweenTest, OnlyTweensThatEndByThemselvesCountAsBoundedRunning) {
+    box->TweenMoveX(100, 0.5f);
+    box->TweenRotate(360, 0.2f)->SetRepeat(-1);
+    EXPECT_EQ(gui::TweenManager::Inst().BoundedRunningCount(), 1u);
+    env.RunSeconds(0.6);
+    EXPECT_EQ(gui::TweenManager::Inst().BoundedRunningCount(), 0u);
+    EXPECT_EQ(gui::TweenManager::Inst().RunningCount(), 1u) << "the endless one runs on";
 }
 
 }  // namespace

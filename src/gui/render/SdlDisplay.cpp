@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -37,6 +40,8 @@ void SdlDisplay::Close() {
     window_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
+    if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    eventsStarted_ = false;
 }
 
 bool SdlDisplay::InitRenderer() {
@@ -101,7 +106,7 @@ bool SdlDisplay::OpenOffscreen(int width, int height) {
 void SdlDisplay::Attach(bool drawEveryFrame) {
     if (!IsOpen()) return;
     engine::Loop& loop = engine::Loop::Inst();
-    if (window_) loop.SetInputHook([this] { PumpEvents(); });
+    if (window_ || eventsStarted_) loop.SetInputHook([this] { PumpEvents(); });
     if (drawEveryFrame) loop.SetRenderHook([this] { RenderFrame(); });
     attached_ = true;
 }
@@ -117,6 +122,7 @@ void SdlDisplay::Detach() {
 
 Vec2 SdlDisplay::ToDesign(float x, float y) const {
     if (!painter_) return {x, y};
+    if (!window_) return painter_->TargetToDesign({x, y});
     // Window coordinates may differ from output pixels on high-density screens.
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -125,8 +131,117 @@ Vec2 SdlDisplay::ToDesign(float x, float y) const {
     return painter_->TargetToDesign({x * sx, y * sy});
 }
 
+bool SdlDisplay::AcceptInjectedInput() {
+    if (!IsOpen()) return false;
+    if (!window_ && !eventsStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            engine::LogError(std::string("UI: no event queue for injected input: ") + SDL_GetError());
+            return false;
+        }
+        eventsStarted_ = true;
+        if (attached_) engine::Loop::Inst().SetInputHook([this] { PumpEvents(); });
+    }
+    return true;
+}
+
+namespace {
+
+// Output pixels -> the window's own coordinates, which mouse events carry.
+void PixelsToWindow(SDL_Window* window, SDL_Renderer* renderer, Vec2 pixel, int& x, int& y) {
+    float sx = 1, sy = 1;
+    if (window) {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        if (ow > 0) sx = static_cast<float>(ww) / ow;
+        if (oh > 0) sy = static_cast<float>(wh) / oh;
+    }
+    x = static_cast<int>(std::lround(pixel.x * sx));
+    y = static_cast<int>(std::lround(pixel.y * sy));
+}
+
+}  // namespace
+
+void SdlDisplay::InjectPointer(PointerPhase phase, Vec2 pixel) {
+    SDL_Event e{};
+    int x = 0, y = 0;
+    PixelsToWindow(window_, renderer_, pixel, x, y);
+    const Uint32 windowId = window_ ? SDL_GetWindowID(window_) : 0;
+    if (phase == PointerPhase::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.which = 0;
+        e.motion.state = injectedButtonDown_ ? SDL_BUTTON_LMASK : 0;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = phase == PointerPhase::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        injectedButtonDown_ = phase == PointerPhase::Down;
+        e.button.windowID = windowId;
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = phase == PointerPhase::Down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    e.common.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&e) < 0)
+        engine::LogWarning(std::string("UI: an injected event was lost: ") + SDL_GetError());
+}
+
+void SdlDisplay::InjectKey(int sdlKey, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sdlKey;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+    e.common.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&e) < 0)
+        engine::LogWarning(std::string("UI: an injected event was lost: ") + SDL_GetError());
+}
+
+void SdlDisplay::InjectText(const std::string& utf8) {
+    // A text event holds a few bytes; longer text goes in pieces cut between characters.
+    constexpr size_t room = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = std::min(utf8.size(), at + room);
+        while (end > at + 1 && end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window_ ? SDL_GetWindowID(window_) : 0;
+        std::memcpy(e.text.text, utf8.data() + at, end - at);
+        e.text.text[end - at] = '\0';
+        e.common.timestamp = SDL_GetTicks();
+        if (SDL_PushEvent(&e) < 0)
+            engine::LogWarning(std::string("UI: an injected event was lost: ") + SDL_GetError());
+        at = end;
+    }
+}
+
+void SdlDisplay::WakeFromAnyThread() {
+    static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+Vec2 SdlDisplay::DesignToPixels(Vec2 design) const {
+    if (!painter_) return design;
+    return painter_->ViewMatrix().Apply(design);
+}
+
+Vec2 SdlDisplay::PixelSize() const {
+    if (!painter_) return {};
+    return {static_cast<float>(painter_->TargetWidth()), static_cast<float>(painter_->TargetHeight())};
+}
+
 void SdlDisplay::PumpEvents() {
-    if (!window_) return;
+    if (!window_ && !eventsStarted_) return;
     GRoot& root = GRoot::Inst();
     // The keyboard's text input follows the focus of text inputs.
     const bool wantText = root.FocusedInput() != nullptr;

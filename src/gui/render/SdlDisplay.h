@@ -42,6 +42,22 @@ public:
     // Draws the UI root and writes the picture as a PNG (temporary file, then renamed).
     bool SaveScreenshot(const std::string& path);
 
+    // Input from outside drivers: SDL events pushed into the same queue the
+    // window's mouse and keyboard feed, so hit testing, gestures and timing
+    // are the real ones. Points are output pixels. Without a window this also
+    // starts SDL's event queue and reads it in the loop's input phase.
+    bool AcceptInjectedInput();
+    enum class PointerPhase { Down, Move, Up };
+    void InjectPointer(PointerPhase phase, Vec2 pixel);
+    void InjectKey(int sdlKey, bool down);
+    void InjectText(const std::string& utf8);
+    // Any thread: an event of its own into SDL's queue, so that a loop waiting
+    // for the next event looks at its other work now.
+    static void WakeFromAnyThread();
+    // Design coordinates -> output pixels, and the output's size in pixels.
+    Vec2 DesignToPixels(Vec2 design) const;
+    Vec2 PixelSize() const;
+
     SdlRenderer* Renderer() const { return painter_.get(); }
     // Keys other than text editing (the back key, for instance): SDL key code and down/up.
     std::function<void(int key, bool down)> keyHandler;
@@ -59,6 +75,8 @@ private:
     bool attached_ = false;
     bool videoStarted_ = false;
     bool textInputOn_ = false;
+    bool eventsStarted_ = false;
+    bool injectedButtonDown_ = false;
 };
 
 }  // namespace gui
