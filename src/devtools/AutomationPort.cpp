@@ -106,10 +106,25 @@ std::string PathOf(const gui::GObject* obj) {
     return path;
 }
 
-void CollectTree(const gui::GComponent* from, json& out) {
+// A node is reported with the part of it a clipping ancestor (a list, a scroll
+// pane, a hidden overflow) lets show; a node it hides wholly is left out, as a
+// person would not see it.
+void CollectTree(const gui::GComponent* from, json& out, const std::optional<gui::Rect>& clip = std::nullopt) {
+    std::optional<gui::Rect> inner = clip;
+    if (from->Overflow() != gui::OverflowType::Visible && from->Parent()) {
+        const gui::Margin& m = from->GetMargin();
+        const gui::Rect g = from->LocalToGlobal(gui::Rect{m.left, m.top, from->ViewWidth(), from->ViewHeight()});
+        const gui::Vec2 a = ToPixels({g.x, g.y}), b = ToPixels({g.Right(), g.Bottom()});
+        const gui::Rect view{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        inner = clip ? clip->Intersect(view) : view;
+    }
     for (const auto& child : from->Children()) {
         if (!child->InternalVisible()) continue;
-        const gui::Rect r = PixelRect(child.get());
+        gui::Rect r = PixelRect(child.get());
+        if (inner) {
+            if (!r.Overlaps(*inner) && !(r.width == 0 || r.height == 0)) continue;
+            r = r.Intersect(*inner);
+        }
         json node = {{"path", PathOf(child.get())},
                      {"name", child->Name()},
                      {"type", child->TypeName()},
@@ -118,7 +133,7 @@ void CollectTree(const gui::GComponent* from, json& out) {
                      {"touchable", child->Touchable()}};
         if (child->Alpha() < 1) node["alpha"] = child->Alpha();
         out.push_back(std::move(node));
-        if (auto* com = dynamic_cast<const gui::GComponent*>(child.get())) CollectTree(com, out);
+        if (auto* com = dynamic_cast<const gui::GComponent*>(child.get())) CollectTree(com, out, inner);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,7 +167,7 @@ std::string JourneyTest::Tails() const {
            Tail(app->StderrText(), 15);
 }
 
-double PictureDifference(const std::string& a, const std::string& b) {
+double PictureDifference(const std::string& a, const std::string& b, const std::vector<PixelBox>& ignore) {
     SDL_Surface* sa = IMG_Load(a.c_str());
     SDL_Surface* sb = IMG_Load(b.c_str());
     double share = 1;
@@ -178,6 +179,10 @@ double PictureDifference(const std::string& a, const std::string& b) {
             const auto* ra = static_cast<const uint8_t*>(ca->pixels) + y * ca->pitch;
             const auto* rb = static_cast<const uint8_t*>(cb->pixels) + y * cb->pitch;
             for (int x = 0; x < ca->w; ++x) {
+                const bool skipped = std::any_of(ignore.begin(), ignore.end(), [&](const PixelBox& box) {
+                    return x >= box.x && y >= box.y && x < box.x + box.w && y < box.y + box.h;
+                });
+                if (skipped) continue;
                 int d = 0;
                 for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(ra[x * 4 + c] - rb[x * 4 + c]));
                 if (d > 24) ++differing;

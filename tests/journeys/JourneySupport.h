@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/AppDriver.h"
 
@@ -45,6 +46,10 @@ bool InSecondChapter(const qmtest::json& state);
 
 // The share of pixels (0..1) that differ clearly between two PNGs of the
 // same size; 1 when they cannot be read or differ in size.
-double PictureDifference(const std::string& a, const std::string& b);
+// Window pixels left out of a comparison: x, y, width, height.
+struct PixelBox {
+    int x, y, w, h;
+};
+double PictureDifference(const std::string& a, const std::string& b, const std::vector<PixelBox>& ignore = {});
 
 }  // namespace journeys
