@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "engine/Clock.h"
@@ -21,13 +22,37 @@ constexpr double TIME_EPSILON = 1e-9;
 // A frame that took longer than this (debugger, suspended laptop) counts as this long,
 // so timers do not fire in a burst afterwards.
 constexpr double MAX_REAL_DELTA = 0.25;
+// The longest idle sleep: a safety net for a wake source that cannot wake the loop by itself.
+constexpr double MAX_IDLE_SLEEP = 0.5;
+constexpr double NEVER = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-int Loop::AddFrameHook(Hook h) {
+int Loop::AddFrameHook(Hook h, Wake wake) {
     const int id = nextHookId_++;
-    hooks_.push_back({id, std::move(h)});
+    hooks_.push_back({id, std::move(h), std::move(wake)});
     return id;
+}
+
+double Loop::SecondsToNextWork() const {
+    if (quit_ || MainQueue::Pending() > 0) return 0;
+    double next = std::min(Routines::SecondsToNextStep(), DelayedCalls::SecondsToNext());
+    for (const auto& h : hooks_) {
+        if (next <= 0) break;
+        if (h.fn && h.wake) next = std::min(next, h.wake());
+    }
+    return std::max(0.0, next);
+}
+
+double Loop::Sleep(double seconds) {
+    using steady = std::chrono::steady_clock;
+    const auto start = steady::now();
+    ++idleWaits_;
+    if (wait_)
+        wait_(seconds);
+    else
+        MainQueue::WaitForPost(seconds);
+    return std::chrono::duration<double>(steady::now() - start).count();
 }
 
 void Loop::RemoveFrameHook(int id) {
@@ -68,6 +93,9 @@ int Loop::Run(long maxFrames, double maxSeconds) {
     auto nextFrameAt = steady::now();
     auto lastFrameAt = steady::now();
     bool first = true;
+    // Bounded runs (tests, benchmarks, --frames, --seconds) count frames, so they never sleep.
+    const bool mayIdle = idleWait_ && maxFrames < 0 && maxSeconds < 0;
+    double slept = 0;  // since the last frame; counted in full, unlike a stall
     while (!quit_) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && Clock::Get().FrameTime() - startTime + TIME_EPSILON >= maxSeconds) break;
@@ -77,7 +105,8 @@ int Loop::Run(long maxFrames, double maxSeconds) {
             std::this_thread::sleep_until(nextFrameAt);
             const auto now = steady::now();
             double delta = first ? FrameLength() : std::chrono::duration<double>(now - lastFrameAt).count();
-            delta = std::clamp(delta, 1e-6, MAX_REAL_DELTA);
+            delta = std::clamp(delta - slept, 1e-6, MAX_REAL_DELTA) + slept;
+            slept = 0;
             lastFrameAt = now;
             first = false;
             nextFrameAt +=
@@ -85,6 +114,15 @@ int Loop::Run(long maxFrames, double maxSeconds) {
             // After a long stall, start pacing again from now instead of catching up.
             if (nextFrameAt < now) nextFrameAt = now;
             RunFrame(delta);
+            if (mayIdle && !quit_) {
+                // Frame time now stands at this frame's start; what is due is measured from there.
+                const double worked = std::chrono::duration<double>(steady::now() - now).count();
+                const double due = SecondsToNextWork() - worked;
+                if (due > FrameLength()) {
+                    slept = Sleep(std::min(due, MAX_IDLE_SLEEP));
+                    nextFrameAt = steady::now();
+                }
+            }
         }
         ++frames;
     }

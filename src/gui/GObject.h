@@ -103,6 +103,8 @@ public:
     GGroup* Group() const { return group_; }
     void SetGroup(GGroup* group);
     bool OnStage() const;
+    // Something this object draws changed: the display draws again (when it is on the stage).
+    void Invalidate() const;
     // The chain of names from the root ("HomeView/tabs/btnStore").
     std::string NamePath() const;
 

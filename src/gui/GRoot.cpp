@@ -5,6 +5,7 @@
 #include "gui/GButton.h"
 #include "gui/GGraph.h"
 #include "gui/GList.h"
+#include "gui/Redraw.h"
 #include "gui/GRichTextField.h"
 #include "gui/GTextInput.h"
 #include "gui/ScrollPane.h"
@@ -119,6 +120,7 @@ void GRoot::SetFocus(GTextInput* input) {
     GTextInput* old = FocusedInput();
     if (old == input) return;
     focus_ = input;
+    Redraw::Mark();  // the caret moves with the focus
     focusWeak_ = input ? input->weak_from_this() : std::weak_ptr<GObject>();
     if (old) old->onFocusOut.Call(old);
     if (input) input->onFocusIn.Call(input);

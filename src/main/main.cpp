@@ -1,6 +1,7 @@
 // The quillmoor executable: prepares the engine, builds the start scene and
 // runs the main loop. Each step is its own function so a display backend can
 // slot in between preparing and running.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -51,9 +52,11 @@ bool PrepareEngine(const MainOptions& options) {
     if (options.wallSeconds >= 0) {
         // Paced like a person's run, so what the screen shows after S seconds is what they would see.
         const double endAt = engine::Clock::Get().MonotonicSeconds() + options.wallSeconds;
-        loop.AddFrameHook([endAt] {
-            if (engine::Clock::Get().MonotonicSeconds() >= endAt) engine::Loop::Inst().Quit(0);
-        });
+        loop.AddFrameHook(
+            [endAt] {
+                if (engine::Clock::Get().MonotonicSeconds() >= endAt) engine::Loop::Inst().Quit(0);
+            },
+            [endAt] { return std::max(0.0, endAt - engine::Clock::Get().MonotonicSeconds()); });
     }
     return true;
 }
@@ -74,7 +77,7 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
             display->Attach(true);
             // Start-up is measured to this line (bench/cold_start_bench.sh).
             engine::Loop::Inst().SetRenderHook([d = display.get(), logged = false]() mutable {
-                d->RenderFrame();
+                if (!d->RenderFrame()) return;
                 if (logged || !UIMgr::HasInst() || !UIMgr::Inst().CheckViewOpen("HomeView")) return;
                 logged = true;
                 engine::LogInfo("quillmoor: first home frame drawn");
