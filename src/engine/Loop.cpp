@@ -62,6 +62,7 @@ void Loop::RemoveFrameHook(int id) {
 
 void Loop::RunFrame(double deltaSeconds) {
     if (deltaSeconds <= 0) deltaSeconds = FrameLength();
+    const auto began = std::chrono::steady_clock::now();
     FrameCounter::Advance();
     Clock::Get().BeginFrame(deltaSeconds);
 
@@ -84,6 +85,7 @@ void Loop::RunFrame(double deltaSeconds) {
 
     Scene::DestroyMarked();
     if (render_) render_();
+    if (observer_) observer_(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 int Loop::Run(long maxFrames, double maxSeconds) {

@@ -51,6 +51,8 @@ public:
     bool IdleWait() const { return idleWait_; }
     // Seconds of frame time until the loop next has work (0: the next frame).
     double SecondsToNextWork() const;
+    // Called at the end of each frame with the seconds the frame's work took (benchmarks).
+    void SetFrameObserver(std::function<void(double seconds)> fn) { observer_ = std::move(fn); }
     // How many times Run went to sleep between frames.
     long IdleWaits() const { return idleWaits_; }
 
@@ -81,6 +83,7 @@ private:
     long idleWaits_ = 0;
     Hook input_, render_;
     WaitHook wait_;
+    std::function<void(double)> observer_;
     struct FrameHook {
         int id;
         Hook fn;

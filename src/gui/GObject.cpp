@@ -99,13 +99,13 @@ void GObject::SetAlpha(float alpha) {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     if (alpha == alpha_) return;
     alpha_ = alpha;
-    Invalidate();
+    Invalidate(true);
 }
 
 void GObject::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
-    Invalidate();
+    Invalidate(true);
     HandleVisibleChanged();
     if (parent_) parent_->SetBoundsChangedFlag();
 }
@@ -140,15 +140,21 @@ void GObject::SetGroup(GGroup* group) {
     if (group_ == group) return;
     GGroup* old = group_;
     group_ = group;
-    Invalidate();
+    Invalidate(true);
     if (old) old->UpdateBounds();
     if (group_) group_->UpdateBounds();
 }
 
-void GObject::Invalidate() const {
+void GObject::Invalidate(bool ownLook) const {
     // Changes inside a part of the tree that is off the stage are seen when it joins. An object
     // with no parent may still be drawn by another (a loader's component, a pull header).
-    if (onStage_ || !parent_) Redraw::Mark();
+    if (!onStage_ && parent_) return;
+    // Nor is anything inside a hidden or transparent object drawn (a looping animation of an
+    // icon that is hidden costs nothing); showing it again is a change of its own look.
+    for (const GObject* o = ownLook ? parent_ : this; o; o = o->parent_)
+        if (!o->visible_ || o->gearHidden_ || o->alpha_ <= 0 || (o->group_ && !o->group_->InternalVisible()))
+            return;
+    Redraw::Mark();
 }
 
 bool GObject::OnStage() const {

@@ -13,6 +13,7 @@ struct MainOptions {
     std::string dataDir;
     std::string logFile;
     std::string screenshot;  // --screenshot PATH: a PNG of the UI after the run's last frame
+    std::string frameLog;    // --frame-log FILE: one line per frame (benchmarks)
     bool help = false;
 
     // True when the run is bounded, which also means virtual time.

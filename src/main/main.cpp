@@ -61,6 +61,36 @@ bool PrepareEngine(const MainOptions& options) {
     return true;
 }
 
+// Set once a frame showing the home window has been drawn.
+bool g_homeDrawn = false;
+
+// Each frame's work, whether it drew, and whether home had been drawn by then (the frame-time benchmarks).
+class FrameLog {
+public:
+    explicit FrameLog(const std::string& path) : out_(std::fopen(path.c_str(), "w")) {
+        if (!out_) engine::LogError("quillmoor: cannot write the frame log " + path);
+    }
+    ~FrameLog() {
+        if (out_) std::fclose(out_);
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+    void Start(gui::SdlDisplay* display) {
+        if (!out_) return;
+        const double start = engine::Clock::Get().MonotonicSeconds();
+        long drawn = display ? display->DrawCount() : 0;
+        engine::Loop::Inst().SetFrameObserver([this, display, start, drawn](double seconds) mutable {
+            const long now = display ? display->DrawCount() : 0;
+            std::fprintf(out_, "%.3f %.3f %d %d\n", (engine::Clock::Get().MonotonicSeconds() - start) * 1000,
+                         seconds * 1000, now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0);
+            drawn = now;
+        });
+    }
+
+private:
+    std::FILE* out_;
+};
+
 int RunLoop(const MainOptions& options) {
     const int code = engine::Loop::Inst().Run(options.frames, options.seconds);
     engine::LogInfo("quillmoor: stopped after " + std::to_string(engine::Clock::Get().FrameCount()) +
@@ -80,6 +110,7 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
                 if (!d->RenderFrame()) return;
                 if (logged || !UIMgr::HasInst() || !UIMgr::Inst().CheckViewOpen("HomeView")) return;
                 logged = true;
+                g_homeDrawn = true;
                 engine::LogInfo("quillmoor: first home frame drawn");
             });
             return display;
@@ -124,8 +155,15 @@ int main(int argc, char** argv) {
     if (!PrepareEngine(options)) return 1;
     std::unique_ptr<gui::SdlDisplay> display = OpenDisplay(options);
     OpenAudio(options);
+    std::unique_ptr<FrameLog> frameLog;
+    if (!options.frameLog.empty()) {
+        frameLog = std::make_unique<FrameLog>(options.frameLog);
+        frameLog->Start(display.get());
+    }
     BuildStartScene();
     int code = RunLoop(options);
+    engine::Loop::Inst().SetFrameObserver(nullptr);
+    frameLog.reset();
     if (!options.screenshot.empty()) {
         const bool written = display && display->SaveScreenshot(options.screenshot);
         if (!written && code == 0) code = 1;

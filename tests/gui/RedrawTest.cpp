@@ -123,6 +123,28 @@ TEST_F(RedrawTest, OffStageChangesWaitUntilThePartJoinsTheStage) {
     EXPECT_TRUE(Redraw::Pending());
 }
 
+// A looping animation inside a hidden or transparent part costs no drawing; showing the part does.
+TEST_F(RedrawTest, ChangesUnderAHiddenOrTransparentParentMarkNothingUntilItShows) {
+    auto holder = std::make_shared<GComponent>();
+    auto inner = std::make_shared<GGraph>();
+    holder->AddChild(inner);
+    page->AddChild(holder);
+    holder->SetVisible(false);
+    EXPECT_TRUE(Redraw::Pending()) << "hiding is a change";
+    Redraw::Clear();
+    inner->SetXY(7, 7);
+    inner->SetAlpha(0.5f);
+    EXPECT_FALSE(Redraw::Pending());
+    holder->SetVisible(true);
+    EXPECT_TRUE(Redraw::Pending());
+    holder->SetAlpha(0);
+    Redraw::Clear();
+    inner->SetXY(9, 9);
+    EXPECT_FALSE(Redraw::Pending());
+    holder->SetAlpha(1);
+    EXPECT_TRUE(Redraw::Pending());
+}
+
 struct ChangeCase {
     std::string name;
     std::function<void(RedrawTest&)> change;
