@@ -11,6 +11,8 @@
 #                         /proc/PID/stat) over IDLE_SECONDS of the home
 #                         screen left alone after SETTLE_SECONDS, in percent
 #                         of one core
+# Then the Stories tab scrolled in a window: bench/HomeListBench (all of it,
+# its window variant on this display) with p50/p99/max of the frame times.
 # Each run prints the load average beside its figures and is flagged when the
 # 1-minute load is above LOAD_LIMIT (default: the number of processors): on a
 # shared machine such runs say more about the neighbours than about the app.
@@ -154,3 +156,6 @@ print(f"idle CPU of the home screen, % of one core: {spread(idle)} ({len(idle)} 
 print(f"first second of home, drawn frames: count {spread(drawn_counts)}; p99 ms {spread(p99s)}; "
       f"max ms {spread(maxes)}; over 16.7 ms {spread(over16)}; over 33 ms {spread(over33)}")
 ' "$load_limit" "$idle_seconds"
+
+echo "Stories tab scrolled (bench/HomeListBench; the InWindow rows are drawn in the window):"
+"$build/bench/qm_bench_HomeListBench" --benchmark_counters_tabular=true 2>&1 | grep -v '^\*\*\*'
