@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -177,6 +178,12 @@ BENCHMARK(BM_HomeScrollFrameWithoutDrawing)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The scrolling frame in a real window (DISPLAY, e.g. Xvfb: SDL's choice of
 // renderer, each frame presented), timed one by one: the spread of frame
 // times is what a reader sees, so p50/p99/max and the frames over 16.7 and
@@ -189,19 +196,25 @@ void BM_HomeScrollFrameInWindow(benchmark::State& state) {
         return;
     }
     display.RenderFrame();
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (auto _ : state) {
-        const double start = bench::NowMs();
+        const double start = bench::NowMs(), startCpu = ThreadCpuMs();
         tab.Frame();
         display.RenderFrame();
         ms.push_back(bench::NowMs() - start);
+        cpu.push_back(ThreadCpuMs() - startCpu);
     }
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    auto at = [&](double p) { return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(p * (sorted.size() - 1))]; };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = sorted.empty() ? 0.0 : sorted.back();
+    auto at = [](std::vector<double> v, double p) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[static_cast<size_t>(p * (v.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(ms, 0.5);
+    state.counters["p99_ms"] = at(ms, 0.99);
+    state.counters["max_ms"] = at(ms, 1);
+    // The wall time holds the present's wait for the display's refresh; this is the main thread's own.
+    state.counters["cpu_p50_ms"] = at(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = at(cpu, 0.99);
+    state.counters["cpu_max_ms"] = at(cpu, 1);
     state.counters["over_16.7"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
     state.counters["over_33"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 33; }));
     state.counters["cells"] = tab.Cells();

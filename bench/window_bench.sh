@@ -6,7 +6,10 @@
 # main-thread work including drawing and presenting, and whether it drew):
 #   first second of home  the frames of the first second after the first
 #                         drawn home frame: how many drew, p50/p99/max of
-#                         their work and how many took over 16.7 and 33 ms
+#                         their work and how many took over 16.7 and 33 ms;
+#                         the work's wall time holds the present's wait for
+#                         the display's refresh, so the main thread's own
+#                         processor time per frame is given beside it
 #   idle CPU              processor time of the process (all threads, from
 #                         /proc/PID/stat) over IDLE_SECONDS of the home
 #                         screen left alone after SETTLE_SECONDS, in percent
@@ -139,16 +142,18 @@ idle, p99s, maxes, over16, over33, drawn_counts = [], [], [], [], [], []
 for n, line in enumerate(sys.stdin, 1):
     path, cpu, load = line.split()
     rows = [l.split() for l in open(path) if l.strip()]
-    rows = [(float(t), float(w), d == "1", h == "1") for t, w, d, h in rows]
-    start = next((t for t, w, d, h in rows if h), None)
-    first = [w for t, w, d, h in rows if h and d and t - start <= 1000] if start is not None else []
-    frames = [w for t, w, d, h in rows if h and t - start <= 1000] if start is not None else []
+    rows = [(float(t), float(w), d == "1", h == "1", float(c)) for t, w, d, h, c in rows]
+    start = next((t for t, w, d, h, c in rows if h), None)
+    first = [w for t, w, d, h, c in rows if h and d and t - start <= 1000] if start is not None else []
+    cpu_first = [c for t, w, d, h, c in rows if h and d and t - start <= 1000] if start is not None else []
+    frames = [w for t, w, d, h, c in rows if h and t - start <= 1000] if start is not None else []
     flag = "  (load above the limit)" if float(load) > limit else ""
     p50, p99, mx = pct(first, 50), pct(first, 99), max(first, default=0)
     o16 = sum(1 for w in first if w > 16.7)
     o33 = sum(1 for w in first if w > 33.0)
     print(f"run {n}: first second of home: {len(frames)} frames, {len(first)} drew; drawn frames p50 {p50:.1f} ms, "
-          f"p99 {p99:.1f} ms, max {mx:.1f} ms, {o16} over 16.7 ms, {o33} over 33 ms; "
+          f"p99 {p99:.1f} ms, max {mx:.1f} ms, {o16} over 16.7 ms, {o33} over 33 ms; main thread's processor "
+          f"p50 {pct(cpu_first, 50):.1f} ms, p99 {pct(cpu_first, 99):.1f} ms, max {max(cpu_first, default=0):.1f} ms; "
           f"idle CPU {cpu} % of one core over {idle_s} s; load {load}{flag}")
     idle.append(float(cpu)); p99s.append(p99); maxes.append(mx); over16.append(o16); over33.append(o33)
     drawn_counts.append(len(first))

@@ -3,6 +3,7 @@
 // slot in between preparing and running.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "engine/Audio.h"
@@ -64,7 +65,16 @@ bool PrepareEngine(const MainOptions& options) {
 // Set once a frame showing the home window has been drawn.
 bool g_homeDrawn = false;
 
-// Each frame's work, whether it drew, and whether home had been drawn by then (the frame-time benchmarks).
+// Seconds of processor time the calling thread has used.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Each frame's work, whether it drew, whether home had been drawn by then, and the main
+// thread's processor time in the frame (the frame-time benchmarks: a frame's wall time also
+// holds the wait of a present for the display's refresh).
 class FrameLog {
 public:
     explicit FrameLog(const std::string& path) : out_(std::fopen(path.c_str(), "w")) {
@@ -79,11 +89,14 @@ public:
         if (!out_) return;
         const double start = engine::Clock::Get().MonotonicSeconds();
         long drawn = display ? display->DrawCount() : 0;
-        engine::Loop::Inst().SetFrameObserver([this, display, start, drawn](double seconds) mutable {
+        double cpu = ThreadCpuSeconds();
+        engine::Loop::Inst().SetFrameObserver([this, display, start, drawn, cpu](double seconds) mutable {
             const long now = display ? display->DrawCount() : 0;
-            std::fprintf(out_, "%.3f %.3f %d %d\n", (engine::Clock::Get().MonotonicSeconds() - start) * 1000,
-                         seconds * 1000, now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0);
+            const double cpuNow = ThreadCpuSeconds();
+            std::fprintf(out_, "%.3f %.3f %d %d %.3f\n", (engine::Clock::Get().MonotonicSeconds() - start) * 1000,
+                         seconds * 1000, now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0, (cpuNow - cpu) * 1000);
             drawn = now;
+            cpu = cpuNow;
         });
     }
 
