@@ -215,8 +215,10 @@ void BM_HomeScrollFrameInWindow(benchmark::State& state) {
     state.counters["cpu_p50_ms"] = at(cpu, 0.5);
     state.counters["cpu_p99_ms"] = at(cpu, 0.99);
     state.counters["cpu_max_ms"] = at(cpu, 1);
-    state.counters["over_16.7"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
-    state.counters["over_33"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 33; }));
+    state.counters["over_16.7"] =
+        static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
+    state.counters["over_33"] =
+        static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 33; }));
     state.counters["cells"] = tab.Cells();
     state.SetLabel(bench::LoadLine());
 }

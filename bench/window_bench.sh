@@ -152,7 +152,7 @@ for n, line in enumerate(sys.stdin, 1):
     o16 = sum(1 for w in first if w > 16.7)
     o33 = sum(1 for w in first if w > 33.0)
     print(f"run {n}: first second of home: {len(frames)} frames, {len(first)} drew; drawn frames p50 {p50:.1f} ms, "
-          f"p99 {p99:.1f} ms, max {mx:.1f} ms, {o16} over 16.7 ms, {o33} over 33 ms; main thread's processor "
+          f"p99 {p99:.1f} ms, max {mx:.1f} ms, {o16} over 16.7 ms, {o33} over 33 ms; main-thread processor "
           f"p50 {pct(cpu_first, 50):.1f} ms, p99 {pct(cpu_first, 99):.1f} ms, max {max(cpu_first, default=0):.1f} ms; "
           f"idle CPU {cpu} % of one core over {idle_s} s; load {load}{flag}")
     idle.append(float(cpu)); p99s.append(p99); maxes.append(mx); over16.append(o16); over33.append(o33)

@@ -1,7 +1,5 @@
 #include "engine/StopSignals.h"
 
-#include "engine/MainQueue.h"
-
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+
+#include "engine/MainQueue.h"
 
 namespace engine {
 namespace {

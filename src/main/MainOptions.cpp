@@ -64,7 +64,8 @@ const std::vector<Flag>& Flags() {
              return v.empty() ? std::string("expects a file") : std::string();
          }},
         {"--frame-log", "FILE",
-         "write one line per frame to FILE: ms since start, the frame's work in ms, 1 if it drew, 1 once home "
+         "write one line per frame to FILE: ms since start, the frame's work in ms, 1 if it drew, 1 once "
+         "home "
          "was drawn, the main thread's processor ms",
          [](MainOptions& o, const std::string& v) {
              o.frameLog = v;

@@ -93,8 +93,9 @@ public:
         engine::Loop::Inst().SetFrameObserver([this, display, start, drawn, cpu](double seconds) mutable {
             const long now = display ? display->DrawCount() : 0;
             const double cpuNow = ThreadCpuSeconds();
-            std::fprintf(out_, "%.3f %.3f %d %d %.3f\n", (engine::Clock::Get().MonotonicSeconds() - start) * 1000,
-                         seconds * 1000, now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0, (cpuNow - cpu) * 1000);
+            std::fprintf(out_, "%.3f %.3f %d %d %.3f\n",
+                         (engine::Clock::Get().MonotonicSeconds() - start) * 1000, seconds * 1000,
+                         now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0, (cpuNow - cpu) * 1000);
             drawn = now;
             cpu = cpuNow;
         });

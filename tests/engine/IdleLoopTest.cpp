@@ -79,44 +79,45 @@ TEST_P(IdleLoopWakeTest, SleepsUntilTheWorkIsDueThenRunsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, IdleLoopWakeTest,
-    ::testing::Values(
-        WakeCase{"PostFromAnotherThread",
-                 [](IdleLoopTest& t) {
-                     t.poster = std::thread([&t] {
-                         std::this_thread::sleep_for(std::chrono::duration<double>(DUE));
-                         MainQueue::Post([&t] { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
-                     });
-                 }},
-        WakeCase{"WorkerResult",
-                 [](IdleLoopTest& t) {
-                     Worker::Run<int>(
-                         [] {
-                             std::this_thread::sleep_for(std::chrono::duration<double>(DUE));
-                             return 1;
-                         },
-                         [&t](int) { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
-                 }},
-        WakeCase{"DelayedCall",
-                 [](IdleLoopTest& t) {
-                     DelayedCalls::Call(nullptr, DUE, [&t] { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
-                 }},
-        WakeCase{"RoutineWaitingSeconds",
-                 [](IdleLoopTest& t) {
-                     auto routine = [](IdleLoopTest* test) -> Routine {
-                         co_await WaitSeconds{DUE};
-                         IdleLoopTest::QuitAt(&test->ranAt, test->start);
-                     };
-                     Routines::Start(nullptr, routine(&t));
-                 }},
-        WakeCase{"FrameHookWithADueTime",
-                 [](IdleLoopTest& t) {
-                     const double at = Clock::Get().MonotonicSeconds() + DUE;
-                     Loop::Inst().AddFrameHook(
-                         [&t, at] {
-                             if (Clock::Get().MonotonicSeconds() >= at) IdleLoopTest::QuitAt(&t.ranAt, t.start);
-                         },
-                         [at] { return std::max(0.0, at - Clock::Get().MonotonicSeconds()); });
-                 }}),
+    ::testing::Values(WakeCase{"PostFromAnotherThread",
+                               [](IdleLoopTest& t) {
+                                   t.poster = std::thread([&t] {
+                                       std::this_thread::sleep_for(std::chrono::duration<double>(DUE));
+                                       MainQueue::Post([&t] { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
+                                   });
+                               }},
+                      WakeCase{"WorkerResult",
+                               [](IdleLoopTest& t) {
+                                   Worker::Run<int>(
+                                       [] {
+                                           std::this_thread::sleep_for(std::chrono::duration<double>(DUE));
+                                           return 1;
+                                       },
+                                       [&t](int) { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
+                               }},
+                      WakeCase{"DelayedCall",
+                               [](IdleLoopTest& t) {
+                                   DelayedCalls::Call(nullptr, DUE,
+                                                      [&t] { IdleLoopTest::QuitAt(&t.ranAt, t.start); });
+                               }},
+                      WakeCase{"RoutineWaitingSeconds",
+                               [](IdleLoopTest& t) {
+                                   auto routine = [](IdleLoopTest* test) -> Routine {
+                                       co_await WaitSeconds{DUE};
+                                       IdleLoopTest::QuitAt(&test->ranAt, test->start);
+                                   };
+                                   Routines::Start(nullptr, routine(&t));
+                               }},
+                      WakeCase{"FrameHookWithADueTime",
+                               [](IdleLoopTest& t) {
+                                   const double at = Clock::Get().MonotonicSeconds() + DUE;
+                                   Loop::Inst().AddFrameHook(
+                                       [&t, at] {
+                                           if (Clock::Get().MonotonicSeconds() >= at)
+                                               IdleLoopTest::QuitAt(&t.ranAt, t.start);
+                                       },
+                                       [at] { return std::max(0.0, at - Clock::Get().MonotonicSeconds()); });
+                               }}),
     [](const ::testing::TestParamInfo<WakeCase>& info) { return info.param.name; });
 
 // A window's event wait stands in for input: the loop sleeps in it, and the

@@ -57,7 +57,8 @@ public:
         const std::string base = UIPackage::GetByName("Base")->Dir();
         const std::string dir = env.DataDir() + "/Page";
         std::filesystem::create_directories(dir);
-        for (const char* f : {"f0", "f1"}) std::filesystem::copy_file(base + "/star.png", dir + "/" + f + ".png");
+        for (const char* f : {"f0", "f1"})
+            std::filesystem::copy_file(base + "/star.png", dir + "/" + f + ".png");
         ASSERT_NE(guitest::AddPackageFiles(env.DataDir(), "Page",
                                            {{"package.json", R"({"name": "Page", "movieclips": {
                                                "spark": {"frames": ["f0.png", "f1.png"], "interval": 0.1}}})"},
@@ -178,11 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Scale", [](RedrawTest& t) { t.Child("box")->SetScale(2, 2); }},
         ChangeCase{"Rotation", [](RedrawTest& t) { t.Child("box")->SetRotation(30); }},
         ChangeCase{"Grayed", [](RedrawTest& t) { t.Child("box")->SetGrayed(true); }},
-        ChangeCase{"Colour", [](RedrawTest& t) { t.Child("box")->SetColor({0, 255, 0, 255}); }},
+        ChangeCase{"Colour",
+                   [](RedrawTest& t) {
+                       t.Child("box")->SetColor({0, 255, 0, 255});
+                   }},
         ChangeCase{"Text", [](RedrawTest& t) { t.Child("label")->SetText("Chapter 2"); }},
-        ChangeCase{"TextColour", [](RedrawTest& t) { t.Child("label")->SetColor({255, 0, 0, 255}); }},
+        ChangeCase{"TextColour",
+                   [](RedrawTest& t) {
+                       t.Child("label")->SetColor({255, 0, 0, 255});
+                   }},
         ChangeCase{"Picture",
-                   [](RedrawTest& t) { t.Child<GImage>("star")->SetTexture(UIPackage::GetItemByURL("ui://Base/star")->Texture()); }},
+                   [](RedrawTest& t) {
+                       t.Child<GImage>("star")->SetTexture(
+                           UIPackage::GetItemByURL("ui://Base/star")->Texture());
+                   }},
         ChangeCase{"LoaderPicture", [](RedrawTest& t) { t.Child("cover")->SetIcon("ui://Base/star"); }},
         ChangeCase{"ChildAdded", [](RedrawTest& t) { t.page->AddChild(std::make_shared<GGraph>()); }},
         ChangeCase{"ChildRemoved", [](RedrawTest& t) { t.page->RemoveChild(t.Child("box")); }},

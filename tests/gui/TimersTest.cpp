@@ -184,11 +184,12 @@ TEST_F(TimersTest, AnIdleLoopSleepsUntilTheNextTimerThenFiresIt) {
     engine::Loop::Inst().SetVirtual(false);
     const auto start = std::chrono::steady_clock::now();
     double firedAt = -1;
-    Timers::Inst().Add(0.25f, 2, TimerCallback(this, "tick", [&] {
-                           if (++fired < 2) return;
-                           firedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                           engine::Loop::Inst().Quit(0);
-                       }));
+    Timers::Inst().Add(
+        0.25f, 2, TimerCallback(this, "tick", [&] {
+            if (++fired < 2) return;
+            firedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            engine::Loop::Inst().Quit(0);
+        }));
     const int64_t before = engine::Clock::Get().FrameCount();
     engine::Loop::Inst().Run();
     EXPECT_EQ(fired, 2);

@@ -185,7 +185,8 @@ void SdlDisplay::PumpEvents() {
             case SDL_WINDOWEVENT:
                 // Shown again, uncovered or resized: what the window showed may be gone.
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
                     Redraw::Mark();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
                     int w = 0, h = 0;
