@@ -495,7 +495,8 @@ TEST_F(ChapterMgrTest, ReadingAChapterStartsDecodingItsFirstBackdrops) {
     ChapterMgr& mgr = Open(files);
     EXPECT_TRUE(mgr.InitNextChapterConfig());
     gui::Pictures::Install(nullptr);
-    EXPECT_EQ(store.asked, (std::vector<std::string>{dir + "/images/bg/harbour.jpg", dir + "/images/bg/cliff.jpg"}));
+    EXPECT_EQ(store.asked,
+              (std::vector<std::string>{dir + "/images/bg/harbour.jpg", dir + "/images/bg/cliff.jpg"}));
 }
 
 }  // namespace
