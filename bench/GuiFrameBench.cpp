@@ -14,6 +14,7 @@
 #include "gui/GRoot.h"
 #include "gui/GTextField.h"
 #include "gui/GTween.h"
+#include "gui/Redraw.h"
 #include "gui/ScrollPane.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
@@ -70,7 +71,10 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
         return;
     }
     display.RenderFrame();  // decode pictures and render text once
-    for (auto _ : state) display.RenderFrame();
+    for (auto _ : state) {
+        gui::Redraw::Mark();  // a whole drawing each time, as if the tree had changed
+        display.RenderFrame();
+    }
     state.counters["objects"] = objects;
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

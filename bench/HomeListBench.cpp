@@ -8,9 +8,13 @@
 // 60 px sideways, the loop runs a frame and the software renderer draws it.
 // Covers stay on the placeholder picture: no service is involved. Also
 // counted: the cells alive, and the time and memory building the tab took.
+// The window variant times each frame in a real window (bench/window_bench.sh
+// runs this program under its own Xvfb display).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -173,5 +177,51 @@ BENCHMARK(BM_HomeScrollFrameWithoutDrawing)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The scrolling frame in a real window (DISPLAY, e.g. Xvfb: SDL's choice of
+// renderer, each frame presented), timed one by one: the spread of frame
+// times is what a reader sees, so p50/p99/max and the frames over 16.7 and
+// 33 ms are reported (with the machine's load) rather than a mean.
+void BM_HomeScrollFrameInWindow(benchmark::State& state) {
+    Tab tab(true);
+    gui::SdlDisplay display;
+    if (!display.OpenWindow("HomeListBench", 450, 800)) {
+        state.SkipWithError("no window (set DISPLAY, e.g. under Xvfb)");
+        return;
+    }
+    display.RenderFrame();
+    std::vector<double> ms, cpu;
+    for (auto _ : state) {
+        const double start = bench::NowMs(), startCpu = ThreadCpuMs();
+        tab.Frame();
+        display.RenderFrame();
+        ms.push_back(bench::NowMs() - start);
+        cpu.push_back(ThreadCpuMs() - startCpu);
+    }
+    auto at = [](std::vector<double> v, double p) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[static_cast<size_t>(p * (v.size() - 1))];
+    };
+    state.counters["p50_ms"] = at(ms, 0.5);
+    state.counters["p99_ms"] = at(ms, 0.99);
+    state.counters["max_ms"] = at(ms, 1);
+    // The wall time holds the present's wait for the display's refresh; this is the main thread's own.
+    state.counters["cpu_p50_ms"] = at(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = at(cpu, 0.99);
+    state.counters["cpu_max_ms"] = at(cpu, 1);
+    state.counters["over_16.7"] =
+        static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
+    state.counters["over_33"] =
+        static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 33; }));
+    state.counters["cells"] = tab.Cells();
+    state.SetLabel(bench::LoadLine());
+}
+BENCHMARK(BM_HomeScrollFrameInWindow)->Iterations(600)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "gui/GLoader.h"
 #include "gui/GRoot.h"
 #include "gui/render/SdlDisplay.h"
+#include "gui/render/SdlRenderer.h"
 #include "storage/NovelResCacheMgr.h"
+#include "support/BenchSupport.h"
 #include "ui/ResLoader.h"
 
 namespace {
@@ -144,6 +147,53 @@ void BM_BackgroundSwapSync(benchmark::State& state) {
 BENCHMARK(BM_BackgroundSwapSync)
     ->UseManualTime()
     ->Iterations(60)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The renderer's share of memory over 20 distinct stories read one after the
+// other: each shows 12 backdrops of its own (every one decoded and drawn),
+// then closes as the reader closes a story (the backdrop cache's release of
+// all its resources, then home's next drawing). Resident memory after the
+// 20th story minus after the first; with nothing let go it grows until the
+// byte budget of decoded pictures (96 MiB) holds it: the run with release 0
+// skips the release, to show what it frees.
+void BM_TwentyStoriesOfPictures(benchmark::State& state) {
+    const bool release = state.range(0) != 0;
+    Stage stage;
+    if (!stage.open) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    Pictures pictures;
+    constexpr int STORIES = 20, BACKDROPS = 12;
+    double firstMiB = 0, lastMiB = 0, peakMiB = 0;
+    for (auto _ : state) {
+        for (int story = 0; story < STORIES; ++story) {
+            for (int i = 0; i < BACKDROPS; ++i) {
+                stage.bg->SetTexture(NovelResCacheMgr::Ins().LoadNovelBgRes(pictures.Next()));
+                stage.display.RenderFrame();
+            }
+            stage.bg->SetTexture(nullptr);
+            if (release) NovelResCacheMgr::Ins().ReleaseAllRes();
+            stage.display.RenderFrame();
+            malloc_trim(0);
+            const double mib = static_cast<double>(bench::StatusKiB("VmRSS")) / 1024.0;
+            peakMiB = std::max(peakMiB, mib);
+            if (story == 0) firstMiB = mib;
+            lastMiB = mib;
+        }
+    }
+    state.counters["after_first_MiB"] = firstMiB;
+    state.counters["after_20_minus_first_MiB"] = lastMiB - firstMiB;
+    state.counters["highest_MiB"] = peakMiB;
+    state.counters["pictures_held"] = static_cast<double>(stage.display.Renderer()->PictureCount());
+    state.SetLabel(bench::LoadLine());
+}
+BENCHMARK(BM_TwentyStoriesOfPictures)
+    ->ArgName("release")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "engine/DelayedCall.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +83,12 @@ void DelayedCalls::Step() {
         s.dueOf.erase(key.second);
         if (fn) fn();
     }
+}
+
+double DelayedCalls::SecondsToNext() {
+    const CallState& s = State();
+    if (s.byDue.empty()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, s.byDue.begin()->first.first - Clock::Get().FrameTime());
 }
 
 void DelayedCalls::Clear() {

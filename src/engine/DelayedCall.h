@@ -15,6 +15,8 @@ public:
     static bool Pending(DelayedCallId id);
     // Runs every call whose time has come (the loop calls it).
     static void Step();
+    // Frame-time seconds until the earliest call is due (infinity when none is pending).
+    static double SecondsToNext();
     static void Clear();
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,9 @@ constexpr double TIME_EPSILON = 1e-9;
 // A frame that took longer than this (debugger, suspended laptop) counts as this long,
 // so timers do not fire in a burst afterwards.
 constexpr double MAX_REAL_DELTA = 0.25;
+// The longest idle sleep: a safety net for a wake source that cannot wake the loop by itself.
+constexpr double MAX_IDLE_SLEEP = 0.5;
+constexpr double NEVER = std::numeric_limits<double>::infinity();
 // A stepped loop looks for posted work at least this often without a wake-up.
 constexpr auto STEPPED_POLL = std::chrono::milliseconds(4);
 
@@ -63,10 +67,31 @@ void Loop::RunSteppedFrame() {
     RunFrame(0);
 }
 
-int Loop::AddFrameHook(Hook h) {
+int Loop::AddFrameHook(Hook h, DueIn dueIn) {
     const int id = nextHookId_++;
-    hooks_.push_back({id, std::move(h)});
+    hooks_.push_back({id, std::move(h), std::move(dueIn)});
     return id;
+}
+
+double Loop::SecondsToNextWork() const {
+    if (quit_ || MainQueue::Pending() > 0) return 0;
+    double next = std::min(Routines::SecondsToNextStep(), DelayedCalls::SecondsToNext());
+    for (const auto& h : hooks_) {
+        if (next <= 0) break;
+        if (h.fn && h.dueIn) next = std::min(next, h.dueIn());
+    }
+    return std::max(0.0, next);
+}
+
+double Loop::Sleep(double seconds) {
+    using steady = std::chrono::steady_clock;
+    const auto start = steady::now();
+    ++idleWaits_;
+    if (wait_)
+        wait_(seconds);
+    else
+        MainQueue::WaitForPost(seconds);
+    return std::chrono::duration<double>(steady::now() - start).count();
 }
 
 void Loop::RemoveFrameHook(int id) {
@@ -76,6 +101,7 @@ void Loop::RemoveFrameHook(int id) {
 
 void Loop::RunFrame(double deltaSeconds) {
     if (deltaSeconds < 0) deltaSeconds = FrameLength();
+    const auto began = std::chrono::steady_clock::now();
     FrameCounter::Advance();
     Clock::Get().BeginFrame(deltaSeconds);
 
@@ -98,6 +124,7 @@ void Loop::RunFrame(double deltaSeconds) {
 
     Scene::DestroyMarked();
     if (render_) render_();
+    if (observer_) observer_(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 int Loop::Run(long maxFrames, double maxSeconds) {
@@ -107,6 +134,9 @@ int Loop::Run(long maxFrames, double maxSeconds) {
     auto nextFrameAt = steady::now();
     auto lastFrameAt = steady::now();
     bool first = true;
+    // Bounded runs (tests, benchmarks, --frames, --seconds) count frames, so they never sleep.
+    const bool mayIdle = idleWait_ && maxFrames < 0 && maxSeconds < 0;
+    double slept = 0;  // since the last frame; counted in full, unlike a stall
     while (!quit_) {
         if (maxFrames >= 0 && frames >= maxFrames) break;
         if (maxSeconds >= 0 && Clock::Get().FrameTime() - startTime + TIME_EPSILON >= maxSeconds) break;
@@ -118,7 +148,8 @@ int Loop::Run(long maxFrames, double maxSeconds) {
             std::this_thread::sleep_until(nextFrameAt);
             const auto now = steady::now();
             double delta = first ? FrameLength() : std::chrono::duration<double>(now - lastFrameAt).count();
-            delta = std::clamp(delta, 1e-6, MAX_REAL_DELTA);
+            delta = std::clamp(delta - slept, 1e-6, MAX_REAL_DELTA) + slept;
+            slept = 0;
             lastFrameAt = now;
             first = false;
             nextFrameAt +=
@@ -126,6 +157,15 @@ int Loop::Run(long maxFrames, double maxSeconds) {
             // After a long stall, start pacing again from now instead of catching up.
             if (nextFrameAt < now) nextFrameAt = now;
             RunFrame(delta);
+            if (mayIdle && !quit_) {
+                // Frame time now stands at this frame's start; what is due is measured from there.
+                const double worked = std::chrono::duration<double>(steady::now() - now).count();
+                const double due = SecondsToNextWork() - worked;
+                if (due > FrameLength()) {
+                    slept = Sleep(std::min(due, MAX_IDLE_SLEEP));
+                    nextFrameAt = steady::now();
+                }
+            }
         }
         ++frames;
     }

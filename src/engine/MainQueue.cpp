@@ -1,5 +1,8 @@
 #include "engine/MainQueue.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -8,7 +11,9 @@ namespace {
 
 struct QueueState {
     std::mutex mutex;
+    std::condition_variable posted;
     std::deque<std::function<void()>> items;
+    std::atomic<void (*)()> wake{nullptr};
 };
 
 QueueState& State() {
@@ -21,8 +26,28 @@ QueueState& State() {
 void MainQueue::Post(std::function<void()> fn) {
     if (!fn) return;
     QueueState& s = State();
-    std::lock_guard lock(s.mutex);
-    s.items.push_back(std::move(fn));
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(s.mutex);
+        wasEmpty = s.items.empty();
+        s.items.push_back(std::move(fn));
+    }
+    // One wake per batch: a stream of posts between two frames wakes the loop once.
+    if (!wasEmpty) return;
+    s.posted.notify_all();
+    if (auto* wake = s.wake.load()) wake();
+}
+
+bool MainQueue::WaitForPost(double seconds) {
+    QueueState& s = State();
+    std::unique_lock lock(s.mutex);
+    if (seconds > 0)
+        s.posted.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !s.items.empty(); });
+    return !s.items.empty();
+}
+
+void MainQueue::SetWakeHook(void (*wake)()) {
+    State().wake.store(wake);
 }
 
 int MainQueue::Drain() {

@@ -1,6 +1,7 @@
 #include "engine/Routine.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -204,6 +205,18 @@ void Routines::Step() {
         if (it == s.entries.end() || it->second.running || it->second.stopRequested) continue;
         StepEntry(id, false);
     }
+}
+
+double Routines::SecondsToNextStep() {
+    double next = std::numeric_limits<double>::infinity();
+    const double now = Clock::Get().FrameTime();
+    for (auto& [id, e] : State().entries) {
+        if (e.stopRequested || !e.root) continue;
+        Routine::promise_type& p = Leaf(e.root).promise();
+        next = std::min(next, p.wait == Routine::WaitKind::Seconds ? std::max(0.0, p.resumeAt - now) : 0.0);
+        if (next <= 0) break;
+    }
+    return next;
 }
 
 void Routines::Clear() {

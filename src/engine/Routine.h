@@ -100,6 +100,9 @@ public:
     static size_t Count();
     // One step of every routine whose wait is over (the loop calls it).
     static void Step();
+    // Frame-time seconds until some routine may go on: a timed wait's remainder;
+    // 0 for a routine that waits for a frame, a condition or a child (tested each frame).
+    static double SecondsToNextStep();
     // Destroys every routine (test reset).
     static void Clear();
 };

@@ -20,6 +20,7 @@
 //   store.simulate            the desktop's simulated store answers purchases (default on)
 //   economy.wait_timeout      seconds a purchase or subscription waits for the store (default 120)
 //   platform.referrer         the install referrer the desktop reports (default empty)
+//   render.pictures.mib       MiB of decoded pictures the renderer keeps (default 96)
 #include <cstdint>
 #include <memory>
 #include <optional>

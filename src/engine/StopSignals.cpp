@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/MainQueue.h"
+
 namespace engine {
 namespace {
 
@@ -30,6 +32,8 @@ void OnStopSignal(int signo) {
 void Watch() {
     while (sem_wait(&signalled) != 0 && errno == EINTR) {
     }
+    // A loop asleep between frames wakes and sees the request in its next frame.
+    MainQueue::Post([] {});
     std::this_thread::sleep_for(std::chrono::duration<double>(grace));
     static const char message[] = "quillmoor: still running after the stop signal; ending now\n";
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);

@@ -146,12 +146,14 @@ void GComponent::SetChildIndex(GObject* child, int index) {
     children_.erase(children_.begin() + old);
     const int at = SortedInsertIndex(child->SortingOrder(), index);
     children_.insert(children_.begin() + at, std::move(keep));
+    Invalidate();
 }
 
 void GComponent::SwapChildren(GObject* a, GObject* b) {
     const int ia = GetChildIndex(a), ib = GetChildIndex(b);
     if (ia < 0 || ib < 0) return;
     std::swap(children_[ia], children_[ib]);
+    Invalidate();
 }
 
 std::shared_ptr<GObject> GComponent::ChildShared(const GObject* child) const {
@@ -184,6 +186,7 @@ void GComponent::ChildSortingOrderChanged(GObject* child, int oldOrder, int newO
     children_.erase(children_.begin() + old);
     const int at = SortedInsertIndex(newOrder, newOrder == 0 ? NumChildren() : old);
     children_.insert(children_.begin() + at, std::move(keep));
+    Invalidate();
 }
 
 Controller* GComponent::AddController(std::unique_ptr<Controller> controller) {
@@ -228,11 +231,13 @@ Transition* GComponent::AddTransition(std::unique_ptr<Transition> transition) {
 
 void GComponent::SetMargin(const Margin& margin) {
     margin_ = margin;
+    Invalidate();
     if (scrollPane_) scrollPane_->OnOwnerSizeChanged();
 }
 
 void GComponent::SetupOverflow(OverflowType overflow, ScrollType scrollType) {
     overflow_ = overflow;
+    Invalidate();
     if (overflow == OverflowType::Scroll) {
         if (!scrollPane_) scrollPane_ = std::make_unique<ScrollPane>(this, scrollType);
     } else {

@@ -12,6 +12,7 @@ void GGraph::DrawRect(float width, float height, float lineSize, Color lineColor
     lineSize_ = lineSize;
     lineColor_ = lineColor;
     fillColor_ = fillColor;
+    Invalidate();
 }
 
 void GGraph::Draw(Painter& painter, const Matrix& parent, float parentAlpha) {

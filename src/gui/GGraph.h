@@ -10,7 +10,10 @@ public:
     const char* TypeName() const override { return "GGraph"; }
     void DrawRect(float width, float height, float lineSize, Color lineColor, Color fillColor);
     Color GetColor() const override { return fillColor_; }
-    void SetColor(Color color) override { fillColor_ = color; }
+    void SetColor(Color color) override {
+        fillColor_ = color;
+        Invalidate();
+    }
     float LineSize() const { return lineSize_; }
     Color LineColor() const { return lineColor_; }
     bool IsEmpty() const { return fillColor_.a == 0 && lineSize_ <= 0; }

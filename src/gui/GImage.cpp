@@ -12,6 +12,7 @@ namespace gui {
 
 void GImage::SetTexture(std::shared_ptr<NTexture> texture) {
     texture_ = std::move(texture);
+    Invalidate();
     if (texture_ && Width() == 0 && Height() == 0) SetSize(texture_->Width(), texture_->Height());
 }
 

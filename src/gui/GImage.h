@@ -16,9 +16,15 @@ public:
     void SetTexture(std::shared_ptr<NTexture> texture);
     // Nine-slice grid: the middle rectangle in texture pixels (width 0: none).
     const Rect& Scale9Grid() const { return scale9_; }
-    void SetScale9Grid(const Rect& grid) { scale9_ = grid; }
+    void SetScale9Grid(const Rect& grid) {
+        scale9_ = grid;
+        Invalidate();
+    }
     Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
+    void SetColor(Color color) override {
+        color_ = color;
+        Invalidate();
+    }
     bool FlipX() const { return flipX_; }
     bool FlipY() const { return flipY_; }
     void SetFlip(bool x, bool y) {

@@ -133,6 +133,7 @@ void GLoader::HandleDispose() {
 }
 
 void GLoader::UpdateLayout() {
+    Invalidate();
     float cw = 0, ch = 0;
     if (texture_) {
         cw = static_cast<float>(texture_->Width());

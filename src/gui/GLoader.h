@@ -41,7 +41,10 @@ public:
     bool ShrinkOnly() const { return shrinkOnly_; }
     void SetShrinkOnly(bool shrinkOnly);
     Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
+    void SetColor(Color color) override {
+        color_ = color;
+        Invalidate();
+    }
     // Where the content is drawn, in local coordinates.
     const Rect& ContentRect() const { return contentRect_; }
     // Resolves a non-"ui://" URL to a file path ("" when it cannot).

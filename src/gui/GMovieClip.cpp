@@ -24,6 +24,7 @@ void GMovieClip::SetFrames(std::vector<Frame> frames, float interval) {
     frames_ = std::move(frames);
     interval_ = std::max(0.001f, interval);
     frame_ = std::clamp(frame_, 0, std::max(0, FrameCount() - 1));
+    Invalidate();
     if (!frames_.empty() && Width() == 0 && Height() == 0 && frames_[0].texture)
         SetSize(frames_[0].texture->Width(), frames_[0].texture->Height());
     UpdateTimer();
@@ -33,6 +34,7 @@ void GMovieClip::SetCurrentFrame(int frame) {
     if (frames_.empty()) return;
     frame_ = std::clamp(frame, 0, FrameCount() - 1);
     frameElapsed_ = 0;
+    Invalidate();
 }
 
 void GMovieClip::SetPlaying(bool playing) {
@@ -51,6 +53,7 @@ void GMovieClip::SetPlaySettings(int start, int end, int times, int endAt) {
     frame_ = start_;
     frameElapsed_ = 0;
     playing_ = true;
+    Invalidate();
     UpdateTimer();
 }
 
@@ -66,6 +69,15 @@ void GMovieClip::Advance() {
     if (!playing_ || ended_ || frames_.empty()) return;
     frameElapsed_ += engine::Clock::Get().DeltaTime();
     const int last = end_ < 0 ? FrameCount() - 1 : end_;
+    const int before = frame_;
+    // Only a new frame is drawn again, not every tick of the timer.
+    struct MarkOnChange {
+        const GMovieClip* clip;
+        int before;
+        ~MarkOnChange() {
+            if (clip->frame_ != before) clip->Invalidate();
+        }
+    } mark{this, before};
     while (frameElapsed_ + 1e-7 >= interval_ + frames_[frame_].addDelay) {
         frameElapsed_ -= interval_ + frames_[frame_].addDelay;
         if (frame_ >= last) {

@@ -28,7 +28,10 @@ public:
     void SetPlaying(bool playing);
     float Interval() const { return interval_; }
     Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
+    void SetColor(Color color) override {
+        color_ = color;
+        Invalidate();
+    }
     // Plays frames start..end (end -1: the last) `times` times (0: endless), then stops on `endAt` (-1: end).
     void SetPlaySettings(int start = 0, int end = -1, int times = 0, int endAt = -1);
 

@@ -10,6 +10,7 @@
 #include "gui/GRoot.h"
 #include "gui/GTween.h"
 #include "gui/Gear.h"
+#include "gui/Redraw.h"
 #include "gui/Relations.h"
 #include "gui/TweenManager.h"
 #include "gui/UIPackage.h"
@@ -40,6 +41,7 @@ void GObject::SetXY(float x, float y) {
     const float dx = x - x_, dy = y - y_;
     x_ = x;
     y_ = y;
+    Invalidate();
     HandlePositionChanged();
     if (group_ && !group_->updating_) group_->UpdateBounds();
     if (parent_) parent_->SetBoundsChangedFlag();
@@ -54,6 +56,7 @@ void GObject::SetSize(float w, float h) {
     const float oldW = width_, oldH = height_;
     width_ = w;
     height_ = h;
+    Invalidate();
     HandleSizeChanged();
     if (group_ && !group_->updating_) group_->UpdateBounds();
     if (parent_) parent_->SetBoundsChangedFlag();
@@ -76,24 +79,33 @@ void GObject::SetPivot(float px, float py, bool asAnchor) {
     pivotX_ = px;
     pivotY_ = py;
     pivotAsAnchor_ = asAnchor;
+    Invalidate();
 }
 
 void GObject::SetScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
+    Invalidate();
 }
 
 void GObject::SetRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
+    Invalidate();
 }
 
 void GObject::SetAlpha(float alpha) {
-    alpha_ = std::clamp(alpha, 0.0f, 1.0f);
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    if (alpha == alpha_) return;
+    alpha_ = alpha;
+    Invalidate(true);
 }
 
 void GObject::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
+    Invalidate(true);
     HandleVisibleChanged();
     if (parent_) parent_->SetBoundsChangedFlag();
 }
@@ -106,6 +118,7 @@ bool GObject::InternalVisible() const {
 void GObject::SetGrayed(bool grayed) {
     if (grayed_ == grayed) return;
     grayed_ = grayed;
+    Invalidate();
     HandleGrayedChanged();
 }
 
@@ -119,6 +132,7 @@ void GObject::SetSortingOrder(int order) {
     if (order == sortingOrder_) return;
     const int old = sortingOrder_;
     sortingOrder_ = order;
+    Invalidate();
     if (parent_) parent_->ChildSortingOrderChanged(this, old, order);
 }
 
@@ -126,8 +140,21 @@ void GObject::SetGroup(GGroup* group) {
     if (group_ == group) return;
     GGroup* old = group_;
     group_ = group;
+    Invalidate(true);
     if (old) old->UpdateBounds();
     if (group_) group_->UpdateBounds();
+}
+
+void GObject::Invalidate(bool ownLook) const {
+    // Changes inside a part of the tree that is off the stage are seen when it joins. An object
+    // with no parent may still be drawn by another (a loader's component, a pull header).
+    if (!onStage_ && parent_) return;
+    // Nor is anything inside a hidden or transparent object drawn (a looping animation of an
+    // icon that is hidden costs nothing); showing it again is a change of its own look.
+    for (const GObject* o = ownLook ? parent_ : this; o; o = o->parent_)
+        if (!o->visible_ || o->gearHidden_ || o->alpha_ <= 0 || (o->group_ && !o->group_->InternalVisible()))
+            return;
+    Redraw::Mark();
 }
 
 bool GObject::OnStage() const {
@@ -320,6 +347,8 @@ void GObject::Draw(Painter&, const Matrix&, float) {}
 void GObject::HandleStageChanged(bool onStage) {
     if (onStage_ == onStage) return;
     onStage_ = onStage;
+    // Joining or leaving the stage changes what is drawn, whether or not anything else moved.
+    Redraw::Mark();
     if (onStage)
         onAddedToStage.Call(this);
     else

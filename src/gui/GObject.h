@@ -103,6 +103,10 @@ public:
     GGroup* Group() const { return group_; }
     void SetGroup(GGroup* group);
     bool OnStage() const;
+    // Something this object draws changed: the display draws again, when the object is on the
+    // stage and nothing above it is hidden. `ownLook`: its own visibility or alpha changed, so
+    // it counts even when that change hid it.
+    void Invalidate(bool ownLook = false) const;
     // The chain of names from the root ("HomeView/tabs/btnStore").
     std::string NamePath() const;
 

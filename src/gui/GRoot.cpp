@@ -7,6 +7,7 @@
 #include "gui/GList.h"
 #include "gui/GRichTextField.h"
 #include "gui/GTextInput.h"
+#include "gui/Redraw.h"
 #include "gui/ScrollPane.h"
 #include "gui/UIConfig.h"
 #include "gui/UIPackage.h"
@@ -119,6 +120,7 @@ void GRoot::SetFocus(GTextInput* input) {
     GTextInput* old = FocusedInput();
     if (old == input) return;
     focus_ = input;
+    Redraw::Mark();  // the caret moves with the focus
     focusWeak_ = input ? input->weak_from_this() : std::weak_ptr<GObject>();
     if (old) old->onFocusOut.Call(old);
     if (input) input->onFocusIn.Call(input);

@@ -47,9 +47,11 @@ void GTextField::SetBold(bool bold) {
 
 void GTextField::SetAlign(AlignType align) {
     align_ = align;
+    Invalidate();
 }
 void GTextField::SetVerticalAlign(VertAlignType align) {
     verticalAlign_ = align;
+    Invalidate();
 }
 
 void GTextField::SetAutoSize(AutoSizeType autoSize) {
@@ -75,10 +77,14 @@ void GTextField::SetLetterSpacing(float spacing) {
 void GTextField::SetStroke(int size, Color color) {
     strokeSize_ = size;
     strokeColor_ = color;
+    Invalidate();
 }
 
 void GTextField::SetVisibleGlyphs(int count) {
-    visibleGlyphs_ = count < 0 ? -1 : count;
+    count = count < 0 ? -1 : count;
+    if (count == visibleGlyphs_) return;
+    visibleGlyphs_ = count;
+    Invalidate();
 }
 
 int GTextField::GlyphCount() {
@@ -110,6 +116,7 @@ std::vector<TextSpan> GTextField::BuildSpans() const {
 
 void GTextField::MarkDirty() {
     dirty_ = true;
+    Invalidate();
     // Auto-sized fields must know their size at once: callers lay out around them.
     if (autoSize_ == AutoSizeType::Both || autoSize_ == AutoSizeType::Height) UpdateLayout();
 }

@@ -90,6 +90,7 @@ void GearDisplay::Apply() {
     const bool hidden = !Connected();
     if (owner_->gearHidden_ == hidden) return;
     owner_->gearHidden_ = hidden;
+    owner_->Invalidate(true);
     owner_->HandleVisibleChanged();
     if (owner_->Parent()) owner_->Parent()->SetBoundsChangedFlag();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "gui/Pictures.h"
 
 namespace gui {
 namespace {
@@ -76,7 +77,12 @@ std::shared_ptr<NTexture> NTexture::FromFile(const std::string& path) {
         engine::LogWarning("UI: cannot read picture '" + path + "'");
         return nullptr;
     }
-    return std::make_shared<NTexture>(path, w, h);
+    // Story pictures (covers, backdrops, figures) come through here: their decoding starts now,
+    // on a worker, so their first drawing finds them ready.
+    Pictures::Preload(path);
+    auto texture = std::make_shared<NTexture>(path, w, h);
+    texture->decodeAhead_ = true;
+    return texture;
 }
 
 }  // namespace gui

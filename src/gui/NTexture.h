@@ -34,6 +34,9 @@ public:
     bool Compressed() const { return compressed_; }
 
     mutable std::shared_ptr<void> rendererData;
+    // Made from a file whose decoding went ahead on a worker (FromFile): until it is
+    // ready the renderer draws nothing in its place, never decoding it over a frame.
+    bool DecodeAhead() const { return decodeAhead_; }
 
 private:
     std::string path_;
@@ -41,6 +44,7 @@ private:
     int height_;
     TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
     bool compressed_ = false;
+    bool decodeAhead_ = false;
 };
 
 }  // namespace gui

@@ -40,11 +40,13 @@ ScrollPane::~ScrollPane() {
 void ScrollPane::SetHeader(std::shared_ptr<GComponent> header) {
     if (header_) header_->Dispose();
     header_ = std::move(header);
+    owner_->Invalidate();
 }
 
 void ScrollPane::SetFooter(std::shared_ptr<GComponent> footer) {
     if (footer_) footer_->Dispose();
     footer_ = std::move(footer);
+    owner_->Invalidate();
 }
 
 float ScrollPane::FooterY() const {
@@ -137,6 +139,7 @@ void ScrollPane::OnOwnerSizeChanged() {
 }
 
 void ScrollPane::ApplyPos(bool fireScroll) {
+    owner_->Invalidate();
     if (fireScroll) onScroll.Call(owner_);
 }
 

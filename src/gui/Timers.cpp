@@ -1,6 +1,7 @@
 #include "gui/Timers.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Clock.h"
 #include "engine/Loop.h"
@@ -12,7 +13,8 @@ constexpr double TIME_EPSILON = 1e-6;
 }  // namespace
 
 Timers::Timers() {
-    hookId_ = engine::Loop::Inst().AddFrameHook([this] { Step(engine::Clock::Get().DeltaTime()); });
+    hookId_ = engine::Loop::Inst().AddFrameHook([this] { Step(engine::Clock::Get().DeltaTime()); },
+                                                [this] { return SecondsToNextDue(); });
 }
 
 Timers::~Timers() {
@@ -67,6 +69,13 @@ void Timers::RemoveOwner(const void* owner) {
     for (auto& e : entries_)
         if (e.callback.Owner() == owner) e.removed = true;
     if (!stepping_) std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+}
+
+double Timers::SecondsToNextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_)
+        if (!e.removed) next = std::min(next, std::max(0.0, e.nextDue));
+    return next;
 }
 
 size_t Timers::Count() const {

@@ -33,6 +33,8 @@ public:
     // Removes every timer whose callback was made for this owner.
     void RemoveOwner(const void* owner);
     size_t Count() const;
+    // Seconds until the next timer fires (infinity with none; 0 for every-frame ones).
+    double SecondsToNextDue() const;
 
     // One step with `delta` seconds of frame time (the frame hook calls it).
     void Step(double delta);

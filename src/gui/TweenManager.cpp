@@ -1,6 +1,7 @@
 #include "gui/TweenManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Clock.h"
 #include "engine/Loop.h"
@@ -8,7 +9,10 @@
 namespace gui {
 
 TweenManager::TweenManager() {
-    hookId_ = engine::Loop::Inst().AddFrameHook([this] { Step(engine::Clock::Get().DeltaTime()); });
+    // A running tween (delayed ones included) needs every frame.
+    hookId_ = engine::Loop::Inst().AddFrameHook(
+        [this] { Step(engine::Clock::Get().DeltaTime()); },
+        [this] { return tweens_.empty() ? std::numeric_limits<double>::infinity() : 0.0; });
 }
 
 TweenManager::~TweenManager() {

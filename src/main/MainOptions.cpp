@@ -75,6 +75,14 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
 #endif
+        {"--frame-log", "FILE",
+         "write one line per frame to FILE: ms since start, the frame's work in ms, 1 if it drew, 1 once "
+         "home "
+         "was drawn, the main thread's processor ms",
+         [](MainOptions& o, const std::string& v) {
+             o.frameLog = v;
+             return v.empty() ? std::string("expects a file") : std::string();
+         }},
         {"--help", nullptr, "show this help (also -h)",
          [](MainOptions& o, const std::string&) {
              o.help = true;

@@ -1,7 +1,9 @@
 // The quillmoor executable: prepares the engine, builds the start scene and
 // runs the main loop. Each step is its own function so a display backend can
 // slot in between preparing and running.
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "engine/Audio.h"
@@ -55,12 +57,57 @@ bool PrepareEngine(const MainOptions& options) {
     if (options.wallSeconds >= 0) {
         // Paced like a person's run, so what the screen shows after S seconds is what they would see.
         const double endAt = engine::Clock::Get().MonotonicSeconds() + options.wallSeconds;
-        loop.AddFrameHook([endAt] {
-            if (engine::Clock::Get().MonotonicSeconds() >= endAt) engine::Loop::Inst().Quit(0);
-        });
+        loop.AddFrameHook(
+            [endAt] {
+                if (engine::Clock::Get().MonotonicSeconds() >= endAt) engine::Loop::Inst().Quit(0);
+            },
+            [endAt] { return std::max(0.0, endAt - engine::Clock::Get().MonotonicSeconds()); });
     }
     return true;
 }
+
+// Set once a frame showing the home window has been drawn.
+bool g_homeDrawn = false;
+
+// Seconds of processor time the calling thread has used.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Each frame's work, whether it drew, whether home had been drawn by then, and the main
+// thread's processor time in the frame (the frame-time benchmarks: a frame's wall time also
+// holds the wait of a present for the display's refresh).
+class FrameLog {
+public:
+    explicit FrameLog(const std::string& path) : out_(std::fopen(path.c_str(), "w")) {
+        if (!out_) engine::LogError("quillmoor: cannot write the frame log " + path);
+    }
+    ~FrameLog() {
+        if (out_) std::fclose(out_);
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+    void Start(gui::SdlDisplay* display) {
+        if (!out_) return;
+        const double start = engine::Clock::Get().MonotonicSeconds();
+        long drawn = display ? display->DrawCount() : 0;
+        double cpu = ThreadCpuSeconds();
+        engine::Loop::Inst().SetFrameObserver([this, display, start, drawn, cpu](double seconds) mutable {
+            const long now = display ? display->DrawCount() : 0;
+            const double cpuNow = ThreadCpuSeconds();
+            std::fprintf(out_, "%.3f %.3f %d %d %.3f\n",
+                         (engine::Clock::Get().MonotonicSeconds() - start) * 1000, seconds * 1000,
+                         now != drawn ? 1 : 0, g_homeDrawn ? 1 : 0, (cpuNow - cpu) * 1000);
+            drawn = now;
+            cpu = cpuNow;
+        });
+    }
+
+private:
+    std::FILE* out_;
+};
 
 int RunLoop(const MainOptions& options) {
     const int code = engine::Loop::Inst().Run(options.frames, options.seconds);
@@ -78,9 +125,10 @@ std::unique_ptr<gui::SdlDisplay> OpenDisplay(const MainOptions& options) {
             display->Attach(true);
             // Start-up is measured to this line (bench/cold_start_bench.sh).
             engine::Loop::Inst().SetRenderHook([d = display.get(), logged = false]() mutable {
-                d->RenderFrame();
+                if (!d->RenderFrame()) return;
                 if (logged || !UIMgr::HasInst() || !UIMgr::Inst().CheckViewOpen("HomeView")) return;
                 logged = true;
+                g_homeDrawn = true;
                 engine::LogInfo("quillmoor: first home frame drawn");
             });
             return display;
@@ -161,8 +209,15 @@ int main(int argc, char** argv) {
 #if QM_DEBUG_TOOLS
     ConfigureAutomation(options, display.get());
 #endif
+    std::unique_ptr<FrameLog> frameLog;
+    if (!options.frameLog.empty()) {
+        frameLog = std::make_unique<FrameLog>(options.frameLog);
+        frameLog->Start(display.get());
+    }
     BuildStartScene();
     int code = RunLoop(options);
+    engine::Loop::Inst().SetFrameObserver(nullptr);
+    frameLog.reset();
     if (!options.screenshot.empty()) {
         const bool written = display && display->SaveScreenshot(options.screenshot);
         if (!written && code == 0) code = 1;

@@ -23,6 +23,7 @@
 #include "engine/Log.h"
 #include "engine/Result.h"
 #include "engine/Worker.h"
+#include "gui/Pictures.h"
 #include "storage/Utf8.h"
 
 namespace {
@@ -218,11 +219,14 @@ bool Util::IsWifi() {
 
 void Util::Vibrate() {}
 
-// The engine stand-in keeps no cache of unused resources to drop.
+// The unused resources are the renderer's decoded pictures.
 void Util::ClearMemory() {
     UnloadUnusedAssets();
 }
-void Util::UnloadUnusedAssets() {}
+void Util::UnloadUnusedAssets() {
+    // The renderer's decoded pictures that the next drawing does not use go.
+    gui::Pictures::ReleaseUnused();
+}
 
 // ---- Time ----
 

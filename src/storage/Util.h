@@ -77,6 +77,7 @@ public:
     // No vibration motor on the desktop: nothing happens.
     static void Vibrate();
     static void ClearMemory();
+    // Lets the renderer go of the decoded pictures the next drawing does not use.
     static void UnloadUnusedAssets();
 
     // ---- Time ----

@@ -8,8 +8,11 @@
 #include "engine/Log.h"
 #include "engine/MainQueue.h"
 #include "engine/Worker.h"
+#include "gui/GLoader.h"
+#include "gui/Pictures.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
+#include "storage/NovelResCacheMgr.h"
 #include "story/CloakRoomMgr.h"
 #include "story/LazyInst.h"
 #include "story/NovelMgr.h"
@@ -151,6 +154,25 @@ void ChapterMgr::InitChatIdList() {
     for (const auto& [id, chat] : chatConfig->items()) chatIdList->push_back(id);
 }
 
+void ChapterMgr::PreloadBackdrops() const {
+    if (!gui::Pictures::Installed() || !chatConfig || !chatIdList || !novelMgr) return;
+    const std::string dir = novelMgr->GetResDir() + "images/bg/";
+    std::set<std::string> asked;
+    for (const std::string& id : *chatIdList) {
+        if (asked.size() >= PRELOADED_BACKDROPS) break;
+        auto chat = chatConfig->find(id);
+        if (chat == chatConfig->end() || !chat->is_object()) continue;
+        auto bg = chat->find("scene_bg_id");
+        if (bg == chat->end() || !bg->is_string()) continue;
+        const std::string name = bg->get<std::string>();
+        // The name comes from the story's files: only a plain file name is looked for.
+        if (name.empty() || !StoryFiles::IsSafePathPart(name) || !asked.insert(name).second) continue;
+        // The file the backdrop's load will come to, found the way that load finds it.
+        const std::string file = gui::GLoader::ResolvePath(NovelResCacheMgr::BgResKey(dir + name));
+        if (!file.empty()) gui::Pictures::Preload(file);
+    }
+}
+
 ChapterMgr::LoadPlan ChapterMgr::BeginLoad() {
     LoadPlan plan;
     plan.generation = loadGeneration;
@@ -201,6 +223,7 @@ bool ChapterMgr::FinishLoad(const LoadPlan& plan, Parsed parsed) {
     optionsConfig = std::move(parsed.selects);
     if (!chatConfig) return false;
     InitChatIdList();
+    PreloadBackdrops();
     SaveChapterIndexToDB();
     return !chatIdList->empty();
 }

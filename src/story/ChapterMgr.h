@@ -45,6 +45,8 @@ public:
     static ChapterMgr& Inst();
     virtual ~ChapterMgr();
 
+    // Backdrops of a chapter whose decoding starts as its script is read, in the order they come.
+    static constexpr size_t PRELOADED_BACKDROPS = 8;
     Table chatConfig;
     Table optionsConfig;
     int chapterIndex = -1;
@@ -72,6 +74,7 @@ public:
     void InitChatConfig(const std::string& nn);
     void InitOptionsConfig(const std::string& nn);
     void InitChatIdList();
+    void PreloadBackdrops() const;
 
     // The next chat of the walk (nextId given: that chat); null at the chapter's end.
     ChapterChatPtr GetNextChat(const std::string& nextId);

@@ -26,6 +26,7 @@ cases=(
   "2|-|--seconds abc"
   "2|-|--headless=yes"
   "2|-|--no-such-flag"
+  "2|-|--frame-log"
 )
 
 n=0
@@ -46,6 +47,11 @@ for c in "${cases[@]}"; do
     [ -f "$dir/preferences.db" ] || { echo "FAIL: quillmoor $flags made no preferences store"; failures=$((failures + 1)); }
   fi
 done
+
+# The frame log has one line per frame: time, work, drew, home drawn, processor time.
+"$app" --data-dir "$work/framelog" --headless --frames 4 --frame-log "$work/frames.txt" >/dev/null 2>&1
+lines="$(grep -cE '^[0-9.]+ [0-9.]+ [01] [01] [0-9.]+$' "$work/frames.txt" 2>/dev/null || true)"
+[ "$lines" = 4 ] || { echo "FAIL: --frame-log wrote ${lines:-no} well-formed lines for 4 frames"; failures=$((failures + 1)); }
 
 # Both spellings of the help print the usage.
 for flag in --help -h; do

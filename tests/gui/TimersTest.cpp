@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "engine/Clock.h"
+#include "engine/Loop.h"
 #include "gui/Timers.h"
 #include "support/TestEnv.h"
 
@@ -168,6 +171,32 @@ TEST_F(TimersTest, RemoveOwnerStopsEveryTimerOfThatOwner) {
     env.RunSeconds(0.1);
     EXPECT_EQ(mine, 0);
     EXPECT_EQ(fired, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// On the real clock an idle loop sleeps until the next timer is due, and the
+// timer fires then, not earlier and not a frame-paced spin later.
+TEST_F(TimersTest, AnIdleLoopSleepsUntilTheNextTimerThenFiresIt) {
+    engine::Clock::Install(std::make_unique<engine::RealClock>());
+    engine::Loop::Inst().SetVirtual(false);
+    const auto start = std::chrono::steady_clock::now();
+    double firedAt = -1;
+    Timers::Inst().Add(
+        0.25f, 2, TimerCallback(this, "tick", [&] {
+            if (++fired < 2) return;
+            firedAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            engine::Loop::Inst().Quit(0);
+        }));
+    const int64_t before = engine::Clock::Get().FrameCount();
+    engine::Loop::Inst().Run();
+    EXPECT_EQ(fired, 2);
+    EXPECT_GE(firedAt, 0.5 - 0.02);
+    EXPECT_LT(firedAt, 0.5 + 1.0);
+    EXPECT_GE(engine::Loop::Inst().IdleWaits(), 2);
+    EXPECT_LE(engine::Clock::Get().FrameCount() - before, 10) << "30 frames would be a spin at 60 a second";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/MainQueue.h"
 #include "gui/GLoader.h"
 #include "gui/NTexture.h"
+#include "gui/Pictures.h"
 #include "storage/ImageCacheTestSupport.h"
 #include "storage/NovelResCacheMgr.h"
 #include "storage/NovelRoleIconResCacheMgr.h"
@@ -231,6 +232,20 @@ TEST_F(ImageCacheTest, ReleaseAllResForgetsAndReleasesEverything) {
 
     NovelRoleIconResCacheMgr::Ins().ReleaseAllRes();
     EXPECT_TRUE(env.Log().Contains("release all res: NovelRoleIconResCacheMgr"));
+}
+
+// The renderer's decoded pictures are what a closed story leaves behind in a window.
+TEST_F(ImageCacheTest, ReleaseAllResReachesTheRenderersPictures) {
+    struct CountingStore : gui::PictureStore {
+        int releases = 0;
+        void Preload(const std::string&) override {}
+        void ReleaseUnused() override { ++releases; }
+    } store;
+    gui::Pictures::Install(&store);
+    NovelResCacheMgr::Ins().ReleaseAllRes();
+    NovelRoleIconResCacheMgr::Ins().ReleaseAllRes();
+    gui::Pictures::Install(nullptr);
+    EXPECT_EQ(store.releases, 2);
 }
 
 TEST_F(ImageCacheTest, ClearCacheForgetsWithoutReleasing) {

@@ -6,6 +6,7 @@
 #include "StoryTestSupport.h"
 #include "account/Player.h"
 #include "engine/MainQueue.h"
+#include "gui/Pictures.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
 #include "story/ChapterMgr.h"
@@ -487,6 +488,33 @@ TEST_F(ChapterMgrTest, TheChatHistoryLeavesOutTheChatsTheScoreKeptOutOfTheWalk) 
     std::vector<std::string> ids;
     for (const auto& chat : mgr.GetHistroyChats(*mgr.GetChat("105"))) ids.push_back(chat->id);
     EXPECT_EQ(ids, (std::vector<std::string>{"101", "102", "103"})) << "the history is what was walked";
+}
+
+}  // namespace
+
+namespace {
+
+// Backdrops start decoding as the chapter's script is read: the first few in the
+// chapter's order, each once, only plain names of files that are there.
+TEST_F(ChapterMgrTest, ReadingAChapterStartsDecodingItsFirstBackdrops) {
+    struct Recorder : gui::PictureStore {
+        std::vector<std::string> asked;
+        void Preload(const std::string& path) override { asked.push_back(path); }
+        void ReleaseUnused() override {}
+    } store;
+    gui::Pictures::Install(&store);
+    Json chats = Json::object();
+    const char* backdrops[] = {"harbour", "harbour", "../outside", "missing", "cliff"};
+    for (int i = 0; i < 5; ++i) chats[std::to_string(i + 1)] = Chat(1, {{"scene_bg_id", backdrops[i]}});
+    std::map<std::string, std::string> files = Chapter(0, chats);
+    files["images/bg/harbour.jpg"] = "a";
+    files["images/bg/cliff.jpg"] = "b";
+    files["outside.jpg"] = "c";
+    ChapterMgr& mgr = Open(files);
+    EXPECT_TRUE(mgr.InitNextChapterConfig());
+    gui::Pictures::Install(nullptr);
+    EXPECT_EQ(store.asked,
+              (std::vector<std::string>{dir + "/images/bg/harbour.jpg", dir + "/images/bg/cliff.jpg"}));
 }
 
 }  // namespace

@@ -364,7 +364,9 @@ TEST_F(CommonLoadUtilTest, APictureArrivingForARequestTheLoaderNoLongerWantsIsDr
         ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
         Settle(20);
         EXPECT_EQ(icon->Texture() != nullptr, !later.empty());
-        if (!later.empty()) EXPECT_EQ(icon->Width(), 20 + static_cast<float>(later.size()));
+        if (!later.empty()) {
+            EXPECT_EQ(icon->Width(), 20 + static_cast<float>(later.size()));
+        }
         EXPECT_EQ(shown, c.later.empty() || c.laterCached ? 0 : 1) << "the dropped picture runs no callback";
         EXPECT_TRUE(FileUtil::HasFile(Cached(server.Url(old)))) << "the download still fills the cache";
     }

@@ -8,16 +8,45 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Loop.h"
+#include "engine/MainQueue.h"
 #include "gui/GRoot.h"
+#include "gui/Redraw.h"
 #include "gui/TextMeasurer.h"
 #include "gui/UIConfig.h"
 #include "gui/render/SdlRenderer.h"
 #include "gui/render/SdlTextMeasurer.h"
 
 namespace gui {
+namespace {
+
+// The event type that wakes the window's event wait for a post to MainQueue.
+Uint32 g_wakeEvent = 0;
+
+void PushWakeEvent() {
+    if (g_wakeEvent == 0) return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);  // thread-safe
+}
+
+// An idle loop sleeps on SDL's event queue; a post to MainQueue pushes an event to end the sleep.
+void WaitOnSdlEvents(engine::Loop& loop) {
+    if (g_wakeEvent == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) g_wakeEvent = type;
+    }
+    engine::MainQueue::SetWakeHook(&PushWakeEvent);
+    loop.SetWaitHook([](double seconds) {
+        // Peeks only: the events stay queued for PumpEvents in the next frame.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+    });
+}
+
+}  // namespace
 
 SdlDisplay::SdlDisplay() = default;
 
@@ -53,6 +82,8 @@ bool SdlDisplay::InitRenderer() {
         h = surface_->h;
     }
     painter_ = std::make_unique<SdlRenderer>(renderer_, w, h);
+    // A window keeps its frames short: file pictures decode on a worker ahead of use.
+    painter_->SetDecodeAhead(window_ != nullptr);
     TextMeasurer::Install(std::make_shared<SdlTextMeasurer>(painter_->Fonts()));
     return true;
 }
@@ -106,17 +137,30 @@ bool SdlDisplay::OpenOffscreen(int width, int height) {
 void SdlDisplay::Attach(bool drawEveryFrame) {
     if (!IsOpen()) return;
     engine::Loop& loop = engine::Loop::Inst();
-    if (window_ || eventsStarted_) loop.SetInputHook([this] { PumpEvents(); });
-    if (drawEveryFrame) loop.SetRenderHook([this] { RenderFrame(); });
+    if (window_ || eventsStarted_) {
+        loop.SetInputHook([this] { PumpEvents(); });
+        WaitOnSdlEvents(loop);
+    }
+    if (drawEveryFrame) {
+        loop.SetRenderHook([this] { RenderFrame(); });
+        // A change made after this frame's drawing asks for the next frame.
+        redrawHook_ = loop.AddFrameHook(
+            [] {}, [] { return Redraw::Pending() ? 0.0 : std::numeric_limits<double>::infinity(); });
+    }
     attached_ = true;
 }
 
 void SdlDisplay::Detach() {
     if (!attached_) return;
+    const bool events = window_ || eventsStarted_;
+    if (events) engine::MainQueue::SetWakeHook(nullptr);
     if (engine::Loop::HasInst()) {
         engine::Loop::Inst().SetInputHook(nullptr);
         engine::Loop::Inst().SetRenderHook(nullptr);
+        if (events) engine::Loop::Inst().SetWaitHook(nullptr);
+        if (redrawHook_) engine::Loop::Inst().RemoveFrameHook(redrawHook_);
     }
+    redrawHook_ = 0;
     attached_ = false;
 }
 
@@ -139,7 +183,10 @@ bool SdlDisplay::AcceptInjectedInput() {
             return false;
         }
         eventsStarted_ = true;
-        if (attached_) engine::Loop::Inst().SetInputHook([this] { PumpEvents(); });
+        if (attached_) {
+            engine::Loop::Inst().SetInputHook([this] { PumpEvents(); });
+            WaitOnSdlEvents(engine::Loop::Inst());
+        }
     }
     return true;
 }
@@ -259,6 +306,11 @@ void SdlDisplay::PumpEvents() {
                 engine::Loop::Inst().Quit(0);
                 break;
             case SDL_WINDOWEVENT:
+                // Shown again, uncovered or resized: what the window showed may be gone.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    Redraw::Mark();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
                     int w = 0, h = 0;
                     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -325,11 +377,16 @@ void SdlDisplay::PumpEvents() {
 void SdlDisplay::Draw() {
     if (!painter_) return;
     painter_->Draw(GRoot::Inst());
+    ++draws_;
+    // What changed while drawing is in this picture already.
+    Redraw::Clear();
 }
 
-void SdlDisplay::RenderFrame() {
+bool SdlDisplay::RenderFrame() {
+    if (!painter_ || !Redraw::Pending()) return false;
     Draw();
     if (window_) SDL_RenderPresent(renderer_);
+    return true;
 }
 
 bool SdlDisplay::SaveScreenshot(const std::string& path) {
@@ -337,7 +394,9 @@ bool SdlDisplay::SaveScreenshot(const std::string& path) {
         engine::LogError("UI: no display to take a screenshot of");
         return false;
     }
-    Draw();
+    painter_->Draw(GRoot::Inst(), true);  // every picture in it, decoded now if need be
+    ++draws_;
+    Redraw::Clear();
     SDL_Surface* shot = surface_;
     SDL_Surface* owned = nullptr;
     if (window_) {

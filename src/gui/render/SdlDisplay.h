@@ -2,7 +2,9 @@
 // Where the UI is shown: a real SDL window (with its input), or an offscreen
 // surface drawn by SDL's software renderer (headless runs, screenshots, tests).
 // Attach() hooks it into the engine loop: window input is read in the loop's
-// input phase and the tree is drawn in its render phase.
+// input phase and the tree is drawn in its render phase, only when something
+// marked it changed (gui/Redraw.h). An idle loop sleeps in the window's event
+// wait, which posts to MainQueue also end.
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +39,11 @@ public:
 
     // Reads the window's pending events and hands pointer, wheel and text input to the UI root.
     void PumpEvents();
-    // Draws the UI root; a window also shows it.
-    void RenderFrame();
+    // Draws the UI root when something changed since the last drawing (a window
+    // also shows it); false when nothing had changed and nothing was drawn.
+    bool RenderFrame();
+    // Pictures drawn since the display opened (screenshots included).
+    long DrawCount() const { return draws_; }
     // Draws the UI root and writes the picture as a PNG (temporary file, then renamed).
     bool SaveScreenshot(const std::string& path);
 
@@ -77,6 +82,8 @@ private:
     bool textInputOn_ = false;
     bool eventsStarted_ = false;
     bool injectedButtonDown_ = false;
+    long draws_ = 0;
+    int redrawHook_ = 0;
 };
 
 }  // namespace gui

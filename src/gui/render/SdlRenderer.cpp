@@ -8,8 +8,11 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Settings.h"
+#include "engine/Worker.h"
 #include "gui/GObject.h"
 #include "gui/NTexture.h"
+#include "gui/Redraw.h"
 #include "gui/UIConfig.h"
 #include "gui/render/FontCache.h"
 
@@ -41,6 +44,18 @@ SDL_Surface* GraySurface(SDL_Surface* source) {
     return rgba;
 }
 
+// A decode asked this long ago whose picture never came (its task dropped) is asked again.
+constexpr auto LOST_DECODE = std::chrono::seconds(2);
+
+// Decodes a picture file into the texture format uploads take as they are (worker or main thread).
+SDL_Surface* DecodeFile(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
@@ -49,9 +64,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
         engine::LogWarning(std::string("UI: picture decoders not ready: ") + IMG_GetError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SetTargetSize(width, height);
+    const int64_t mib = engine::Settings::Inst().GetInt("render.pictures.mib", DEFAULT_PICTURE_MIB);
+    SetPictureBudget(static_cast<size_t>(std::max<int64_t>(1, mib)) * 1024 * 1024);
+    Pictures::Install(this);
 }
 
 SdlRenderer::~SdlRenderer() {
+    Pictures::Install(nullptr);
     ClearCaches();
 }
 
@@ -61,6 +80,8 @@ void SdlRenderer::ClearCaches() {
         if (p.gray) SDL_DestroyTexture(p.gray);
     }
     pictures_.clear();
+    pictureOrder_.clear();
+    pictureBytes_ = 0;
     for (auto& [key, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
@@ -81,7 +102,86 @@ Vec2 SdlRenderer::TargetToDesign(Vec2 pixel) const {
     return view_.Inverse().Apply(pixel);
 }
 
-void SdlRenderer::Draw(GObject& root) {
+void SdlRenderer::SetPictureBudget(size_t bytes) {
+    budget_ = bytes;
+    Trim();
+}
+
+void SdlRenderer::Preload(const std::string& path) {
+    if (!decodeAhead_ || pictures_.count(path) || decoding_.count(path)) return;
+    StartDecode(path);
+}
+
+void SdlRenderer::StartDecode(const std::string& path) {
+    decoding_[path] = std::chrono::steady_clock::now();
+    using Decoded = std::shared_ptr<SDL_Surface>;
+    engine::Worker::Run<Decoded>(
+        [path] { return Decoded(DecodeFile(path), SDL_FreeSurface); },
+        [this, path](Decoded surface) {
+            decoding_.erase(path);
+            if (pictures_.count(path)) return;  // a complete drawing decoded it meanwhile
+            if (!surface) {
+                engine::LogWarning("UI: cannot decode picture '" + path + "': " + IMG_GetError());
+                return;
+            }
+            AddPicture(path, surface.get());
+            Trim();
+            Redraw::Mark();  // what stood in for it is replaced by the picture
+        },
+        alive_);
+}
+
+void SdlRenderer::ReleaseUnused() {
+    releaseUnused_ = true;
+    Redraw::Mark();  // the next drawing tells which pictures are still in use
+}
+
+SdlRenderer::Picture& SdlRenderer::AddPicture(const std::string& path, SDL_Surface* surface) {
+    Picture p;
+    if (surface) {
+        p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        p.width = surface->w;
+        p.height = surface->h;
+        if (p.texture) {
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+            p.bytes = static_cast<size_t>(p.width) * p.height * 4;
+        }
+    }
+    pictureOrder_.push_front(path);
+    p.lru = pictureOrder_.begin();
+    p.drawnIn = 0;
+    pictureBytes_ += p.bytes;
+    return pictures_[path] = p;
+}
+
+void SdlRenderer::DropPicture(const std::string& path) {
+    auto it = pictures_.find(path);
+    if (it == pictures_.end()) return;
+    Picture& p = it->second;
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.gray) SDL_DestroyTexture(p.gray);
+    pictureBytes_ -= p.bytes;
+    pictureOrder_.erase(p.lru);
+    pictures_.erase(it);
+}
+
+void SdlRenderer::Trim() {
+    // From the least recently drawn; what the drawing under way uses stays, over the budget if need be.
+    auto it = pictureOrder_.end();
+    while (pictureBytes_ > budget_ && it != pictureOrder_.begin()) {
+        --it;
+        auto found = pictures_.find(*it);
+        if (found != pictures_.end() && found->second.drawnIn == drawSerial_ && drawSerial_ != 0) continue;
+        const std::string path = *it;
+        it = std::next(it);
+        DropPicture(path);
+    }
+}
+
+void SdlRenderer::Draw(GObject& root, bool complete) {
+    ++drawSerial_;
+    drawComplete_ = complete;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, background_.r, background_.g, background_.b, background_.a);
@@ -94,6 +194,15 @@ void SdlRenderer::Draw(GObject& root) {
     PushClip(design);
     root.Draw(*this, view_, 1);
     PopClip();
+    if (releaseUnused_) {
+        releaseUnused_ = false;
+        std::vector<std::string> unused;
+        for (auto& [path, p] : pictures_)
+            if (p.drawnIn != drawSerial_) unused.push_back(path);
+        for (const auto& path : unused) DropPicture(path);
+        engine::LogInfo("UI: let go of " + std::to_string(unused.size()) + " decoded pictures");
+    }
+    Trim();
 }
 
 void SdlRenderer::ApplyClip() {
@@ -178,26 +287,28 @@ void SdlRenderer::StrokeRect(const Rect& r, const Matrix& m, float line, Color c
     FillRect({r.Right() - line, r.y + line, line, r.height - 2 * line}, m, color, alpha);
 }
 
-SdlRenderer::Picture* SdlRenderer::LoadPicture(const std::string& path, bool grayed) {
+SdlRenderer::Picture* SdlRenderer::LoadPicture(const NTexture& texture, bool grayed) {
+    const std::string& path = texture.Path();
     auto it = pictures_.find(path);
     if (it == pictures_.end()) {
-        Picture p;
-        SDL_Surface* surface = IMG_Load(path.c_str());
-        if (!surface) {
-            engine::LogWarning("UI: cannot decode picture '" + path + "': " + IMG_GetError());
-        } else {
-            p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            p.width = surface->w;
-            p.height = surface->h;
-            if (p.texture) {
-                SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-            }
-            SDL_FreeSurface(surface);
+        if (decodeAhead_ && texture.DecodeAhead() && !drawComplete_) {
+            // Not ready: draw nothing in its place this time, never decode it over a frame.
+            auto asked = decoding_.find(path);
+            if (asked == decoding_.end() || std::chrono::steady_clock::now() - asked->second > LOST_DECODE)
+                StartDecode(path);
+            return nullptr;
         }
-        it = pictures_.emplace(path, p).first;
+        SDL_Surface* surface = DecodeFile(path);
+        if (!surface) engine::LogWarning("UI: cannot decode picture '" + path + "': " + IMG_GetError());
+        AddPicture(path, surface);
+        if (surface) SDL_FreeSurface(surface);
+        it = pictures_.find(path);
     }
     Picture& p = it->second;
+    if (p.drawnIn != drawSerial_) {
+        p.drawnIn = drawSerial_;
+        pictureOrder_.splice(pictureOrder_.begin(), pictureOrder_, p.lru);
+    }
     if (grayed && p.texture && !p.gray) {
         if (SDL_Surface* surface = IMG_Load(path.c_str())) {
             if (SDL_Surface* gray = GraySurface(surface)) {
@@ -205,6 +316,9 @@ SdlRenderer::Picture* SdlRenderer::LoadPicture(const std::string& path, bool gra
                 if (p.gray) {
                     SDL_SetTextureBlendMode(p.gray, SDL_BLENDMODE_BLEND);
                     SDL_SetTextureScaleMode(p.gray, SDL_ScaleModeLinear);
+                    const size_t bytes = static_cast<size_t>(gray->w) * gray->h * 4;
+                    p.bytes += bytes;
+                    pictureBytes_ += bytes;
                 }
                 SDL_FreeSurface(gray);
             }
@@ -218,7 +332,7 @@ void SdlRenderer::DrawTexture(const NTexture& texture, const Rect& source, const
                               Color tint, float alpha, bool grayed) {
     const SDL_Color c = ToSdl(tint, alpha);
     if (c.a == 0 || dest.width <= 0 || dest.height <= 0) return;
-    Picture* p = LoadPicture(texture.Path(), grayed);
+    Picture* p = LoadPicture(texture, grayed);
     if (!p) return;
     SDL_Texture* t = grayed && p->gray ? p->gray : p->texture;
     // Sizes read from headers and decoded sizes agree; scale the source if they ever do not.
