@@ -84,8 +84,16 @@ engine::Result<Archive> OpenSource(zip_source_t* source, zip_error_t& error, con
     return Archive(za);
 }
 
+// libzip reads 0 bytes from a buffer or a stream as an archive without
+// entries, but a file of 0 bytes as no archive at all; a package of 0 bytes is
+// a failed download, so every form refuses it as the file form does.
+engine::Error EmptyArchive() {
+    return engine::Error{ZIP_ER_NOZIP, "cannot open archive: Not a zip archive (0 bytes)"};
+}
+
 // The buffer must outlive the archive.
 engine::Result<Archive> OpenArchiveBuffer(const void* data, size_t size, const std::string& password) {
+    if (size == 0) return EmptyArchive();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
@@ -173,6 +181,7 @@ engine::Result<Archive> OpenArchiveStream(std::istream& in, const std::string& p
         const std::streamoff end = in.tellg();
         in.seekg(base);
         if (end >= base && in) {
+            if (end == base) return EmptyArchive();
             auto* source = new StreamSource();
             source->in = &in;
             source->base = base;
@@ -212,6 +221,11 @@ engine::Result<Archive> OpenArchiveStream(std::istream& in, const std::string& p
         std::fclose(spool);
         zip_error_fini(&error);
         return engine::Error{-1, "cannot read the archive stream"};
+    }
+    if (total == 0) {
+        std::fclose(spool);
+        zip_error_fini(&error);
+        return EmptyArchive();
     }
     std::rewind(spool);
     zip_source_t* zs = zip_source_filep_create(spool, 0, -1, &error);  // closes the file when freed

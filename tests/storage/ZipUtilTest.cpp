@@ -755,3 +755,65 @@ TEST_F(ZipUtilTest, APasswordProtectedArchiveNeedsItsPassword) {
 }
 
 }  // namespace
+
+// A package of 0 bytes is a failed download, not an archive without entries:
+// the file form always failed on it, while every other form read it as empty
+// and reported success.
+TEST_F(ZipUtilTest, AnArchiveOfZeroBytesFailsInEveryForm) {
+    const std::string empty = dir + "zero.zip";
+    zipcraft::Write(empty, "");
+    ASSERT_EQ(fs::file_size(empty), 0u);
+    struct Form {
+        const char* name;
+        std::function<bool(const std::string& target)> extract;
+    };
+    auto pumped = [this](auto start) {
+        std::optional<bool> outcome;
+        start(outcome);
+        EXPECT_TRUE(Pump([&] { return outcome.has_value(); }));
+        return outcome.value_or(true);
+    };
+    const std::vector<Form> forms = {
+        {"FastUnZipAsync", [&](const std::string& target) { return Extract(empty, target)->ok; }},
+        {"UnZipAsync from a path",
+         [&](const std::string& target) {
+             return pumped([&](std::optional<bool>& outcome) {
+                 ZipUtil::UnZipAsync(empty, target, [&outcome](bool ok) { outcome = ok; });
+             });
+         }},
+        {"UnZipAsync from a stream",
+         [&](const std::string& target) {
+             return pumped([&](std::optional<bool>& outcome) {
+                 ZipUtil::UnZipAsync(std::make_shared<std::ifstream>(empty, std::ios::binary), target, {},
+                                     [&outcome](engine::Status s) { outcome = s.Ok(); });
+             });
+         }},
+        {"UnZipSync", [&](const std::string& target) { return ZipUtil::UnZipSync(empty, target); }},
+        {"UnZip from a stream",
+         [&](const std::string& target) {
+             std::ifstream in(empty, std::ios::binary);
+             return ZipUtil::UnZip(in, target).Ok();
+         }},
+        {"UnZip from a stream that cannot seek",
+         [&](const std::string& target) {
+             ForwardOnlyBuffer buffer("");
+             std::istream in(&buffer);
+             return ZipUtil::UnZip(in, target).Ok();
+         }},
+        {"UnZip from bytes",
+         [&](const std::string& target) {
+             return ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes{}), target);
+         }},
+    };
+    const std::string noEntries = Archive("none.zip", {});
+    int n = 0;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        EXPECT_FALSE(form.extract(out + std::to_string(++n)));
+        EXPECT_TRUE(FilesUnder(out + std::to_string(n)).empty());
+    }
+    // An archive without entries is still a good one.
+    EXPECT_TRUE(ZipUtil::UnZipSync(noEntries, out + "e"));
+    const std::string raw = Slurp(noEntries);
+    EXPECT_TRUE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "z"));
+}
