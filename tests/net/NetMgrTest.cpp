@@ -409,13 +409,17 @@ NetMgr::JsonSuccess CountedJson(Outcome& out) {
 
 const ReaderCase ALL_READERS[] = {
     {"GetNovelList", [](Outcome& o) { NetMgr::GetNovelList("", 0, Counted<NovelLists>(o), o.Failure()); }},
-    {"GetTextNovelList", [](Outcome& o) { NetMgr::GetTextNovelList(Counted<TextNovelLists>(o), o.Failure()); }},
+    {"GetTextNovelList",
+     [](Outcome& o) { NetMgr::GetTextNovelList(Counted<TextNovelLists>(o), o.Failure()); }},
     {"GetBannerList", [](Outcome& o) { NetMgr::GetBannerList(1, Counted<BannerList>(o), o.Failure()); }},
     {"GetLastReadNovelList",
      [](Outcome& o) { NetMgr::GetLastReadNovelList("1,2", 0, Counted<NovelList>(o), o.Failure()); }},
-    {"GetCategoryList", [](Outcome& o) { NetMgr::GetCategoryList(Counted<NovelCategoryList>(o), o.Failure()); }},
+    {"GetCategoryList",
+     [](Outcome& o) { NetMgr::GetCategoryList(Counted<NovelCategoryList>(o), o.Failure()); }},
     {"GetCategoryNovelList",
-     [](Outcome& o) { NetMgr::GetCategoryNovelList(1, 1, "", 1, 21, 0, Counted<NovelList>(o), o.Failure()); }},
+     [](Outcome& o) {
+         NetMgr::GetCategoryNovelList(1, 1, "", 1, 21, 0, Counted<NovelList>(o), o.Failure());
+     }},
     {"GetTextNovelChapterList",
      [](Outcome& o) {
          NetMgr::GetTextNovelChapterList(1, 1, 50, Counted<TextNovelChapterList>(o), o.Failure());
@@ -432,7 +436,9 @@ const ReaderCase ALL_READERS[] = {
      [](Outcome& o) { NetMgr::FetchAchievementList(Counted<AchievementList>(o), o.Failure()); }},
     {"Login", [](Outcome& o) { NetMgr::Login(GameData::Inst(), Counted<LoginData>(o), o.Failure()); }},
     {"UploadData",
-     [](Outcome& o) { NetMgr::UploadData(GameData::Inst(), "payload", Counted<::UploadData>(o), o.Failure()); }},
+     [](Outcome& o) {
+         NetMgr::UploadData(GameData::Inst(), "payload", Counted<::UploadData>(o), o.Failure());
+     }},
     {"ShareNovel", [](Outcome& o) { NetMgr::ShareNovel(3, CountedJson(o), o.Failure()); }},
     {"ShareChatNovel", [](Outcome& o) { NetMgr::ShareChatNovel(3, CountedJson(o), o.Failure()); }},
     {"LikeNovel", [](Outcome& o) { NetMgr::LikeNovel(3, true, CountedJson(o), o.Failure()); }},
@@ -453,7 +459,8 @@ class NestedAnswerTest : public NetMgrTest, public ::testing::WithParamInterface
 TEST_P(NestedAnswerTest, AnAnswerNestedPastTheBoundFailsBeforeItBecomesATree) {
     const std::string deepText = "nested deeper than 64 levels";
     const std::string inData = R"({"errno":0,"errmsg":"","data":)" + Nested(200000) + "}";
-    const std::string inUnknownMember = R"({"errno":0,"errmsg":"","data":null,"extra":)" + Nested(200000) + "}";
+    const std::string inUnknownMember =
+        R"({"errno":0,"errmsg":"","data":null,"extra":)" + Nested(200000) + "}";
     for (const std::string& deep : {inData, inUnknownMember}) {
         answer = deep;
         Outcome out;

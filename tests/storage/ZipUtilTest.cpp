@@ -815,5 +815,82 @@ TEST_F(ZipUtilTest, AnArchiveOfZeroBytesFailsInEveryForm) {
     // An archive without entries is still a good one.
     EXPECT_TRUE(ZipUtil::UnZipSync(noEntries, out + "e"));
     const std::string raw = Slurp(noEntries);
-    EXPECT_TRUE(ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "z"));
+    EXPECT_TRUE(
+        ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "z"));
 }
+
+// 4 MiB that deflate to about 1/190th, as ordinary pictures never do but a bomb's entries may.
+std::string SparseBytes() {
+    std::string data(4 << 20, '\0');
+    for (size_t i = 0; i < data.size(); i += 700)
+        data[i] = static_cast<char>(((i * 2654435761u) >> 24) & 0xFF);
+    return data;
+}
+
+struct OverlapCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    const char* why;  // the start of the refusal's text
+};
+
+class OverlappingZipTest : public ZipUtilTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+// 250 central records pointing at one 4 MiB entry wrote 1,000 MiB out of an
+// archive of some 30 KB: each entry alone looks harmless and the declared
+// compressed sizes were summed as if they were all there. Entries that share
+// bytes are refused in every form before anything is written.
+TEST_P(OverlappingZipTest, EntriesThatShareBytesOfTheArchiveAreRefusedBeforeWriting) {
+    const std::string raw = GetParam().bytes();
+    const std::string zip = dir + "overlap.zip";
+    zipcraft::Write(zip, raw);
+    std::vector<std::string> why;
+    auto run = Extract(zip, out);
+    EXPECT_FALSE(run->ok);
+    {
+        std::lock_guard lock(log->mutex);
+        for (const auto& [level, text] : log->lines)
+            if (text.find("[ZipUtility.UnZip]: ") != std::string::npos) why.push_back(text);
+    }
+    ASSERT_EQ(why.size(), 1u);
+    EXPECT_NE(why[0].find(GetParam().why), std::string::npos) << why[0];
+    EXPECT_TRUE(FilesUnder(out).empty());
+
+    EXPECT_FALSE(ZipUtil::UnZipSync(zip, out + "s"));
+    std::istringstream stream(raw);
+    auto streamed = ZipUtil::UnZip(stream, out + "t");
+    ASSERT_FALSE(streamed.Ok());
+    EXPECT_NE(streamed.Err().message.find(GetParam().why), std::string::npos) << streamed.Err().message;
+    EXPECT_FALSE(
+        ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "b"));
+    for (const char* target : {"s", "t", "b"}) EXPECT_TRUE(FilesUnder(out + target).empty()) << target;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, OverlappingZipTest,
+    ::testing::Values(OverlapCase{"TwoHundredFiftyRecordsAtOneEntry",
+                                  [] {
+                                      const std::string data = SparseBytes();
+                                      const std::string raw = zipcraft::SharedEntryBomb(data, 250);
+                                      // Each entry passes on its own: its ratio stays under the bomb ratio.
+                                      const double ratio =
+                                          double(data.size()) / double(zipcraft::Deflate(data).size());
+                                      EXPECT_GT(ratio, 150);
+                                      EXPECT_LT(ratio, 200);
+                                      return raw;
+                                  },
+                                  "compressed bytes in an archive of"},
+                      OverlapCase{"AnEntryInsideAnother", [] { return zipcraft::NestedEntry(); },
+                                  "overlapping entries"},
+                      OverlapCase{"ARecordPointingIntoTheCentralDirectory",
+                                  [] {
+                                      // The second record's local header is the first record's central one,
+                                      // read as such.
+                                      zipcraft::Record a{"a.txt", 0, zipcraft::Crc32("aaaa"), 4, 4, 0};
+                                      const std::string body = zipcraft::LocalHeader(a) + "aaaa";
+                                      zipcraft::Record b = a;
+                                      b.name = "b.txt";
+                                      b.offset = static_cast<uint32_t>(body.size());
+                                      return zipcraft::Assemble(body, {a, b});
+                                  },
+                                  "no local header"}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });
