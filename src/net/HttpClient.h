@@ -114,6 +114,12 @@ public:
     // The most bytes of an answer that is not streamed, counted on the wire and
     // again after decoding (0: no limit); past it the request ends in Error.
     int64_t maxAnswerBytes = 0;
+    // The most bytes of a streamed answer on the wire (0: no limit): an announced
+    // length past it ends the request at once, a body that goes on past it
+    // ends it there; either way in Error, with `refused` set.
+    int64_t maxStreamBytes = 0;
+    // Where a ranged download resumes: a partial answer (206) may bring only the rest of the bound.
+    int64_t rangeOffset = 0;
     // A redirect to another origin (scheme, host and port) ends the request in
     // Error instead of carrying its headers and body there.
     bool sameOriginRedirectsOnly = false;
@@ -135,6 +141,9 @@ public:
     std::vector<uint8_t> answer;
     std::string errorMessage;
     bool hasAnswer = false;
+    // The answer itself was refused (too large, or encoded when a download
+    // asked for its bytes as they are): nothing of it is worth keeping.
+    bool refused = false;
 
     bool IsSuccessStatus() const { return (statusCode >= 200 && statusCode < 300) || statusCode == 304; }
     // The status of the answer whose body is arriving, from its headers (any

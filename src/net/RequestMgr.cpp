@@ -90,10 +90,11 @@ std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url,
                                                   RequestTask::ProgressCallback progressCallback,
                                                   RequestTask::StreamCallback streamCallback,
                                                   RequestTask::FinishedCallback finishedCallback,
-                                                  int64_t resumeOffset, const std::string& host) {
+                                                  int64_t resumeOffset, const std::string& host,
+                                                  int64_t maxBytes) {
     Headers fresh;
     if (!host.empty()) fresh.emplace_back("Host", host);
     return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(fresh), std::nullopt,
                                std::move(progressCallback), std::move(streamCallback),
-                               std::move(finishedCallback), resumeOffset);
+                               std::move(finishedCallback), resumeOffset, maxBytes);
 }

@@ -58,6 +58,11 @@ int64_t RequestTask::MaxAnswerBytes() {
     return limit > 0 ? limit : DEFAULT_MAX_ANSWER_BYTES;
 }
 
+int64_t RequestTask::MaxDownloadBytes() {
+    int64_t limit = engine::Settings::Inst().GetInt(MAX_DOWNLOAD_SETTING, DEFAULT_MAX_DOWNLOAD_BYTES);
+    return limit > 0 ? limit : DEFAULT_MAX_DOWNLOAD_BYTES;
+}
+
 double RequestTask::RequestTimeoutSeconds() {
     return SecondsSetting("net.timeout.request", 60);
 }
@@ -70,18 +75,19 @@ std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float c
                                                  Headers headers, std::optional<Bytes> body,
                                                  ProgressCallback progressCallback,
                                                  StreamCallback streamCallback,
-                                                 FinishedCallback finishedCallback, int64_t resumeOffset) {
+                                                 FinishedCallback finishedCallback, int64_t resumeOffset,
+                                                 int64_t maxDownloadBytes) {
     std::shared_ptr<RequestTask> task(new RequestTask());
     task->_progressCallback = std::move(progressCallback);
     task->_streamCallback = std::move(streamCallback);
     task->_finishedCallback = std::move(finishedCallback);
     task->uri = url;
-    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds);
+    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds, maxDownloadBytes);
     return task;
 }
 
 void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset,
-                        float connectTimeoutSeconds) {
+                        float connectTimeoutSeconds, int64_t maxDownloadBytes) {
     resumeOffset = offset;
     auto req = std::make_shared<HttpRequest>();
     req->url = uri;
@@ -102,6 +108,11 @@ void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offs
     req->fragmentSize = FRAGMENT_SIZE;
     // A download goes to a file in fragments; every other answer is held in memory whole.
     if (!req->streamed) req->maxAnswerBytes = MaxAnswerBytes();
+    if (req->streamed) {
+        // The whole file's bound, the size its caller knows or else the setting.
+        req->maxStreamBytes = maxDownloadBytes > 0 ? maxDownloadBytes : MaxDownloadBytes();
+        req->rangeOffset = resumeOffset > 0 ? resumeOffset : 0;
+    }
     req->sameOriginRedirectsOnly = CarriesCredentials(req->headers, req->hasBody);
 
     // The request's callbacks hold the task until its end handling lets go of them.

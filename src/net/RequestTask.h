@@ -51,7 +51,8 @@ public:
                                                Headers headers, std::optional<Bytes> body,
                                                ProgressCallback progressCallback,
                                                StreamCallback streamCallback,
-                                               FinishedCallback finishedCallback, int64_t resumeOffset);
+                                               FinishedCallback finishedCallback, int64_t resumeOffset,
+                                               int64_t maxDownloadBytes = 0);
 
     ~RequestTask();
     RequestTask(const RequestTask&) = delete;
@@ -97,13 +98,23 @@ public:
     static constexpr const char* MAX_ANSWER_SETTING = "net.answer.max";
     static constexpr int64_t DEFAULT_MAX_ANSWER_BYTES = 4 << 20;
     static int64_t MaxAnswerBytes();
+    // The most bytes of a downloaded file when its caller knows no size of it:
+    // setting "net.download.max" (default 2 GiB). Past it the download ends in
+    // error, and answerRefused() tells the caller its partial file is of no use.
+    static constexpr const char* MAX_DOWNLOAD_SETTING = "net.download.max";
+    static constexpr int64_t DEFAULT_MAX_DOWNLOAD_BYTES = int64_t(2) << 30;
+    static int64_t MaxDownloadBytes();
+    // Inside the finish callback: the answer was refused for what it was (past
+    // its bound, or encoded when the download asked for its bytes as they are).
+    bool answerRefused() const { return request && request->refused; }
     // A streamed download that receives no byte for this long ends with TIMEOUT_TEXT:
     // setting "net.timeout.stall" (seconds, default 60).
     static double StallTimeoutSeconds();
 
 private:
     RequestTask() = default;
-    void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds);
+    void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds,
+               int64_t maxDownloadBytes);
     void OnDownloadProgress(int64_t received, int64_t expected);
     void DeliverFragments(Fragments& fragments, int64_t length, std::shared_ptr<void> hold);
     void OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length);

@@ -244,7 +244,11 @@ private:
         const bool done = finished.isDone();
         // An error status from the server makes the partial file of no use; a transport
         // failure, time-out or abort keeps it for the next resume.
-        const bool errorStatus = !done && finished.isFinished();
+        // So does an answer refused for what it was (past its bound, encoded): resuming it would go on with
+        // it.
+        const bool errorStatus = !done && (finished.isFinished() || finished.answerRefused());
+        if (finished.answerRefused())
+            engine::LogError("package " + url_ + " refused: " + finished.error().value_or(""));
         const std::string error = finished.error().value_or("");
         auto self = shared_from_this();
         // Once every byte is written: the file's md5 is known without reading it again.

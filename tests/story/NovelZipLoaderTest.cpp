@@ -7,6 +7,7 @@
 
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
+#include "engine/Settings.h"
 #include "net/NetConfig.h"
 #include "net/RequestTask.h"
 #include "platform/AndroidSDK.h"
@@ -373,6 +374,33 @@ TEST_F(NovelZipLoaderTest, ErrorStatusDeletesTheTempFileATransportFailureKeepsIt
     EXPECT_EQ(report["novelChapter"], "config");
     EXPECT_EQ(report["url"], server.Base() + "/status/500");
     EXPECT_EQ(std::string(report["error"]).rfind("状态码：", 0), 0u) << report.dump();
+}
+
+// An endless package body wrote on for ever; a gzip-encoded one was decoded
+// and then failed its md5 without a reason. Both now fail the install on the
+// usual path, say why, and leave no partial file to resume from.
+TEST_F(NovelZipLoaderTest, AnEndlessOrEncodedPackageFailsAndLeavesNoTempFile) {
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, std::to_string(4 << 20));
+    struct Case {
+        const char* route;
+        const char* why;
+    };
+    const Case cases[] = {{"endless", "larger than 4194304 bytes"}, {"gzip", "is encoded (gzip)"}};
+    int id = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        ++id;
+        auto config = Package(id, "config", 3);
+        config.url = server.Url(c.route, std::to_string(id) + "_config.zip");
+        auto out = Load(id, {}, 0, config);
+        EXPECT_EQ(out->failures, 1);
+        EXPECT_FALSE(fs::exists(Books() + "/novel_" + std::to_string(id) + "_chapter_config.zip.temp"));
+        EXPECT_EQ(Meta(id, "config"), "");
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, std::string("refused: ")),
+                  static_cast<size_t>(id - 90));
+        EXPECT_GE(log->Count(engine::LogLevel::Error, c.why), 1u);
+    }
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, "");
 }
 
 TEST_F(NovelZipLoaderTest, ACutDownloadResumesFromWhatItKept) {
