@@ -52,6 +52,10 @@ public:
     // (a file never written nor found is not made), or the first write
     // failure. The file stays open for more appends.
     void Finish(std::function<void(engine::Result<Digest>)> done);
+    // As Finish, but `then` runs on the pool, in order after everything before
+    // it, so a chain of steps on the file goes on without waiting for a frame.
+    // It touches only its own data.
+    void FinishThen(std::function<void(engine::Result<Digest>)> then);
     // Deletes the file once everything before it ran; then `done`.
     void Delete(std::function<void()> done);
 

@@ -1151,6 +1151,13 @@ std::string JoinEntry(const std::string& parent, const std::string& name) {
 
 // Extraction ------------------------------------------------------------------
 
+engine::Status ZipUtil::FastUnZip(const std::string& _filePathName, const std::string& _outputPath,
+                                  engine::ProgressSlot& progress, uint64_t maxExpanded) {
+    if (_filePathName.empty() || _outputPath.empty()) return engine::Failure("no archive or no target");
+    progress.Store(0);
+    return Guarded([&] { return ExtractWhole(_filePathName, _outputPath, progress, maxExpanded); });
+}
+
 void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
                              std::function<void(bool, const std::string&)> cb,
                              std::function<void(float)> progressCb) {

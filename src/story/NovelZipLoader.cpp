@@ -251,48 +251,78 @@ private:
             engine::LogError("package " + url_ + " refused: " + finished.error().value_or(""));
         const std::string error = finished.error().value_or("");
         auto self = shared_from_this();
-        // Once every byte is written: the file's md5 is known without reading it again.
-        file_->Finish([self, done, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
-            if (!self->writeError_.empty() || (done && !written.Ok())) {
-                engine::LogError("下载失败");
-                return self->Fail(self->writeError_.empty() ? written.Err().message : self->writeError_,
-                                  true);
-            }
-            if (!done) {
-                engine::LogError("下载失败");
-                if (!errorStatus) return self->Fail(error, true);
-                return self->file_->Delete([self, error] { self->Fail(error, true); });
-            }
-            const std::string& digest = written.Value().md5;
-            if (!SameMd5(digest, self->md5_)) {
-                const std::string why = "下载后文件MD5不一致: local:" + digest + ", target:" + self->md5_;
-                return self->file_->Delete([self, why] { self->Fail(why, true); });
-            }
-            engine::LogInfo("下载成功");
-            if (self->cb_.downloadSuccess) self->cb_.downloadSuccess(NowMillis() - self->startMillis_);
-            engine::LogInfo("加载local zip: " + self->temp_);
-            self->fetched_ = true;
-            self->Extract(self->temp_);
+        if (done) {
+            // The verified package goes straight on to its extraction and removal on the pool:
+            // only progress and the end come back to the main thread.
+            file_->FinishThen([self, md5 = md5_, archive = temp_, dir = localDir_,
+                               limit = ZipUtil::MaxExpandedBytes(),
+                               progress = cb_.progress](engine::Result<DownloadFile::Digest> written) {
+                if (written.Ok() && SameMd5(written.Value().md5, md5)) {
+                    engine::MainQueue::Post([self] { self->Downloaded(); });
+                    StartExtraction(self, archive, dir, limit, progress);
+                    return;
+                }
+                engine::MainQueue::Post([self, written] { self->Verified(written, true, false, ""); });
+            });
+            return;
+        }
+        file_->Finish([self, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+            self->Verified(written, false, errorStatus, error);
         });
+    }
+
+    // The end of a download that failed, or whose file failed its md5: why, and what becomes of the file.
+    void Verified(const engine::Result<DownloadFile::Digest>& written, bool done, bool errorStatus,
+                  const std::string& error) {
+        auto self = shared_from_this();
+        if (!writeError_.empty() || (done && !written.Ok())) {
+            engine::LogError("下载失败");
+            return Fail(writeError_.empty() ? written.Err().message : writeError_, true);
+        }
+        if (!done) {
+            engine::LogError("下载失败");
+            if (!errorStatus) return Fail(error, true);
+            return file_->Delete([self, error] { self->Fail(error, true); });
+        }
+        const std::string& digest = written.Value().md5;
+        const std::string why = "下载后文件MD5不一致: local:" + digest + ", target:" + md5_;
+        file_->Delete([self, why] { self->Fail(why, true); });
+    }
+
+    // The downloaded file's md5 matched (its extraction already runs on the pool).
+    void Downloaded() {
+        engine::LogInfo("下载成功");
+        if (cb_.downloadSuccess) cb_.downloadSuccess(NowMillis() - startMillis_);
+        engine::LogInfo("加载local zip: " + temp_);
+        fetched_ = true;
     }
 
     void Extract(const std::string& archive) {
         // An abort that came while a digest was computed stops the install here; the archive stays for later.
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
-        auto self = shared_from_this();
-        auto progress = cb_.progress;
-        ZipUtil::FastUnZipAsync(
-            archive, localDir_,
-            [self, archive](bool ok, const std::string&) {
-                if (!ok) return self->ExtractionFailed(archive);
-                self->Remove(archive, [self] {
-                    if (self->cb_.progress) self->cb_.progress(1);
-                    self->Succeed();
-                });
+        StartExtraction(shared_from_this(), archive, localDir_, ZipUtil::MaxExpandedBytes(), cb_.progress);
+    }
+
+    // Extraction, then the archive's removal, in one pool task (called on the main thread or the pool):
+    // nothing waits for a frame between them. Only the progress and the end reach the main thread.
+    static void StartExtraction(std::shared_ptr<PackageJob> self, std::string archive, std::string dir,
+                                uint64_t limit, std::function<void(float)> progress) {
+        engine::Worker::RunWithProgress<engine::Status>(
+            [archive, dir, limit](engine::ProgressSlot& slot) {
+                engine::Status result = ZipUtil::FastUnZip(archive, dir, slot, limit);
+                if (result) FileUtil::DeleteFile(archive);
+                return result;
             },
-            // The extraction's progress, handed over on the main thread.
-            [progress](float q) {
+            [progress = std::move(progress)](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
+            },
+            [self = std::move(self), archive](engine::Status result) {
+                if (!result) {
+                    engine::LogError("[ZipUtility.UnZip]: " + result.Err().message);
+                    return self->ExtractionFailed(archive);
+                }
+                if (self->cb_.progress) self->cb_.progress(1);
+                self->Succeed();
             });
     }
 

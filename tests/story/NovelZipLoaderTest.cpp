@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -690,7 +691,8 @@ TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
     for (auto num : {"config", "0", "1", "2"})
         EXPECT_EQ(server.HitsOf("/106_" + std::string(num) + ".zip").size(), 1u) << num;
 
-    // Aborted the moment its download is verified: no extraction, the failure callback.
+    // Aborted the moment its download is verified: the extraction already runs on the pool with the
+    // removal of the archive, and the install still ends with its failure callback.
     const std::string localDir = Books() + "/checked";
     auto pkg = Package(id, "whole");
     int successes = 0, failures = 0;
@@ -701,8 +703,9 @@ TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
     ASSERT_TRUE(Pump([&] { return successes + failures > 0; }));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
-    EXPECT_FALSE(fs::exists(localDir + "/chapter_whole/file0.json"));
-    EXPECT_TRUE(fs::exists(Books() + "/checked.zip.temp")) << "the verified package is kept for next time";
+    EXPECT_TRUE(fs::exists(localDir + "/chapter_whole/file0.json"))
+        << "a verified package is installed whole";
+    EXPECT_FALSE(fs::exists(Books() + "/checked.zip.temp"));
 }
 
 TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
@@ -838,6 +841,36 @@ TEST_F(TextStoryTest, FailuresEndCleanly) {
         EXPECT_EQ(!fs::exists(Dir() + "/marker"), c.dirRemoved) << c.name;
         fs::remove_all(Dir());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Download, md5, extraction and the archive's removal used to hop to the main
+// thread between each step, each hop waiting for the next frame. Once the
+// download's end has crossed, the rest runs on the pool with the main thread
+// idle; only the end comes back.
+TEST_F(NovelZipLoaderTest, AVerifiedPackageIsExtractedAndRemovedWithoutWaitingForTheMainThread) {
+    const int id = 120;
+    auto pkg = Package(id, "solo", 40);
+    const std::string localDir = Books() + "/solo";
+    bool verified = false;
+    int successes = 0;
+    NovelZipLoader::LoadZipInternal(
+        pkg.url, pkg.md5, Books() + "/solo.zip", localDir, nullptr, [&] { ++successes; }, nullptr, nullptr,
+        [&](double) { verified = true; }, nullptr);
+    ASSERT_TRUE(Pump([&] { return verified; }));
+    // The main thread does nothing from here until the files are in place and the archive gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!fs::exists(localDir + "/chapter_solo/file39.json") || fs::exists(Books() + "/solo.zip.temp")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(localDir + "/chapter_solo/file39.json"));
+    EXPECT_FALSE(fs::exists(Books() + "/solo.zip.temp"));
+    EXPECT_EQ(successes, 0) << "the end waits for the main thread";
+    ASSERT_TRUE(Pump([&] { return successes > 0; }));
+    EXPECT_EQ(successes, 1);
 }
 
 }  // namespace
