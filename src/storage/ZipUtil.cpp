@@ -603,9 +603,10 @@ engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExp
     if (compressed > archiveBytes)
         return engine::Failure("the entries declare " + std::to_string(compressed) +
                                " compressed bytes in an archive of " + std::to_string(archiveBytes));
-    if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, archiveBytes) > MAX_RATIO)
-        return engine::Failure("the archive refused (it expands from " + std::to_string(archiveBytes) +
-                               " to " + std::to_string(total) + " bytes)");
+    // With the declared sizes within the archive's real size, this bounds the expansion against both.
+    if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, compressed) > MAX_RATIO)
+        return engine::Failure("the archive refused (it expands from " + std::to_string(compressed) + " to " +
+                               std::to_string(total) + " bytes)");
     return engine::Success();
 }
 
