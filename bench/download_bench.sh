@@ -23,5 +23,5 @@ load = (f'load {c("load_median"):.1f} (min {c("load_min"):.1f}, max {c("load_max
 print(f'download 200 MiB, {int(c("rounds"))} pairs: time ratio app/(curl|tee|md5sum) median {c("ratio_median"):.2f} '
       f'(min {c("ratio_min"):.2f}, max {c("ratio_max"):.2f}), app median {c("app_ms_median"):.0f} ms, '
       f'peer median {c("curl_ms_median"):.0f} ms; {load}; peak memory app above idle median {c("app_peak_MiB_median"):.1f} MiB '
-      f'(min {c("app_peak_MiB_min"):.1f}, max {c("app_peak_MiB_max"):.1f}); {load}; {b.get("label", "")}')
+      f'(min {c("app_peak_MiB_min"):.1f}, max {c("app_peak_MiB_max"):.1f}); {b.get("label", "")}')
 PY

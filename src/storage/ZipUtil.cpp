@@ -45,6 +45,10 @@ constexpr uint64_t ENTRY_RATIO_FLOOR = 4 << 20;
 constexpr uint64_t ARCHIVE_RATIO_FLOOR = 32 << 20;
 constexpr uint64_t MAX_RATIO = 200;
 constexpr int64_t DEFAULT_MAX_EXPANDED = int64_t(1) << 30;
+// What an archive handle of the zip library holds per entry (measured: about
+// 15 MiB for 20,000 entries), and what the helpers' handles may take together.
+constexpr size_t HANDLE_BYTES_PER_ENTRY = 768;
+constexpr size_t HELPER_HANDLES_BUDGET = 16 << 20;
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
@@ -983,9 +987,12 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
         }
     }
     if (parallel) {
-        // Each helper is worth its own archive handle only for a few batches of files.
-        const size_t helpers =
-            std::min<size_t>(engine::Worker::POOL_SIZE - 1, job->files.size() / (4 * ParallelFiles::BATCH));
+        // Each helper is worth its own archive handle only for a few batches of files, and
+        // each handle holds the whole central directory: the handles stay within a memory budget.
+        const size_t affordable = HELPER_HANDLES_BUDGET /
+                                  std::max<size_t>(1, static_cast<size_t>(fileCnt) * HANDLE_BYTES_PER_ENTRY);
+        const size_t helpers = std::min({static_cast<size_t>(engine::Worker::POOL_SIZE - 1),
+                                         job->files.size() / (4 * ParallelFiles::BATCH), affordable});
         for (size_t i = 0; i < helpers; ++i)
             engine::Worker::Run<bool>(
                 [job] {
