@@ -278,6 +278,16 @@ struct HttpClientCallbacks {
 
     static void PostFragment(HttpRequest& request) {
         auto& t = *request.transfer_;
+        if (request.sink) {
+            // Straight to the caller's writer: the bytes never wait for a frame.
+            auto bytes = std::move(t.fragment);
+            t.fragment = {};
+            if (request.Cancelled()) return;
+            request.fragmentsInFlight_->fetch_add(1);
+            std::shared_ptr<void> hold = std::make_shared<InFlightRelease>(request.fragmentsInFlight_);
+            request.sink(std::move(bytes), request.headerStatus_.load(), std::move(hold));
+            return;
+        }
         auto fragment = std::make_shared<std::vector<uint8_t>>(std::move(t.fragment));
         t.fragment = {};
         int64_t expected = ContentLength(t.easy);
@@ -504,8 +514,15 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
     int64_t expected = ContentLength(easy);
 
     HttpRequest::Fragments remaining;
-    if (request->state == State::Finished && t.streamToCaller && !t.fragment.empty())
-        remaining.push_back(std::move(t.fragment));
+    if (request->state == State::Finished && t.streamToCaller && !t.fragment.empty()) {
+        if (request->sink) {
+            // Handed over before the end is posted, so the caller's writer has it before it hears of the end.
+            if (!request->Cancelled())
+                request->sink(std::move(t.fragment), request->headerStatus_.load(), nullptr);
+        } else {
+            remaining.push_back(std::move(t.fragment));
+        }
+    }
 
     if (request->reportProgress && request->state == State::Finished) {
         curl_off_t received = 0;

@@ -129,6 +129,12 @@ public:
     std::function<void(int64_t received, int64_t expected)> onProgress;
     // Fragments of a streamed answer and the expected length of this answer (-1 when unknown).
     std::function<void(Fragments&& fragments, int64_t expected)> onFragments;
+    // Instead of onFragments: each fragment of a successful streamed answer
+    // handed over on the network thread itself, with the answer's status and
+    // the fragment's hold (in flight until every copy of it is let go of).
+    // It must only pass the bytes on to the worker pool. Set before Submit,
+    // never changed after; it goes with the request.
+    std::function<void(std::vector<uint8_t>&& fragment, long status, std::shared_ptr<void> hold)> sink;
     // The end: the remaining fragments of a streamed answer come with it.
     std::function<void(Fragments&& remaining, int64_t expected)> onDone;
 

@@ -98,3 +98,13 @@ std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url,
                                std::move(progressCallback), std::move(streamCallback),
                                std::move(finishedCallback), resumeOffset, maxBytes);
 }
+
+std::shared_ptr<RequestTask> RequestMgr::DownloadTo(const std::string& url,
+                                                    RequestTask::ProgressCallback progressCallback,
+                                                    RequestTask::Sink sink,
+                                                    RequestTask::FinishedCallback finishedCallback,
+                                                    int64_t resumeOffset, int64_t maxBytes) {
+    return RequestTask::Create(url, ConnectTimeoutSeconds(), Headers{}, std::nullopt,
+                               std::move(progressCallback), nullptr, std::move(finishedCallback),
+                               resumeOffset, maxBytes, std::move(sink));
+}

@@ -43,6 +43,14 @@ public:
                                                  int64_t resumeOffset, const std::string& host,
                                                  int64_t maxBytes = 0);
 
+    // As Download, the fragments going to `sink` on the network thread instead
+    // of a stream callback on the main thread (a writer on the worker pool).
+    static std::shared_ptr<RequestTask> DownloadTo(const std::string& url,
+                                                   RequestTask::ProgressCallback progressCallback,
+                                                   RequestTask::Sink sink,
+                                                   RequestTask::FinishedCallback finishedCallback,
+                                                   int64_t resumeOffset, int64_t maxBytes = 0);
+
     // Connections kept open per server (the start-up sequence allows 64).
     static void SetMaxConnectionsPerServer(int count);
 

@@ -76,35 +76,38 @@ std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float c
                                                  ProgressCallback progressCallback,
                                                  StreamCallback streamCallback,
                                                  FinishedCallback finishedCallback, int64_t resumeOffset,
-                                                 int64_t maxDownloadBytes) {
+                                                 int64_t maxDownloadBytes, Sink sink) {
     std::shared_ptr<RequestTask> task(new RequestTask());
     task->_progressCallback = std::move(progressCallback);
     task->_streamCallback = std::move(streamCallback);
     task->_finishedCallback = std::move(finishedCallback);
     task->uri = url;
-    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds, maxDownloadBytes);
+    task->streamed_ = task->_streamCallback || sink;
+    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds, maxDownloadBytes,
+                std::move(sink));
     return task;
 }
 
 void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset,
-                        float connectTimeoutSeconds, int64_t maxDownloadBytes) {
+                        float connectTimeoutSeconds, int64_t maxDownloadBytes, Sink sink) {
     resumeOffset = offset;
     auto req = std::make_shared<HttpRequest>();
     req->url = uri;
     req->connectTimeoutSeconds = connectTimeoutSeconds;
     // Only requests that are not streamed have a limit on their whole duration.
-    req->requestTimeoutSeconds = _streamCallback ? 0 : RequestTimeoutSeconds();
+    req->requestTimeoutSeconds = streamed_ ? 0 : RequestTimeoutSeconds();
     // ... but one that stops sending ends, so the caller can offer a retry instead of waiting for ever.
-    req->stallTimeoutSeconds = _streamCallback ? StallTimeoutSeconds() : 0;
+    req->stallTimeoutSeconds = streamed_ ? StallTimeoutSeconds() : 0;
     req->headers = std::move(headers);
-    if (_streamCallback && resumeOffset > 0)
+    if (streamed_ && resumeOffset > 0)
         req->headers.emplace_back("Range", "bytes=" + std::to_string(resumeOffset) + "-");
     if (body) {
         req->hasBody = true;
         req->body = std::move(*body);
     }
     req->reportProgress = static_cast<bool>(_progressCallback);
-    req->streamed = static_cast<bool>(_streamCallback);
+    req->streamed = streamed_;
+    req->sink = std::move(sink);
     req->fragmentSize = FRAGMENT_SIZE;
     // A download goes to a file in fragments; every other answer is held in memory whole.
     if (!req->streamed) req->maxAnswerBytes = MaxAnswerBytes();
@@ -142,7 +145,7 @@ void RequestTask::OnDownloadProgress(int64_t received, int64_t expected) {
     if (ended || !_progressCallback) return;
     _downloaded = received;
     _downloadLength = expected;
-    if (_streamCallback && resumeOffset > 0) {
+    if (streamed_ && resumeOffset > 0) {
         // Progress covers the whole file, not just this answer.
         _downloaded += resumeOffset;
         _downloadLength += resumeOffset;

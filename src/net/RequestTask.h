@@ -35,6 +35,9 @@ public:
     // (without any resume offset; -1 when the server gave none).
     using StreamCallback = std::function<void(const Fragments& fragments, int64_t length)>;
     using FinishedCallback = std::function<void(RequestTask& task)>;
+    // A download's fragments on the network thread (HttpRequest::sink): the
+    // fragment, the answer's status, the fragment's hold (empty for the last).
+    using Sink = std::function<void(Bytes&& fragment, long status, std::shared_ptr<void> hold)>;
 
     // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT).
     static constexpr size_t FRAGMENT_SIZE = 1024 * 1024;
@@ -52,7 +55,7 @@ public:
                                                ProgressCallback progressCallback,
                                                StreamCallback streamCallback,
                                                FinishedCallback finishedCallback, int64_t resumeOffset,
-                                               int64_t maxDownloadBytes = 0);
+                                               int64_t maxDownloadBytes = 0, Sink sink = nullptr);
 
     ~RequestTask();
     RequestTask(const RequestTask&) = delete;
@@ -114,7 +117,7 @@ public:
 private:
     RequestTask() = default;
     void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds,
-               int64_t maxDownloadBytes);
+               int64_t maxDownloadBytes, Sink sink);
     void OnDownloadProgress(int64_t received, int64_t expected);
     void DeliverFragments(Fragments& fragments, int64_t length, std::shared_ptr<void> hold);
     void OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length);
@@ -131,6 +134,7 @@ private:
     StreamCallback _streamCallback;
     FinishedCallback _finishedCallback;
     int64_t resumeOffset = -1;
+    bool streamed_ = false;  // a stream callback or a sink
     double startTime = 0;
     bool ended = false;
     // While the stream callback runs: what it may take.

@@ -194,8 +194,6 @@ private:
     void Download(int64_t resume) {
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
         resume_ = resume;
-        received_ = 0;
-        firstBatch_ = true;
         engine::LogInfo("下载remote zip: " + url_);
         if (cb_.downloadStart) cb_.downloadStart();
         auto self = shared_from_this();
@@ -206,35 +204,42 @@ private:
             job->writeError_ = why;
             if (job->task_) job->task_->Abort();
         });
-        auto task = RequestMgr::Download(
+        // The bytes go from the network thread straight to the file's writer on the pool; the
+        // transfer waits while too many are on their way there. Only progress and the end come here.
+        struct Writer {
+            std::shared_ptr<DownloadFile> file;
+            std::string url;
+            int64_t resume = 0;
+            int64_t received = 0;
+            bool first = true;
+        };
+        auto writer = std::make_shared<Writer>(Writer{file_, url_, resume_});
+        auto task = RequestMgr::DownloadTo(
             url_,
             [self](float p, int64_t, int64_t) {
                 if (self->cb_.progress) self->cb_.progress(p * 0.5f);
             },
-            [self](const RequestTask::Fragments& fragments, int64_t) { self->OnFragments(fragments); },
+            [writer](RequestTask::Bytes&& fragment, long status, std::shared_ptr<void> hold) {
+                Writer& w = *writer;  // the network thread's alone
+                if (w.first) {
+                    w.first = false;
+                    // A server that ignores the range sends the whole file again: start the file over.
+                    if (w.resume > 0 && status == 200) {
+                        engine::LogWarning("range ignored by the server, downloading " + w.url +
+                                           " from the start");
+                        w.file->Restart();
+                        w.resume = 0;
+                    }
+                }
+                w.received += static_cast<int64_t>(fragment.size());
+                std::vector<RequestTask::Bytes> fragments;
+                fragments.push_back(std::move(fragment));
+                w.file->Append(std::move(fragments), w.resume + w.received, std::move(hold));
+            },
             [self](RequestTask& finished) { self->OnDownloadEnd(finished); }, resume_);
         task_ = task;
         state_->task = task;
         NovelZipLoader::requestTask = task;
-    }
-
-    // The bytes go to the file on the pool; the transfer waits while too many are on their way there.
-    void OnFragments(const RequestTask::Fragments& fragments) {
-        if (!writeError_.empty()) return;
-        if (firstBatch_) {
-            firstBatch_ = false;
-            // A server that ignores the range sends the whole file again: start the file over.
-            if (resume_ > 0 && task_ && task_->statusCode() == 200) {
-                engine::LogWarning("range ignored by the server, downloading " + url_ + " from the start");
-                file_->Restart();
-                resume_ = 0;
-            }
-        }
-        RequestTask::TakenFragments taken;
-        if (task_) taken = task_->TakeFragments();
-        if (taken.fragments.empty()) taken.fragments = fragments;
-        for (const auto& fragment : taken.fragments) received_ += static_cast<int64_t>(fragment.size());
-        file_->Append(std::move(taken.fragments), resume_ + received_, std::move(taken.hold));
     }
 
     void OnDownloadEnd(RequestTask& finished) {
@@ -371,8 +376,6 @@ private:
     std::shared_ptr<RequestTask> task_;
     double startMillis_ = 0;
     int64_t resume_ = 0;
-    int64_t received_ = 0;
-    bool firstBatch_ = true;
     bool fetched_ = false;  // the archive being extracted came down in this job
     std::string writeError_;
 };

@@ -847,6 +847,33 @@ TEST_F(TextStoryTest, FailuresEndCleanly) {
 
 namespace {
 
+// The fragments of a download used to cross the main thread on their way to
+// the file, each batch waiting for a frame. They go from the network thread
+// to the file's writer on the pool: the whole package reaches its file, and
+// is extracted, while the main thread does nothing.
+TEST_F(NovelZipLoaderTest, ADownloadReachesItsFileWithoutTheMainThread) {
+    std::string big(6 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string bytes = zipcraft::Build({{"media/big.bin", big}, {"chat.json", "{}"}});
+    server.Put("121_all.zip", bytes);
+    const std::string localDir = Books() + "/idle";
+    bool started = false;
+    int successes = 0;
+    NovelZipLoader::LoadZipInternal(
+        server.Url("pkg", "121_all.zip"), engine::Md5Hex(bytes), Books() + "/idle.zip", localDir, nullptr,
+        [&] { ++successes; }, nullptr, [&] { started = true; }, nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return started; }));
+    std::error_code ec;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline &&
+           fs::file_size(Books() + "/idle.zip.temp", ec) != bytes.size())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fs::file_size(Books() + "/idle.zip.temp", ec), bytes.size());
+    EXPECT_FALSE(fs::exists(localDir + "/media/big.bin")) << "nothing is extracted before the end is heard";
+    ASSERT_TRUE(Pump([&] { return successes > 0; }));
+    EXPECT_EQ(fs::file_size(localDir + "/media/big.bin"), big.size());
+}
+
 // Download, md5, extraction and the archive's removal used to hop to the main
 // thread between each step, each hop waiting for the next frame. Once the
 // download's end has crossed, the rest runs on the pool with the main thread
