@@ -1,6 +1,7 @@
 // Streams a 200 MiB file from the development service (its own process on
-// loopback) to disk through RequestMgr::Download, the fragments going to the
-// file (written and hashed on the pool) as the installer sends them, the md5
+// loopback) to disk through RequestMgr::DownloadTo, the fragments going from
+// the network thread to the file (written and hashed on the pool) as the
+// installer sends them, the md5
 // known at the end; the main loop paced at 60 frames per
 // second; and in the same run, pair by pair in alternating order, with a
 // peer that hashes too: `curl | tee file | md5sum`. The one-minute load
@@ -61,15 +62,16 @@ AppRun DownloadWithApp(const Fixture& f) {
     AppRun run;
     bench::PeakAboveIdle peak;
     const double start = bench::NowMs();
-    int64_t received = 0;
+    auto received = std::make_shared<int64_t>(0);  // the network thread's
     auto file = std::make_shared<DownloadFile>(f.target);
     std::shared_ptr<RequestTask> task;
-    task = RequestMgr::Download(
+    task = RequestMgr::DownloadTo(
         f.url, nullptr,
-        [&](const RequestTask::Fragments&, int64_t) {
-            auto taken = task->TakeFragments();
-            for (const auto& fragment : taken.fragments) received += static_cast<int64_t>(fragment.size());
-            file->Append(std::move(taken.fragments), received, std::move(taken.hold));
+        [file, received](RequestTask::Bytes&& fragment, long, std::shared_ptr<void> hold) {
+            *received += static_cast<int64_t>(fragment.size());
+            std::vector<RequestTask::Bytes> fragments;
+            fragments.push_back(std::move(fragment));
+            file->Append(std::move(fragments), *received, std::move(hold));
         },
         [&](RequestTask& finished) {
             run.ok = finished.isDone();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the download benchmark and prints, on one line, how RequestMgr::Download
+# Runs the download benchmark and prints, on one line, how RequestMgr::DownloadTo
 # (written and hashed on the pool) compares with `curl | tee | md5sum` on the
 # same 200 MiB file from the development service: the time ratio of
 # interleaved pairs, the app's peak memory above idle, and the one-minute load

@@ -238,6 +238,10 @@ void DownloadFile::FinishThen(std::function<void(engine::Result<Digest>)> then) 
     });
 }
 
+void DownloadFile::Close() {
+    serial_.Post([state = state_] { state->Close(); });
+}
+
 void DownloadFile::Delete(std::function<void()> done) {
     auto handler = std::make_shared<std::function<void()>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {

@@ -259,12 +259,12 @@ private:
         if (done) {
             // The verified package goes straight on to its extraction and removal on the pool:
             // only progress and the end come back to the main thread.
-            file_->FinishThen([self, md5 = md5_, archive = temp_, dir = localDir_,
+            file_->FinishThen([self, file = file_, md5 = md5_, archive = temp_, dir = localDir_,
                                limit = ZipUtil::MaxExpandedBytes(),
                                progress = cb_.progress](engine::Result<DownloadFile::Digest> written) {
                 if (written.Ok() && SameMd5(written.Value().md5, md5)) {
                     engine::MainQueue::Post([self] { self->Downloaded(); });
-                    StartExtraction(self, archive, dir, limit, progress);
+                    StartExtraction(self, archive, dir, limit, progress, file);
                     return;
                 }
                 engine::MainQueue::Post([self, written] { self->Verified(written, true, false, ""); });
@@ -305,17 +305,24 @@ private:
     void Extract(const std::string& archive) {
         // An abort that came while a digest was computed stops the install here; the archive stays for later.
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
-        StartExtraction(shared_from_this(), archive, localDir_, ZipUtil::MaxExpandedBytes(), cb_.progress);
+        StartExtraction(shared_from_this(), archive, localDir_, ZipUtil::MaxExpandedBytes(), cb_.progress,
+                        archive == temp_ ? file_ : nullptr);
     }
 
     // Extraction, then the archive's removal, in one pool task (called on the main thread or the pool):
     // nothing waits for a frame between them. Only the progress and the end reach the main thread.
+    // `file`: the download's own file when the archive is it, closed on the pool once deleted.
     static void StartExtraction(std::shared_ptr<PackageJob> self, std::string archive, std::string dir,
-                                uint64_t limit, std::function<void(float)> progress) {
+                                uint64_t limit, std::function<void(float)> progress,
+                                std::shared_ptr<DownloadFile> file) {
         engine::Worker::RunWithProgress<engine::Status>(
-            [archive, dir, limit](engine::ProgressSlot& slot) {
+            [archive, dir, limit, file](engine::ProgressSlot& slot) {
                 engine::Status result = ZipUtil::FastUnZip(archive, dir, slot, limit);
-                if (result) FileUtil::DeleteFile(archive);
+                if (result) {
+                    FileUtil::DeleteFile(archive);
+                    // Its blocks are freed when the download's descriptor closes: here, not in a frame.
+                    if (file) file->Close();
+                }
                 return result;
             },
             [progress = std::move(progress)](float q) {
