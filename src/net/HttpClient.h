@@ -2,7 +2,8 @@
 // The HTTP client under RequestTask: libcurl's multi interface driven by one
 // network thread. Every transfer runs on that thread; everything a caller
 // sees (progress, fragments, the end) is posted to the main thread through
-// engine::MainQueue, in the order it happened.
+// engine::MainQueue, in the order it happened, except the fragments of a
+// request with a sink, which it gets on the network thread before the end.
 //
 // Invariants:
 // - An HttpRequest is configured on the main thread, then handed to the
