@@ -1,9 +1,12 @@
 // Streams a 200 MiB file from the development service (its own process on
-// loopback) to disk through RequestMgr::Download, the fragments going to the
-// file (written and hashed on the pool) as the installer sends them, the md5
+// loopback) to disk through RequestMgr::DownloadTo, the fragments going from
+// the network thread to the file (written and hashed on the pool) as the
+// installer sends them, the md5
 // known at the end; the main loop paced at 60 frames per
-// second; and in the same run, pair by pair in alternating order, with
-// `curl -o`. bench/download_bench.sh prints time ratio and memory on one line.
+// second; and in the same run, pair by pair in alternating order, with a
+// peer that hashes too: `curl | tee file | md5sum`. The one-minute load
+// average is read at each pair and a pair above bench::LoadLimit() is counted
+// as flagged. bench/download_bench.sh prints time ratio, memory and load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,7 +24,7 @@
 namespace {
 
 constexpr int64_t FILE_SIZE = 200LL * 1024 * 1024;
-constexpr int ROUNDS = 5;
+constexpr int ROUNDS = 7;
 
 struct Fixture {
     std::string root, target, url;
@@ -59,15 +62,16 @@ AppRun DownloadWithApp(const Fixture& f) {
     AppRun run;
     bench::PeakAboveIdle peak;
     const double start = bench::NowMs();
-    int64_t received = 0;
+    auto received = std::make_shared<int64_t>(0);  // the network thread's
     auto file = std::make_shared<DownloadFile>(f.target);
     std::shared_ptr<RequestTask> task;
-    task = RequestMgr::Download(
+    task = RequestMgr::DownloadTo(
         f.url, nullptr,
-        [&](const RequestTask::Fragments&, int64_t) {
-            auto taken = task->TakeFragments();
-            for (const auto& fragment : taken.fragments) received += static_cast<int64_t>(fragment.size());
-            file->Append(std::move(taken.fragments), received, std::move(taken.hold));
+        [file, received](RequestTask::Bytes&& fragment, long, std::shared_ptr<void> hold) {
+            *received += static_cast<int64_t>(fragment.size());
+            std::vector<RequestTask::Bytes> fragments;
+            fragments.push_back(std::move(fragment));
+            file->Append(std::move(fragments), *received, std::move(hold));
         },
         [&](RequestTask& finished) {
             run.ok = finished.isDone();
@@ -88,18 +92,21 @@ AppRun DownloadWithApp(const Fixture& f) {
 
 void BM_Download(benchmark::State& state) {
     Fixture f;
-    std::vector<double> ratio, appMs, curlMs, appPeak, curlPeak;
+    std::vector<double> ratio, appMs, curlMs, appPeak, load;
+    int flagged = 0;
     for (auto _ : state) {
         for (int round = -1; round < ROUNDS; ++round) {  // round -1 warms up and is not counted
             AppRun app;
             bench::ChildRun curl;
+            const double loadNow = bench::LoadNow();
             for (int k = 0; k < 2; ++k) {
                 std::filesystem::remove(f.target);
                 sync();
                 if ((k + round) % 2 == 0)
                     app = DownloadWithApp(f);
                 else
-                    curl = bench::RunChild({"curl", "-s", "-f", "-o", f.target, f.url});
+                    curl = bench::RunPipeline("curl -s -f '" + f.url + "' | tee '" + f.target +
+                                              "' | md5sum >/dev/null");
             }
             if (!app.ok || !curl.ok) {
                 state.SkipWithError(!app.ok ? "the app's download failed" : "curl failed");
@@ -110,7 +117,8 @@ void BM_Download(benchmark::State& state) {
             appMs.push_back(app.ms);
             curlMs.push_back(curl.ms);
             appPeak.push_back(app.peakMiB);
-            curlPeak.push_back(curl.peakMiB);
+            load.push_back(loadNow);
+            if (loadNow > bench::LoadLimit()) ++flagged;
         }
     }
     std::filesystem::remove(f.target);
@@ -124,7 +132,9 @@ void BM_Download(benchmark::State& state) {
     put("app_ms", appMs);
     put("curl_ms", curlMs);
     put("app_peak_MiB", appPeak);
-    put("curl_peak_MiB", curlPeak);
+    put("load", load);
+    state.counters["load_limit"] = bench::LoadLimit();
+    state.counters["flagged_rounds"] = flagged;
     state.counters["rounds"] = ROUNDS;
     state.SetLabel(bench::LoadLine());
 }

@@ -1,15 +1,16 @@
 // Installs story packages from the development service (a process of its own
 // on loopback) with the app's installer, the main loop paced at 60 frames per
-// second as in the app, and in the same run, pair by pair, with the
-// command-line pipelines on the same package from the same service:
-//   curl -o, md5sum -c, bsdtar -xf      and      curl -o, md5sum -c, unzip -o
+// second as in the app, and in the same run, round by round, with two
+// command-line peers on the same package from the same service:
+//   checking:  curl | tee archive | md5sum (the sum compared), then bsdtar -xf archive
+//   streamed:  curl | bsdtar -xf -   (extracts while bytes arrive and checks nothing)
 // Each round runs the three sides in a rotating order after a sync, so disk
-// write-back and the machine's other load fall on all of them alike. Reported
-// per case: min/median/max of the per-round ratios app / pipeline, each
-// side's median time, the peak memory of each side (the app: above what the
-// process held before the install; a pipeline: its largest command), and the
-// longest main-thread frame of the app's installs.
-// bench/install_bench.sh prints one line per case.
+// write-back and the machine's other load fall on all of them alike; the
+// one-minute load average is read at each round and a round above
+// bench::LoadLimit() is counted as flagged. Reported per case: min/median/max
+// of the per-round ratios app / peer, each side's median time, the app's peak
+// memory above what the process held before the install, its longest
+// main-thread frame, and the load. bench/install_bench.sh prints them.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -44,10 +45,10 @@ struct Shape {
     int rounds;
 };
 
-// 50 MiB in 200 files; 50 MiB in 20,000 files; 500 MiB in 2,000 files.
-constexpr Shape FEW_FILES{"50MiB_200files", 160, 256 * 1024, 40, 260 * 1024, 4, 7};
-constexpr Shape MANY_FILES{"50MiB_20000files", 16000, 2600, 4000, 2600, 100, 7};
-constexpr Shape LARGE{"500MiB_2000files", 1800, 256 * 1024, 200, 256 * 1024, 20, 3};
+// Archives of about 41 MiB in 200 files, 44 MiB in 20,000 files and 457 MiB in 2,000 files.
+constexpr Shape FEW_FILES{"41MiB_200files", 160, 256 * 1024, 40, 260 * 1024, 4, 7};
+constexpr Shape MANY_FILES{"44MiB_20000files", 16000, 2600, 4000, 2600, 100, 7};
+constexpr Shape LARGE{"457MiB_2000files", 1800, 256 * 1024, 200, 256 * 1024, 20, 7};
 
 void WritePackage(const Shape& shape, const std::string& path) {
     std::mt19937_64 rng(7);
@@ -137,19 +138,17 @@ AppRun InstallWithApp(const std::string& url, const std::string& md5) {
     return run;
 }
 
-// curl -o, md5sum -c, then the extractor; the time of the three, the peak of the largest.
-bench::ChildRun Pipeline(const std::string& url, const std::string& zip, const std::string& sums,
-                         const std::vector<std::string>& extract) {
-    bench::ChildRun total;
-    total.ok = true;
-    for (const auto& args : {std::vector<std::string>{"curl", "-s", "-f", "-o", zip, url},
-                             std::vector<std::string>{"md5sum", "-c", "--quiet", sums}, extract}) {
-        auto step = bench::RunChild(args);
-        total.ok = total.ok && step.ok;
-        total.ms += step.ms;
-        total.peakMiB = std::max(total.peakMiB, step.peakMiB);
-    }
-    return total;
+// curl into tee and md5sum (the sum compared), then bsdtar on the archive.
+bench::ChildRun Checking(const std::string& url, const std::string& zip, const std::string& md5,
+                         const std::string& out) {
+    return bench::RunPipeline("sum=$(curl -s -f '" + url + "' | tee '" + zip +
+                              "' | md5sum) && [ \"${sum%% *}\" = " + md5 + " ] && bsdtar -xf '" + zip +
+                              "' -C '" + out + "'");
+}
+
+// curl straight into bsdtar, which extracts while the bytes arrive.
+bench::ChildRun Streamed(const std::string& url, const std::string& out) {
+    return bench::RunPipeline("curl -s -f '" + url + "' | bsdtar -xf - -C '" + out + "'");
 }
 
 void BM_Install(benchmark::State& state, Shape shape) {
@@ -160,10 +159,8 @@ void BM_Install(benchmark::State& state, Shape shape) {
     const std::string md5 = engine::Md5FileHex(served).value_or("");
     const std::string url = f.service->Origin() + "/files/" + name;
     const std::string books = f.root + "/data/books", zip = f.root + "/cli.zip", out = f.root + "/cli";
-    const std::string sums = f.root + "/cli.md5";
-    std::ofstream(sums) << md5 << "  " << zip << "\n";
-
-    std::vector<double> vsTar, vsUnzip, appMs, tarMs, unzipMs, appPeak, tarPeak, unzipPeak, frames;
+    std::vector<double> vsChecking, vsStreamed, appMs, checkingMs, streamedMs, appPeak, frames, load;
+    int flagged = 0;
     auto clean = [&] {
         fs::remove_all(books);
         fs::remove_all(out);
@@ -174,7 +171,8 @@ void BM_Install(benchmark::State& state, Shape shape) {
     for (auto _ : state) {
         for (int round = -1; round < shape.rounds; ++round) {  // round -1 warms the caches and is not counted
             AppRun app;
-            bench::ChildRun tar, unz;
+            bench::ChildRun checking, streamed;
+            const double loadNow = bench::LoadNow();
             for (int k = 0; k < 3; ++k) {
                 clean();
                 switch ((k + round + 3) % 3) {
@@ -182,27 +180,27 @@ void BM_Install(benchmark::State& state, Shape shape) {
                         app = InstallWithApp(url, md5);
                         break;
                     case 1:
-                        tar = Pipeline(url, zip, sums, {"bsdtar", "-xf", zip, "-C", out});
+                        checking = Checking(url, zip, md5, out);
                         break;
                     default:
-                        unz = Pipeline(url, zip, sums, {"unzip", "-o", "-q", zip, "-d", out});
+                        streamed = Streamed(url, out);
                         break;
                 }
             }
-            if (!app.ok || !tar.ok || !unz.ok) {
+            if (!app.ok || !checking.ok || !streamed.ok) {
                 state.SkipWithError(!app.ok ? "the app's install failed" : "a command-line pipeline failed");
                 return;
             }
             if (round < 0) continue;
-            vsTar.push_back(app.ms / tar.ms);
-            vsUnzip.push_back(app.ms / unz.ms);
+            vsChecking.push_back(app.ms / checking.ms);
+            vsStreamed.push_back(app.ms / streamed.ms);
             appMs.push_back(app.ms);
-            tarMs.push_back(tar.ms);
-            unzipMs.push_back(unz.ms);
+            checkingMs.push_back(checking.ms);
+            streamedMs.push_back(streamed.ms);
             appPeak.push_back(app.peakMiB);
-            tarPeak.push_back(tar.peakMiB);
-            unzipPeak.push_back(unz.peakMiB);
             frames.push_back(app.longestFrameMs);
+            load.push_back(loadNow);
+            if (loadNow > bench::LoadLimit()) ++flagged;
         }
     }
     clean();
@@ -212,15 +210,16 @@ void BM_Install(benchmark::State& state, Shape shape) {
         state.counters[key + "_median"] = s.median;
         state.counters[key + "_max"] = s.max;
     };
-    put("ratio_bsdtar", vsTar);
-    put("ratio_unzip", vsUnzip);
+    put("ratio_checking", vsChecking);
+    put("ratio_streamed", vsStreamed);
     put("app_ms", appMs);
-    put("bsdtar_ms", tarMs);
-    put("unzip_ms", unzipMs);
+    put("checking_ms", checkingMs);
+    put("streamed_ms", streamedMs);
     put("app_peak_MiB", appPeak);
-    put("bsdtar_peak_MiB", tarPeak);
-    put("unzip_peak_MiB", unzipPeak);
     put("frame_ms", frames);
+    put("load", load);
+    state.counters["load_limit"] = bench::LoadLimit();
+    state.counters["flagged_rounds"] = flagged;
     state.counters["rounds"] = shape.rounds;
     state.counters["archive_MiB"] = static_cast<double>(fs::file_size(served)) / (1 << 20);
     state.SetLabel(bench::LoadLine());

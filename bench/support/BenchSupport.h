@@ -203,6 +203,26 @@ private:
     double start_ = 0, longest_ = 0;
 };
 
+// A shell pipeline (bash, with pipefail: any failing command fails it) run
+// as one child. Its peak memory is that of the shell, not of the commands.
+inline ChildRun RunPipeline(const std::string& script) {
+    return RunChild({"bash", "-c", "set -o pipefail; " + script});
+}
+
+// The machine's one-minute load average now.
+inline double LoadNow() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return one;
+}
+
+// Above this load a round is flagged: $QM_BENCH_MAX_LOAD, else half the CPUs.
+inline double LoadLimit() {
+    if (const char* set = std::getenv("QM_BENCH_MAX_LOAD"); set && *set) return std::atof(set);
+    return std::thread::hardware_concurrency() / 2.0;
+}
+
 // One line describing the machine's load while a benchmark ran.
 inline std::string LoadLine() {
     std::ifstream in("/proc/loadavg");

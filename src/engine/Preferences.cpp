@@ -48,7 +48,12 @@ private:
 // it cannot be opened at all, which is not damage: a lock, a permission).
 std::string Damage(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return "";
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "";
+    // A folder (or anything else) under the store's name is never a store, and
+    // opening it would fail at every start without telling anyone.
+    if (std::filesystem::is_directory(status)) return "a folder stands where the file should be";
+    if (!std::filesystem::is_regular_file(status)) return "it is not a file";
     if (std::filesystem::file_size(path, ec) == 0 && !ec) return "the file is empty";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -15,6 +15,8 @@
 //   legal.url                 the base of the legal pages (terms, privacy, rights)
 //   app.version               the app version reported by the desktop build
 //   net.answer.max            bytes an answer held in memory may have (default 4 MiB)
+//   net.answer.depth.max      nesting of arrays and objects an answer may have (default 64)
+//   net.download.max          bytes a download may have when nothing announces its size (default 2 GiB)
 //   zip.expanded.max          bytes one archive may expand to (default 1 GiB)
 //   story.sample.folder       the packaged sample story under "resources://books/" (no story current)
 //   store.simulate            the desktop's simulated store answers purchases (default on)

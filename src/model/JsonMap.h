@@ -122,11 +122,27 @@ public:
         out.FromJson(v);
     }
 
+    // Parses text, refusing it as soon as it nests deeper than maxDepth arrays
+    // and objects (0: no bound), so a hostile answer never becomes a tree that
+    // a recursive copy or dump would overflow the stack on. Throws JsonMapError
+    // or the parser's own error.
+    static Json ParseBounded(const std::string& text, int maxDepth) {
+        if (maxDepth <= 0) return Json::parse(text);
+        Json::parser_callback_t bound = [maxDepth](int depth, Json::parse_event_t event, Json&) {
+            // `depth` is that of the container's parent: the top level opens at 0.
+            if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+                depth >= maxDepth)
+                throw JsonMapError("nested deeper than " + std::to_string(maxDepth) + " levels");
+            return true;
+        };
+        return Json::parse(text, bound);
+    }
+
     // Parses text and maps it onto a record; false (with why) when it cannot be read.
     template <typename T>
-    static bool Parse(const std::string& text, T& out, std::string& why) {
+    static bool Parse(const std::string& text, T& out, std::string& why, int maxDepth = 0) {
         try {
-            Json j = Json::parse(text);
+            Json j = ParseBounded(text, maxDepth);
             Value(j, out);
             return true;
         } catch (const std::exception& e) {

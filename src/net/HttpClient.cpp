@@ -80,8 +80,13 @@ struct HttpRequest::Transfer {
     // Status of the answer whose headers are coming in.
     long headerStatus = 0;
     std::string origin;         // of the request's URL, when its redirects are checked
-    bool tooLarge = false;      // the answer passed maxAnswerBytes
+    bool tooLarge = false;      // the answer passed maxAnswerBytes (maxStreamBytes when streamed)
     std::string refusedOrigin;  // a redirect pointed there
+    // A download asked for its bytes as they are; an answer encoded otherwise is refused.
+    bool identityOnly = false;
+    std::string refusedEncoding;
+    int64_t streamedBytes = 0;  // of the current answer, on the wire
+    int64_t streamBound = 0;    // what the current answer may bring (0: no limit)
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -152,6 +157,18 @@ struct HttpClientCallbacks {
                     message.remove_suffix(1);
                 request.statusMessage = std::string(message);
             }
+        } else if (t.identityOnly && IsSuccess(t.headerStatus) && line.size() > 17 &&
+                   Lower(std::string(line.substr(0, 17))) == "content-encoding:") {
+            // Decoding it would hand over other bytes than the ones the md5 and the
+            // range speak of, and unbounded ones: the answer ends here.
+            std::string coding = Lower(std::string(line.substr(17)));
+            coding.erase(0, coding.find_first_not_of(" \t"));
+            while (!coding.empty() && std::isspace(static_cast<unsigned char>(coding.back())))
+                coding.pop_back();
+            if (!coding.empty() && coding != "identity") {
+                t.refusedEncoding = coding;
+                return 0;
+            }
         } else if (request.sameOriginRedirectsOnly && t.headerStatus >= 300 && t.headerStatus < 400 &&
                    line.size() > 9 && Lower(std::string(line.substr(0, 9))) == "location:") {
             // Decided before the redirect is followed: a refused one ends the transfer here.
@@ -182,6 +199,9 @@ struct HttpClientCallbacks {
             // be appended to the caller's file.
             t.streamToCaller = request.streamed && IsSuccess(code);
             t.decided = true;
+            t.streamBound = request.maxStreamBytes;
+            if (t.streamBound > 0 && code == 206 && request.rangeOffset > 0)
+                t.streamBound = std::max<int64_t>(1, t.streamBound - request.rangeOffset);
             request.headerStatus_.store(code);
         }
         if (!t.streamToCaller) {
@@ -197,11 +217,17 @@ struct HttpClientCallbacks {
             request.answer.insert(request.answer.end(), data, data + keep);
             return length;
         }
+        if (t.streamBound > 0 && t.streamedBytes + static_cast<int64_t>(length) > t.streamBound) {
+            // An endless body (or one longer than announced) stops at the bound.
+            t.tooLarge = true;
+            return 0;
+        }
         if (request.fragmentsInFlight_->load() >= HttpClient::MAX_FRAGMENTS_IN_FLIGHT) {
             // The main thread or the caller's writer is behind: wait for it instead of piling up memory.
             t.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
+        t.streamedBytes += static_cast<int64_t>(length);
         size_t offset = 0;
         while (offset < length) {
             if (t.fragment.capacity() < request.fragmentSize) t.fragment.reserve(request.fragmentSize);
@@ -252,6 +278,16 @@ struct HttpClientCallbacks {
 
     static void PostFragment(HttpRequest& request) {
         auto& t = *request.transfer_;
+        if (request.sink) {
+            // Straight to the caller's writer: the bytes never wait for a frame.
+            auto bytes = std::move(t.fragment);
+            t.fragment = {};
+            if (request.Cancelled()) return;
+            request.fragmentsInFlight_->fetch_add(1);
+            std::shared_ptr<void> hold = std::make_shared<InFlightRelease>(request.fragmentsInFlight_);
+            request.sink(std::move(bytes), request.headerStatus_.load(), std::move(hold));
+            return;
+        }
         auto fragment = std::make_shared<std::vector<uint8_t>>(std::move(t.fragment));
         t.fragment = {};
         int64_t expected = ContentLength(t.easy);
@@ -350,8 +386,10 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     }
     // A download's expected length and resume offset count the bytes on the
     // wire, so ask for them unencoded (an encoded answer is still decoded).
-    if (request->streamed && !hasAcceptEncoding)
+    if (request->streamed && !hasAcceptEncoding) {
         t->headerList = curl_slist_append(t->headerList, "Accept-Encoding: identity");
+        t->identityOnly = true;
+    }
     // No waiting for "100 Continue" before a body.
     t->headerList = curl_slist_append(t->headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
@@ -372,6 +410,9 @@ void HttpClient::Submit(const std::shared_ptr<HttpRequest>& request) {
     const bool bounded = !request->streamed && request->maxAnswerBytes > 0;
     if (bounded)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxAnswerBytes));
+    // An announced length past the bound ends a download before its first byte.
+    if (request->streamed && request->maxStreamBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxStreamBytes));
     if (request->reportProgress || bounded) {
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClientCallbacks::Progress);
@@ -445,10 +486,17 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
         request->state = State::ConnectionTimedOut;
     } else if (t.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
         request->state = State::Error;
+        request->refused = true;
         request->errorMessage =
-            "the answer is larger than " + std::to_string(request->maxAnswerBytes) + " bytes";
+            "the answer is larger than " +
+            std::to_string(request->streamed ? request->maxStreamBytes : request->maxAnswerBytes) + " bytes";
         request->answer.clear();
         request->answer.shrink_to_fit();
+    } else if (!t.refusedEncoding.empty()) {
+        request->state = State::Error;
+        request->refused = true;
+        request->errorMessage = "the answer is encoded (" + t.refusedEncoding +
+                                ") although the download asked for its bytes as they are (identity)";
     } else if (!t.refusedOrigin.empty()) {
         request->state = State::Error;
         request->errorMessage = "redirect to another origin refused: " + t.refusedOrigin;
@@ -466,8 +514,15 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& request, int curlCod
     int64_t expected = ContentLength(easy);
 
     HttpRequest::Fragments remaining;
-    if (request->state == State::Finished && t.streamToCaller && !t.fragment.empty())
-        remaining.push_back(std::move(t.fragment));
+    if (request->state == State::Finished && t.streamToCaller && !t.fragment.empty()) {
+        if (request->sink) {
+            // Handed over before the end is posted, so the caller's writer has it before it hears of the end.
+            if (!request->Cancelled())
+                request->sink(std::move(t.fragment), request->headerStatus_.load(), nullptr);
+        } else {
+            remaining.push_back(std::move(t.fragment));
+        }
+    }
 
     if (request->reportProgress && request->state == State::Finished) {
         curl_off_t received = 0;

@@ -2,7 +2,8 @@
 // The HTTP client under RequestTask: libcurl's multi interface driven by one
 // network thread. Every transfer runs on that thread; everything a caller
 // sees (progress, fragments, the end) is posted to the main thread through
-// engine::MainQueue, in the order it happened.
+// engine::MainQueue, in the order it happened, except the fragments of a
+// request with a sink, which it gets on the network thread before the end.
 //
 // Invariants:
 // - An HttpRequest is configured on the main thread, then handed to the
@@ -114,6 +115,12 @@ public:
     // The most bytes of an answer that is not streamed, counted on the wire and
     // again after decoding (0: no limit); past it the request ends in Error.
     int64_t maxAnswerBytes = 0;
+    // The most bytes of a streamed answer on the wire (0: no limit): an announced
+    // length past it ends the request at once, a body that goes on past it
+    // ends it there; either way in Error, with `refused` set.
+    int64_t maxStreamBytes = 0;
+    // Where a ranged download resumes: a partial answer (206) may bring only the rest of the bound.
+    int64_t rangeOffset = 0;
     // A redirect to another origin (scheme, host and port) ends the request in
     // Error instead of carrying its headers and body there.
     bool sameOriginRedirectsOnly = false;
@@ -123,6 +130,12 @@ public:
     std::function<void(int64_t received, int64_t expected)> onProgress;
     // Fragments of a streamed answer and the expected length of this answer (-1 when unknown).
     std::function<void(Fragments&& fragments, int64_t expected)> onFragments;
+    // Instead of onFragments: each fragment of a successful streamed answer
+    // handed over on the network thread itself, with the answer's status and
+    // the fragment's hold (in flight until every copy of it is let go of).
+    // It must only pass the bytes on to the worker pool. Set before Submit,
+    // never changed after; it goes with the request.
+    std::function<void(std::vector<uint8_t>&& fragment, long status, std::shared_ptr<void> hold)> sink;
     // The end: the remaining fragments of a streamed answer come with it.
     std::function<void(Fragments&& remaining, int64_t expected)> onDone;
 
@@ -135,6 +148,9 @@ public:
     std::vector<uint8_t> answer;
     std::string errorMessage;
     bool hasAnswer = false;
+    // The answer itself was refused (too large, or encoded when a download
+    // asked for its bytes as they are): nothing of it is worth keeping.
+    bool refused = false;
 
     bool IsSuccessStatus() const { return (statusCode >= 200 && statusCode < 300) || statusCode == 304; }
     // The status of the answer whose body is arriving, from its headers (any

@@ -6,6 +6,7 @@
 
 #include "engine/Hash.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "model/GameData.h"
 #include "net/NetConfig.h"
 #include "net/RequestMgr.h"
@@ -76,6 +77,11 @@ std::string NetMgr::BuildQuery(const Params& parameters) {
     return QueryWith(JoinPairs(parameters, false));
 }
 
+int NetMgr::MaxAnswerDepth() {
+    const int64_t depth = engine::Settings::Inst().GetInt(MAX_DEPTH_SETTING, DEFAULT_MAX_DEPTH);
+    return depth > 0 && depth <= 100000 ? static_cast<int>(depth) : DEFAULT_MAX_DEPTH;
+}
+
 std::string NetMgr::UnreadableText(const std::string& why) {
     return "Unreadable service answer: " + why;
 }
@@ -130,7 +136,7 @@ void NetMgr::ReadUntyped(const std::string& text, const JsonSuccess& success, co
     nlohmann::json answer;
     int64_t errNo = 0;
     try {
-        answer = nlohmann::json::parse(text);
+        answer = JsonMap::ParseBounded(text, MaxAnswerDepth());
         if (!answer.is_object()) throw JsonMapError("the answer is not an object");
         auto errnoIt = answer.find("errno");
         if (errnoIt == answer.end()) throw JsonMapError("no \"errno\"");

@@ -96,7 +96,7 @@ public:
     static void ReadTyped(const std::string& text, const Success<T>& success, const Failure& failure) {
         ServiceRsp<T> rsp;
         std::string why;
-        if (!JsonMap::Parse(text, rsp, why)) {
+        if (!JsonMap::Parse(text, rsp, why, MaxAnswerDepth())) {
             if (failure) failure(UnreadableText(why));
             return;
         }
@@ -106,6 +106,11 @@ public:
         }
         if (success) success(rsp.data);
     }
+    // The deepest nesting of arrays and objects an answer may have: setting
+    // "net.answer.depth.max" (default 64; the service's own answers stay under 10).
+    static constexpr const char* MAX_DEPTH_SETTING = "net.answer.depth.max";
+    static constexpr int DEFAULT_MAX_DEPTH = 64;
+    static int MaxAnswerDepth();
     // The envelope read as loose JSON (share, like, forced update).
     static void ReadUntyped(const std::string& text, const JsonSuccess& success, const Failure& failure);
 

@@ -90,10 +90,21 @@ std::shared_ptr<RequestTask> RequestMgr::Download(const std::string& url,
                                                   RequestTask::ProgressCallback progressCallback,
                                                   RequestTask::StreamCallback streamCallback,
                                                   RequestTask::FinishedCallback finishedCallback,
-                                                  int64_t resumeOffset, const std::string& host) {
+                                                  int64_t resumeOffset, const std::string& host,
+                                                  int64_t maxBytes) {
     Headers fresh;
     if (!host.empty()) fresh.emplace_back("Host", host);
     return RequestTask::Create(url, ConnectTimeoutSeconds(), std::move(fresh), std::nullopt,
                                std::move(progressCallback), std::move(streamCallback),
-                               std::move(finishedCallback), resumeOffset);
+                               std::move(finishedCallback), resumeOffset, maxBytes);
+}
+
+std::shared_ptr<RequestTask> RequestMgr::DownloadTo(const std::string& url,
+                                                    RequestTask::ProgressCallback progressCallback,
+                                                    RequestTask::Sink sink,
+                                                    RequestTask::FinishedCallback finishedCallback,
+                                                    int64_t resumeOffset, int64_t maxBytes) {
+    return RequestTask::Create(url, ConnectTimeoutSeconds(), Headers{}, std::nullopt,
+                               std::move(progressCallback), nullptr, std::move(finishedCallback),
+                               resumeOffset, maxBytes, std::move(sink));
 }

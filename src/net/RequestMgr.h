@@ -29,6 +29,8 @@ public:
                                              const Headers* headers);
 
     // Streamed download in fragments, resumed from `resumeOffset` when above 0.
+    // The file may have `maxBytes` (its announced size) or, when that is 0,
+    // RequestTask::MaxDownloadBytes; past it the download fails.
     static std::shared_ptr<RequestTask> Download(const std::string& url,
                                                  RequestTask::ProgressCallback progressCallback,
                                                  RequestTask::StreamCallback streamCallback,
@@ -38,7 +40,16 @@ public:
                                                  RequestTask::ProgressCallback progressCallback,
                                                  RequestTask::StreamCallback streamCallback,
                                                  RequestTask::FinishedCallback finishedCallback,
-                                                 int64_t resumeOffset, const std::string& host);
+                                                 int64_t resumeOffset, const std::string& host,
+                                                 int64_t maxBytes = 0);
+
+    // As Download, the fragments going to `sink` on the network thread instead
+    // of a stream callback on the main thread (a writer on the worker pool).
+    static std::shared_ptr<RequestTask> DownloadTo(const std::string& url,
+                                                   RequestTask::ProgressCallback progressCallback,
+                                                   RequestTask::Sink sink,
+                                                   RequestTask::FinishedCallback finishedCallback,
+                                                   int64_t resumeOffset, int64_t maxBytes = 0);
 
     // Connections kept open per server (the start-up sequence allows 64).
     static void SetMaxConnectionsPerServer(int count);

@@ -58,6 +58,11 @@ int64_t RequestTask::MaxAnswerBytes() {
     return limit > 0 ? limit : DEFAULT_MAX_ANSWER_BYTES;
 }
 
+int64_t RequestTask::MaxDownloadBytes() {
+    int64_t limit = engine::Settings::Inst().GetInt(MAX_DOWNLOAD_SETTING, DEFAULT_MAX_DOWNLOAD_BYTES);
+    return limit > 0 ? limit : DEFAULT_MAX_DOWNLOAD_BYTES;
+}
+
 double RequestTask::RequestTimeoutSeconds() {
     return SecondsSetting("net.timeout.request", 60);
 }
@@ -70,38 +75,47 @@ std::shared_ptr<RequestTask> RequestTask::Create(const std::string& url, float c
                                                  Headers headers, std::optional<Bytes> body,
                                                  ProgressCallback progressCallback,
                                                  StreamCallback streamCallback,
-                                                 FinishedCallback finishedCallback, int64_t resumeOffset) {
+                                                 FinishedCallback finishedCallback, int64_t resumeOffset,
+                                                 int64_t maxDownloadBytes, Sink sink) {
     std::shared_ptr<RequestTask> task(new RequestTask());
     task->_progressCallback = std::move(progressCallback);
     task->_streamCallback = std::move(streamCallback);
     task->_finishedCallback = std::move(finishedCallback);
     task->uri = url;
-    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds);
+    task->streamed_ = task->_streamCallback || sink;
+    task->Start(std::move(headers), std::move(body), resumeOffset, connectTimeoutSeconds, maxDownloadBytes,
+                std::move(sink));
     return task;
 }
 
 void RequestTask::Start(Headers headers, std::optional<Bytes> body, int64_t offset,
-                        float connectTimeoutSeconds) {
+                        float connectTimeoutSeconds, int64_t maxDownloadBytes, Sink sink) {
     resumeOffset = offset;
     auto req = std::make_shared<HttpRequest>();
     req->url = uri;
     req->connectTimeoutSeconds = connectTimeoutSeconds;
     // Only requests that are not streamed have a limit on their whole duration.
-    req->requestTimeoutSeconds = _streamCallback ? 0 : RequestTimeoutSeconds();
+    req->requestTimeoutSeconds = streamed_ ? 0 : RequestTimeoutSeconds();
     // ... but one that stops sending ends, so the caller can offer a retry instead of waiting for ever.
-    req->stallTimeoutSeconds = _streamCallback ? StallTimeoutSeconds() : 0;
+    req->stallTimeoutSeconds = streamed_ ? StallTimeoutSeconds() : 0;
     req->headers = std::move(headers);
-    if (_streamCallback && resumeOffset > 0)
+    if (streamed_ && resumeOffset > 0)
         req->headers.emplace_back("Range", "bytes=" + std::to_string(resumeOffset) + "-");
     if (body) {
         req->hasBody = true;
         req->body = std::move(*body);
     }
     req->reportProgress = static_cast<bool>(_progressCallback);
-    req->streamed = static_cast<bool>(_streamCallback);
+    req->streamed = streamed_;
+    req->sink = std::move(sink);
     req->fragmentSize = FRAGMENT_SIZE;
     // A download goes to a file in fragments; every other answer is held in memory whole.
     if (!req->streamed) req->maxAnswerBytes = MaxAnswerBytes();
+    if (req->streamed) {
+        // The whole file's bound, the size its caller knows or else the setting.
+        req->maxStreamBytes = maxDownloadBytes > 0 ? maxDownloadBytes : MaxDownloadBytes();
+        req->rangeOffset = resumeOffset > 0 ? resumeOffset : 0;
+    }
     req->sameOriginRedirectsOnly = CarriesCredentials(req->headers, req->hasBody);
 
     // The request's callbacks hold the task until its end handling lets go of them.
@@ -131,7 +145,7 @@ void RequestTask::OnDownloadProgress(int64_t received, int64_t expected) {
     if (ended || !_progressCallback) return;
     _downloaded = received;
     _downloadLength = expected;
-    if (_streamCallback && resumeOffset > 0) {
+    if (streamed_ && resumeOffset > 0) {
         // Progress covers the whole file, not just this answer.
         _downloaded += resumeOffset;
         _downloadLength += resumeOffset;

@@ -35,6 +35,9 @@ public:
     // (without any resume offset; -1 when the server gave none).
     using StreamCallback = std::function<void(const Fragments& fragments, int64_t length)>;
     using FinishedCallback = std::function<void(RequestTask& task)>;
+    // A download's fragments on the network thread (HttpRequest::sink): the
+    // fragment, the answer's status, the fragment's hold (empty for the last).
+    using Sink = std::function<void(Bytes&& fragment, long status, std::shared_ptr<void> hold)>;
 
     // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT).
     static constexpr size_t FRAGMENT_SIZE = 1024 * 1024;
@@ -51,7 +54,8 @@ public:
                                                Headers headers, std::optional<Bytes> body,
                                                ProgressCallback progressCallback,
                                                StreamCallback streamCallback,
-                                               FinishedCallback finishedCallback, int64_t resumeOffset);
+                                               FinishedCallback finishedCallback, int64_t resumeOffset,
+                                               int64_t maxDownloadBytes = 0, Sink sink = nullptr);
 
     ~RequestTask();
     RequestTask(const RequestTask&) = delete;
@@ -97,13 +101,23 @@ public:
     static constexpr const char* MAX_ANSWER_SETTING = "net.answer.max";
     static constexpr int64_t DEFAULT_MAX_ANSWER_BYTES = 4 << 20;
     static int64_t MaxAnswerBytes();
+    // The most bytes of a downloaded file when its caller knows no size of it:
+    // setting "net.download.max" (default 2 GiB). Past it the download ends in
+    // error, and answerRefused() tells the caller its partial file is of no use.
+    static constexpr const char* MAX_DOWNLOAD_SETTING = "net.download.max";
+    static constexpr int64_t DEFAULT_MAX_DOWNLOAD_BYTES = int64_t(2) << 30;
+    static int64_t MaxDownloadBytes();
+    // Inside the finish callback: the answer was refused for what it was (past
+    // its bound, or encoded when the download asked for its bytes as they are).
+    bool answerRefused() const { return request && request->refused; }
     // A streamed download that receives no byte for this long ends with TIMEOUT_TEXT:
     // setting "net.timeout.stall" (seconds, default 60).
     static double StallTimeoutSeconds();
 
 private:
     RequestTask() = default;
-    void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds);
+    void Start(Headers headers, std::optional<Bytes> body, int64_t resumeOffset, float connectTimeoutSeconds,
+               int64_t maxDownloadBytes, Sink sink);
     void OnDownloadProgress(int64_t received, int64_t expected);
     void DeliverFragments(Fragments& fragments, int64_t length, std::shared_ptr<void> hold);
     void OnRequestFinished(HttpRequest::State state, Fragments remaining, int64_t length);
@@ -120,6 +134,7 @@ private:
     StreamCallback _streamCallback;
     FinishedCallback _finishedCallback;
     int64_t resumeOffset = -1;
+    bool streamed_ = false;  // a stream callback or a sink
     double startTime = 0;
     bool ended = false;
     // While the stream callback runs: what it may take.

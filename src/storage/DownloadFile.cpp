@@ -224,6 +224,24 @@ void DownloadFile::Finish(std::function<void(engine::Result<Digest>)> done) {
     });
 }
 
+void DownloadFile::FinishThen(std::function<void(engine::Result<Digest>)> then) {
+    serial_.Post([state = state_, then = std::move(then)]() mutable {
+        struct stat st;
+        if (state->failure.empty() && !state->opened && ::stat(state->path.c_str(), &st) != 0 &&
+            errno == ENOENT)
+            return then(engine::Result<Digest>(Digest{engine::Md5Stream().Hex(), 0}));
+        if (!state->failure.empty() || !state->Open())
+            return then(engine::Result<Digest>(engine::Error{-1, state->failure}));
+        state->AfterHashing([then = std::move(then), length = state->length](std::string md5) mutable {
+            then(engine::Result<Digest>(Digest{std::move(md5), length}));
+        });
+    });
+}
+
+void DownloadFile::Close() {
+    serial_.Post([state = state_] { state->Close(); });
+}
+
 void DownloadFile::Delete(std::function<void()> done) {
     auto handler = std::make_shared<std::function<void()>>(std::move(done));
     serial_.Post([state = state_, handler]() mutable {

@@ -52,6 +52,14 @@ public:
     // (a file never written nor found is not made), or the first write
     // failure. The file stays open for more appends.
     void Finish(std::function<void(engine::Result<Digest>)> done);
+    // As Finish, but `then` runs on the pool, in order after everything before
+    // it, so a chain of steps on the file goes on without waiting for a frame.
+    // It touches only its own data.
+    void FinishThen(std::function<void(engine::Result<Digest>)> then);
+    // Closes the file once everything before it ran (any thread): a large file
+    // already deleted by name is freed then, on the pool, not wherever the
+    // last owner lets go. A later operation opens it again.
+    void Close();
     // Deletes the file once everything before it ran; then `done`.
     void Delete(std::function<void()> done);
 

@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,10 @@ constexpr uint64_t ENTRY_RATIO_FLOOR = 4 << 20;
 constexpr uint64_t ARCHIVE_RATIO_FLOOR = 32 << 20;
 constexpr uint64_t MAX_RATIO = 200;
 constexpr int64_t DEFAULT_MAX_EXPANDED = int64_t(1) << 30;
+// What an archive handle of the zip library holds per entry (measured: about
+// 15 MiB for 20,000 entries), and what the helpers' handles may take together.
+constexpr size_t HANDLE_BYTES_PER_ENTRY = 768;
+constexpr size_t HELPER_HANDLES_BUDGET = 16 << 20;
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
@@ -84,8 +90,185 @@ engine::Result<Archive> OpenSource(zip_source_t* source, zip_error_t& error, con
     return Archive(za);
 }
 
+uint64_t SaturatedAdd(uint64_t a, uint64_t b);
+
+// Reads `length` bytes at `at` of an archive; false when they are not all there.
+using ReadAt = std::function<bool(uint64_t at, void* out, size_t length)>;
+
+uint32_t Get16(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+uint32_t Get32(const unsigned char* p) {
+    return Get16(p) | Get16(p + 2) << 16;
+}
+uint64_t Get64(const unsigned char* p) {
+    return static_cast<uint64_t>(Get32(p)) | static_cast<uint64_t>(Get32(p + 4)) << 32;
+}
+
+constexpr uint32_t LOCAL_SIGNATURE = 0x04034b50;
+constexpr uint32_t CENTRAL_SIGNATURE = 0x02014b50;
+constexpr uint32_t END_SIGNATURE = 0x06054b50;
+constexpr uint32_t END64_LOCATOR_SIGNATURE = 0x07064b50;
+constexpr uint32_t END64_SIGNATURE = 0x06064b50;
+constexpr size_t END_LENGTH = 22;
+constexpr size_t CENTRAL_LENGTH = 46;
+constexpr size_t LOCAL_LENGTH = 30;
+// A central directory of 20,000 entries takes about 2 MiB.
+constexpr uint64_t MAX_CENTRAL_DIRECTORY = 64 << 20;
+
+// Refuses an archive whose entries share bytes: central records pointing into
+// one another's data (or into the central directory) let a small archive
+// expand many times over while each entry looks harmless, and entries that
+// reach past the archive's end announce sizes it cannot hold. Read from the
+// archive's own records, before the zip library sees it; what the library
+// would refuse anyway (no end record) is left to it.
+engine::Status CheckLayout(const ReadAt& read, uint64_t size) {
+    if (size < END_LENGTH) return engine::Success();
+    const uint64_t tailLength = std::min<uint64_t>(size, END_LENGTH + 0xFFFF);
+    std::vector<unsigned char> tail(static_cast<size_t>(tailLength));
+    if (!read(size - tailLength, tail.data(), tail.size())) return engine::Failure("cannot read the archive");
+    // The end record: the last one whose comment reaches the archive's end, else the last one.
+    int64_t end = -1;
+    for (int64_t i = static_cast<int64_t>(tailLength - END_LENGTH); i >= 0; --i) {
+        const unsigned char* p = &tail[static_cast<size_t>(i)];
+        if (Get32(p) != END_SIGNATURE) continue;
+        if (end < 0) end = i;
+        if (static_cast<uint64_t>(i) + END_LENGTH + Get16(p + 20) == tailLength) {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0) return engine::Success();
+    const unsigned char* e = &tail[static_cast<size_t>(end)];
+    uint64_t cdSize = Get32(e + 12), cdOffset = Get32(e + 16);
+    const uint64_t endAt = size - tailLength + static_cast<uint64_t>(end);
+    unsigned char locator[20];
+    if (endAt >= sizeof locator && read(endAt - sizeof locator, locator, sizeof locator) &&
+        Get32(locator) == END64_LOCATOR_SIGNATURE) {
+        unsigned char end64[56];
+        const uint64_t at = Get64(locator + 8);
+        if (at <= size - sizeof end64 && read(at, end64, sizeof end64) && Get32(end64) == END64_SIGNATURE) {
+            cdSize = Get64(end64 + 40);
+            cdOffset = Get64(end64 + 48);
+        }
+    }
+    if (cdOffset > size || cdSize > size - cdOffset)
+        return engine::Failure("the central directory lies outside the archive");
+    if (cdSize > MAX_CENTRAL_DIRECTORY)
+        return engine::Failure("the central directory takes " + std::to_string(cdSize) + " bytes");
+    std::vector<unsigned char> cd(static_cast<size_t>(cdSize));
+    if (!cd.empty() && !read(cdOffset, cd.data(), cd.size()))
+        return engine::Failure("cannot read the central directory");
+
+    struct Range {
+        uint64_t begin, end;
+        size_t entry;  // in central directory order; SIZE_MAX: the central directory itself
+    };
+    std::vector<Range> ranges;
+    uint64_t declared = 0;
+    size_t at = 0;
+    for (size_t index = 0; at + CENTRAL_LENGTH <= cd.size() && Get32(&cd[at]) == CENTRAL_SIGNATURE; ++index) {
+        const unsigned char* c = &cd[at];
+        uint64_t compressed = Get32(c + 20), uncompressed = Get32(c + 24), offset = Get32(c + 42);
+        const size_t nameLength = Get16(c + 28), extraLength = Get16(c + 30), commentLength = Get16(c + 32);
+        if (at + CENTRAL_LENGTH + nameLength + extraLength + commentLength > cd.size())
+            return engine::Failure("the central directory is cut short");
+        // Sizes and offset too large for their fields stand in the zip64 extra field, in this order.
+        const unsigned char* extra = c + CENTRAL_LENGTH + nameLength;
+        for (size_t x = 0; x + 4 <= extraLength;) {
+            const uint32_t id = Get16(extra + x), length = Get16(extra + x + 2);
+            if (x + 4 + length > extraLength) break;
+            if (id == 0x0001) {
+                const unsigned char* v = extra + x + 4;
+                size_t left = length;
+                auto next = [&](uint64_t& field) {
+                    if (field != 0xFFFFFFFFu || left < 8) return;
+                    field = Get64(v);
+                    v += 8;
+                    left -= 8;
+                };
+                next(uncompressed);
+                next(compressed);
+                next(offset);
+            }
+            x += 4 + length;
+        }
+        unsigned char local[LOCAL_LENGTH];
+        if (offset > size - std::min<uint64_t>(size, LOCAL_LENGTH) || !read(offset, local, sizeof local) ||
+            Get32(local) != LOCAL_SIGNATURE)
+            return engine::Failure("entry " + std::to_string(index) +
+                                   " has no local header where its record points");
+        const uint64_t dataStart = offset + LOCAL_LENGTH + Get16(local + 26) + Get16(local + 28);
+        if (compressed > size || dataStart > size - compressed)
+            return engine::Failure("entry " + std::to_string(index) + " reaches past the archive's end");
+        declared = SaturatedAdd(declared, compressed);
+        ranges.push_back({offset, dataStart + compressed, index});
+        at += CENTRAL_LENGTH + nameLength + extraLength + commentLength;
+    }
+    if (declared > size)
+        return engine::Failure("the entries declare " + std::to_string(declared) +
+                               " compressed bytes in an archive of " + std::to_string(size));
+    if (cdSize > 0) ranges.push_back({cdOffset, cdOffset + cdSize, SIZE_MAX});
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    auto name = [](size_t entry) {
+        return entry == SIZE_MAX ? std::string("the central directory") : "entry " + std::to_string(entry);
+    };
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        const Range& before = ranges[i - 1];
+        if (ranges[i].begin < before.end)
+            return engine::Failure("overlapping entries: " + name(ranges[i].entry) +
+                                   " lies inside the bytes of " + name(before.entry));
+    }
+    return engine::Success();
+}
+
+ReadAt MemoryReader(const void* data, size_t size) {
+    return [data, size](uint64_t at, void* out, size_t length) {
+        if (at > size || length > size - at) return false;
+        std::memcpy(out, static_cast<const char*>(data) + at, length);
+        return true;
+    };
+}
+
+ReadAt DescriptorReader(int fd) {
+    return [fd](uint64_t at, void* out, size_t length) {
+        auto* p = static_cast<char*>(out);
+        while (length > 0) {
+            const ssize_t n = ::pread(fd, p, length, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            at += static_cast<uint64_t>(n);
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    };
+}
+
+engine::Status CheckLayoutOfFile(const std::string& path, uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return engine::Success();  // the library says why it cannot open it
+    struct stat st;
+    engine::Status result = engine::Success();
+    if (::fstat(fd, &st) == 0) {
+        size = static_cast<uint64_t>(st.st_size);
+        result = CheckLayout(DescriptorReader(fd), size);
+    }
+    ::close(fd);
+    return result;
+}
+
+// libzip reads 0 bytes from a buffer or a stream as an archive without
+// entries, but a file of 0 bytes as no archive at all; a package of 0 bytes is
+// a failed download, so every form refuses it as the file form does.
+engine::Error EmptyArchive() {
+    return engine::Error{ZIP_ER_NOZIP, "cannot open archive: Not a zip archive (0 bytes)"};
+}
+
 // The buffer must outlive the archive.
 engine::Result<Archive> OpenArchiveBuffer(const void* data, size_t size, const std::string& password) {
+    if (size == 0) return EmptyArchive();
+    if (auto layout = CheckLayout(MemoryReader(data, size), size); !layout) return layout.Err();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
@@ -173,6 +356,20 @@ engine::Result<Archive> OpenArchiveStream(std::istream& in, const std::string& p
         const std::streamoff end = in.tellg();
         in.seekg(base);
         if (end >= base && in) {
+            if (end == base) return EmptyArchive();
+            const uint64_t length = static_cast<uint64_t>(end - base);
+            auto layout = CheckLayout(
+                [&in, base, length](uint64_t at, void* out, size_t count) {
+                    if (at > length || count > length - at) return false;
+                    in.clear();
+                    in.seekg(base + static_cast<std::streamoff>(at));
+                    in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+                    return !in.bad() && in.gcount() == static_cast<std::streamsize>(count);
+                },
+                length);
+            in.clear();
+            in.seekg(base);
+            if (!layout) return layout.Err();
             auto* source = new StreamSource();
             source->in = &in;
             source->base = base;
@@ -212,6 +409,16 @@ engine::Result<Archive> OpenArchiveStream(std::istream& in, const std::string& p
         std::fclose(spool);
         zip_error_fini(&error);
         return engine::Error{-1, "cannot read the archive stream"};
+    }
+    if (total == 0) {
+        std::fclose(spool);
+        zip_error_fini(&error);
+        return EmptyArchive();
+    }
+    if (auto layout = CheckLayout(DescriptorReader(fileno(spool)), total); !layout) {
+        std::fclose(spool);
+        zip_error_fini(&error);
+        return layout.Err();
     }
     std::rewind(spool);
     zip_source_t* zs = zip_source_filep_create(spool, 0, -1, &error);  // closes the file when freed
@@ -380,7 +587,8 @@ engine::Status CheckSpace(const std::vector<Entry>& entries, const fs::path& tar
 // Refuses a zip bomb before anything is written: more expansion in total than
 // the bound allows, or an entry, or the archive as a whole, inflating far past
 // what real content does.
-engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExpanded) {
+engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExpanded,
+                              uint64_t archiveBytes) {
     uint64_t total = 0, compressed = 0;
     for (auto& entry : entries) {
         if (entry.isDirectory) continue;
@@ -395,6 +603,11 @@ engine::Status CheckExpansion(const std::vector<Entry>& entries, uint64_t maxExp
     if (total > maxExpanded)
         return engine::Failure("the archive expands to " + std::to_string(total) +
                                " bytes, over the limit of " + std::to_string(maxExpanded));
+    // What the entries declare is only their word: the archive's real size is what expands.
+    if (compressed > archiveBytes)
+        return engine::Failure("the entries declare " + std::to_string(compressed) +
+                               " compressed bytes in an archive of " + std::to_string(archiveBytes));
+    // With the declared sizes within the archive's real size, this bounds the expansion against both.
     if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, compressed) > MAX_RATIO)
         return engine::Failure("the archive refused (it expands from " + std::to_string(compressed) + " to " +
                                std::to_string(total) + " bytes)");
@@ -745,12 +958,15 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
     const auto started = std::chrono::steady_clock::now();
     auto archive = OpenArchiveFile(archivePath, "");
     if (!archive) return archive.Err();
+    uint64_t archiveBytes = 0;
+    if (auto layout = CheckLayoutOfFile(archivePath, archiveBytes); !layout) return layout.Err();
     zip_t* za = archive.Value().get();
     auto entries = ListEntries(za, false, outputPath);
     if (!entries) return entries.Err();
     const int fileCnt = static_cast<int>(entries.Value().size());
     if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
-    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded); !bounded) return bounded.Err();
+    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded, archiveBytes); !bounded)
+        return bounded.Err();
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
@@ -771,9 +987,12 @@ engine::Status ExtractWhole(const std::string& archivePath, const std::string& o
         }
     }
     if (parallel) {
-        // Each helper is worth its own archive handle only for a few batches of files.
-        const size_t helpers =
-            std::min<size_t>(engine::Worker::POOL_SIZE - 1, job->files.size() / (4 * ParallelFiles::BATCH));
+        // Each helper is worth its own archive handle only for a few batches of files, and
+        // each handle holds the whole central directory: the handles stay within a memory budget.
+        const size_t affordable = HELPER_HANDLES_BUDGET /
+                                  std::max<size_t>(1, static_cast<size_t>(fileCnt) * HANDLE_BYTES_PER_ENTRY);
+        const size_t helpers = std::min({static_cast<size_t>(engine::Worker::POOL_SIZE - 1),
+                                         job->files.size() / (4 * ParallelFiles::BATCH), affordable});
         for (size_t i = 0; i < helpers; ++i)
             engine::Worker::Run<bool>(
                 [job] {
@@ -805,7 +1024,8 @@ engine::Status ExtractEntries(engine::Result<Archive> archive, uint64_t archiveB
     auto entries = ListEntries(za, true, outputPath);
     if (!entries) return entries.Err();
     if (auto space = CheckSpace(entries.Value(), outputPath); !space) return space.Err();
-    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded); !bounded) return bounded.Err();
+    if (auto bounded = CheckExpansion(entries.Value(), maxExpanded, archiveBytes); !bounded)
+        return bounded.Err();
     Extractor extractor(za, outputPath);
     if (auto ready = extractor.Prepare(); !ready) return ready.Err();
 
@@ -938,6 +1158,13 @@ std::string JoinEntry(const std::string& parent, const std::string& name) {
 }  // namespace
 
 // Extraction ------------------------------------------------------------------
+
+engine::Status ZipUtil::FastUnZip(const std::string& _filePathName, const std::string& _outputPath,
+                                  engine::ProgressSlot& progress, uint64_t maxExpanded) {
+    if (_filePathName.empty() || _outputPath.empty()) return engine::Failure("no archive or no target");
+    progress.Store(0);
+    return Guarded([&] { return ExtractWhole(_filePathName, _outputPath, progress, maxExpanded); });
+}
 
 void ZipUtil::FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
                              std::function<void(bool, const std::string&)> cb,

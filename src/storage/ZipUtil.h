@@ -31,6 +31,9 @@
 #include "engine/Result.h"
 
 struct zip;
+namespace engine {
+class ProgressSlot;
+}
 
 class ZipUtil {
 public:
@@ -45,6 +48,12 @@ public:
     static void FastUnZipAsync(const std::string& _filePathName, const std::string& _outputPath,
                                std::function<void(bool, const std::string&)> cb,
                                std::function<void(float)> progressCb);
+
+    // FastUnZipAsync's extraction on the calling worker thread, its progress
+    // stored in `progress`; for a chain of steps that already runs on the pool.
+    // `maxExpanded` is MaxExpandedBytes, read on the main thread.
+    static engine::Status FastUnZip(const std::string& _filePathName, const std::string& _outputPath,
+                                    engine::ProgressSlot& progress, uint64_t maxExpanded);
 
     // The forms below drop the archive's top folder ("pkg/config/a.json" lands as "config/a.json").
     static void UnZipAsync(const std::string& _filePathName, const std::string& _outputPath,

@@ -194,8 +194,6 @@ private:
     void Download(int64_t resume) {
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
         resume_ = resume;
-        received_ = 0;
-        firstBatch_ = true;
         engine::LogInfo("下载remote zip: " + url_);
         if (cb_.downloadStart) cb_.downloadStart();
         auto self = shared_from_this();
@@ -206,35 +204,42 @@ private:
             job->writeError_ = why;
             if (job->task_) job->task_->Abort();
         });
-        auto task = RequestMgr::Download(
+        // The bytes go from the network thread straight to the file's writer on the pool; the
+        // transfer waits while too many are on their way there. Only progress and the end come here.
+        struct Writer {
+            std::shared_ptr<DownloadFile> file;
+            std::string url;
+            int64_t resume = 0;
+            int64_t received = 0;
+            bool first = true;
+        };
+        auto writer = std::make_shared<Writer>(Writer{file_, url_, resume_});
+        auto task = RequestMgr::DownloadTo(
             url_,
             [self](float p, int64_t, int64_t) {
                 if (self->cb_.progress) self->cb_.progress(p * 0.5f);
             },
-            [self](const RequestTask::Fragments& fragments, int64_t) { self->OnFragments(fragments); },
+            [writer](RequestTask::Bytes&& fragment, long status, std::shared_ptr<void> hold) {
+                Writer& w = *writer;  // the network thread's alone
+                if (w.first) {
+                    w.first = false;
+                    // A server that ignores the range sends the whole file again: start the file over.
+                    if (w.resume > 0 && status == 200) {
+                        engine::LogWarning("range ignored by the server, downloading " + w.url +
+                                           " from the start");
+                        w.file->Restart();
+                        w.resume = 0;
+                    }
+                }
+                w.received += static_cast<int64_t>(fragment.size());
+                std::vector<RequestTask::Bytes> fragments;
+                fragments.push_back(std::move(fragment));
+                w.file->Append(std::move(fragments), w.resume + w.received, std::move(hold));
+            },
             [self](RequestTask& finished) { self->OnDownloadEnd(finished); }, resume_);
         task_ = task;
         state_->task = task;
         NovelZipLoader::requestTask = task;
-    }
-
-    // The bytes go to the file on the pool; the transfer waits while too many are on their way there.
-    void OnFragments(const RequestTask::Fragments& fragments) {
-        if (!writeError_.empty()) return;
-        if (firstBatch_) {
-            firstBatch_ = false;
-            // A server that ignores the range sends the whole file again: start the file over.
-            if (resume_ > 0 && task_ && task_->statusCode() == 200) {
-                engine::LogWarning("range ignored by the server, downloading " + url_ + " from the start");
-                file_->Restart();
-                resume_ = 0;
-            }
-        }
-        RequestTask::TakenFragments taken;
-        if (task_) taken = task_->TakeFragments();
-        if (taken.fragments.empty()) taken.fragments = fragments;
-        for (const auto& fragment : taken.fragments) received_ += static_cast<int64_t>(fragment.size());
-        file_->Append(std::move(taken.fragments), resume_ + received_, std::move(taken.hold));
     }
 
     void OnDownloadEnd(RequestTask& finished) {
@@ -244,51 +249,92 @@ private:
         const bool done = finished.isDone();
         // An error status from the server makes the partial file of no use; a transport
         // failure, time-out or abort keeps it for the next resume.
-        const bool errorStatus = !done && finished.isFinished();
+        // So does an answer refused for what it was (past its bound, encoded): resuming it would go on with
+        // it.
+        const bool errorStatus = !done && (finished.isFinished() || finished.answerRefused());
+        if (finished.answerRefused())
+            engine::LogError("package " + url_ + " refused: " + finished.error().value_or(""));
         const std::string error = finished.error().value_or("");
         auto self = shared_from_this();
-        // Once every byte is written: the file's md5 is known without reading it again.
-        file_->Finish([self, done, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
-            if (!self->writeError_.empty() || (done && !written.Ok())) {
-                engine::LogError("下载失败");
-                return self->Fail(self->writeError_.empty() ? written.Err().message : self->writeError_,
-                                  true);
-            }
-            if (!done) {
-                engine::LogError("下载失败");
-                if (!errorStatus) return self->Fail(error, true);
-                return self->file_->Delete([self, error] { self->Fail(error, true); });
-            }
-            const std::string& digest = written.Value().md5;
-            if (!SameMd5(digest, self->md5_)) {
-                const std::string why = "下载后文件MD5不一致: local:" + digest + ", target:" + self->md5_;
-                return self->file_->Delete([self, why] { self->Fail(why, true); });
-            }
-            engine::LogInfo("下载成功");
-            if (self->cb_.downloadSuccess) self->cb_.downloadSuccess(NowMillis() - self->startMillis_);
-            engine::LogInfo("加载local zip: " + self->temp_);
-            self->fetched_ = true;
-            self->Extract(self->temp_);
+        if (done) {
+            // The verified package goes straight on to its extraction and removal on the pool:
+            // only progress and the end come back to the main thread.
+            file_->FinishThen([self, file = file_, md5 = md5_, archive = temp_, dir = localDir_,
+                               limit = ZipUtil::MaxExpandedBytes(),
+                               progress = cb_.progress](engine::Result<DownloadFile::Digest> written) {
+                if (written.Ok() && SameMd5(written.Value().md5, md5)) {
+                    engine::MainQueue::Post([self] { self->Downloaded(); });
+                    StartExtraction(self, archive, dir, limit, progress, file);
+                    return;
+                }
+                engine::MainQueue::Post([self, written] { self->Verified(written, true, false, ""); });
+            });
+            return;
+        }
+        file_->Finish([self, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+            self->Verified(written, false, errorStatus, error);
         });
+    }
+
+    // The end of a download that failed, or whose file failed its md5: why, and what becomes of the file.
+    void Verified(const engine::Result<DownloadFile::Digest>& written, bool done, bool errorStatus,
+                  const std::string& error) {
+        auto self = shared_from_this();
+        if (!writeError_.empty() || (done && !written.Ok())) {
+            engine::LogError("下载失败");
+            return Fail(writeError_.empty() ? written.Err().message : writeError_, true);
+        }
+        if (!done) {
+            engine::LogError("下载失败");
+            if (!errorStatus) return Fail(error, true);
+            return file_->Delete([self, error] { self->Fail(error, true); });
+        }
+        const std::string& digest = written.Value().md5;
+        const std::string why = "下载后文件MD5不一致: local:" + digest + ", target:" + md5_;
+        file_->Delete([self, why] { self->Fail(why, true); });
+    }
+
+    // The downloaded file's md5 matched (its extraction already runs on the pool).
+    void Downloaded() {
+        engine::LogInfo("下载成功");
+        if (cb_.downloadSuccess) cb_.downloadSuccess(NowMillis() - startMillis_);
+        engine::LogInfo("加载local zip: " + temp_);
+        fetched_ = true;
     }
 
     void Extract(const std::string& archive) {
         // An abort that came while a digest was computed stops the install here; the archive stays for later.
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
-        auto self = shared_from_this();
-        auto progress = cb_.progress;
-        ZipUtil::FastUnZipAsync(
-            archive, localDir_,
-            [self, archive](bool ok, const std::string&) {
-                if (!ok) return self->ExtractionFailed(archive);
-                self->Remove(archive, [self] {
-                    if (self->cb_.progress) self->cb_.progress(1);
-                    self->Succeed();
-                });
+        StartExtraction(shared_from_this(), archive, localDir_, ZipUtil::MaxExpandedBytes(), cb_.progress,
+                        archive == temp_ ? file_ : nullptr);
+    }
+
+    // Extraction, then the archive's removal, in one pool task (called on the main thread or the pool):
+    // nothing waits for a frame between them. Only the progress and the end reach the main thread.
+    // `file`: the download's own file when the archive is it, closed on the pool once deleted.
+    static void StartExtraction(std::shared_ptr<PackageJob> self, std::string archive, std::string dir,
+                                uint64_t limit, std::function<void(float)> progress,
+                                std::shared_ptr<DownloadFile> file) {
+        engine::Worker::RunWithProgress<engine::Status>(
+            [archive, dir, limit, file](engine::ProgressSlot& slot) {
+                engine::Status result = ZipUtil::FastUnZip(archive, dir, slot, limit);
+                if (result) {
+                    FileUtil::DeleteFile(archive);
+                    // Its blocks are freed when the download's descriptor closes: here, not in a frame.
+                    if (file) file->Close();
+                }
+                return result;
             },
-            // The extraction's progress, handed over on the main thread.
-            [progress](float q) {
+            [progress = std::move(progress)](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
+            },
+            [self = std::move(self), archive](engine::Status result) {
+                if (!result) {
+                    engine::LogError("[ZipUtility.UnZip]: " + result.Err().message);
+                    return self->ExtractionFailed(archive);
+                }
+                if (self->cb_.progress) self->cb_.progress(1);
+                self->Succeed();
             });
     }
 
@@ -337,8 +383,6 @@ private:
     std::shared_ptr<RequestTask> task_;
     double startMillis_ = 0;
     int64_t resume_ = 0;
-    int64_t received_ = 0;
-    bool firstBatch_ = true;
     bool fetched_ = false;  // the archive being extracted came down in this job
     std::string writeError_;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "app/Main.h"
@@ -177,11 +178,19 @@ TEST_F(StartSequenceTest, ARestartAskedForOnTheBusRunsTheSequenceAgainOnce) {
     EXPECT_EQ(forceUpdateQueries, 2);
 }
 
+struct DamagedStoreCase {
+    const char* name;
+    std::function<void(const std::string& path)> arrange;
+};
+
+class DamagedStoreAtStartTest : public StartSequenceTest,
+                                public ::testing::WithParamInterface<DamagedStoreCase> {};
+
 // A damaged store is set aside when it is opened (before the start scene, as
 // the executable does); start-up tells the user and goes on as a first start.
-TEST_F(StartSequenceTest, ADamagedStoreAtStartUpIsSetAsideAndTheUserIsTold) {
+TEST_P(DamagedStoreAtStartTest, ADamagedStoreAtStartUpIsSetAsideAndTheUserIsTold) {
     engine::Preferences::Inst().Close();
-    std::ofstream(env.DataDir() + "/preferences.db", std::ios::binary) << std::string(4096, 'x');
+    GetParam().arrange(env.DataDir() + "/preferences.db");
     ASSERT_TRUE(engine::Preferences::Inst().Open());
     const std::string aside = engine::Preferences::Inst().MovedAside();
     ASSERT_FALSE(aside.empty());
@@ -199,6 +208,19 @@ TEST_F(StartSequenceTest, ADamagedStoreAtStartUpIsSetAsideAndTheUserIsTold) {
             ++storeErrors;
     EXPECT_EQ(storeErrors, 1u) << "one line says what happened, none follow";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedStoreAtStartTest,
+    ::testing::Values(DamagedStoreCase{"NotADatabase",
+                                       [](const std::string& path) {
+                                           std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+                                       }},
+                      DamagedStoreCase{"AFolder",
+                                       [](const std::string& path) {
+                                           std::filesystem::remove(path);
+                                           std::filesystem::create_directories(path + "/old");
+                                       }}),
+    [](const ::testing::TestParamInfo<DamagedStoreCase>& info) { return info.param.name; });
 
 TEST_F(StartSequenceTest, GoingToTheBackgroundAndBackSendsTheLifecycleEvents) {
     std::vector<std::string> events;

@@ -93,9 +93,9 @@ TEST_F(PreferencesTest, JournalKeepsLatestValuePerKeyUntilThatValueIsUploaded) {
 }
 
 TEST_F(PreferencesTest, UnusableStoreLogsAndAppKeepsRunning) {
-    // A directory where the file should be cannot be opened as a database.
-    const std::string blocked = env.Dir().File("blocked");
-    ASSERT_EQ(::mkdir(blocked.c_str(), 0700), 0);
+    // A store under a plain file, as if it were a folder, cannot be opened at all.
+    std::ofstream(env.Dir().File("plain")) << "x";
+    const std::string blocked = env.Dir().File("plain") + "/preferences.db";
     EXPECT_FALSE(Prefs().Open(blocked));
     EXPECT_TRUE(env.Log().Contains(LogLevel::Error, "preferences: cannot open " + blocked));
     EXPECT_FALSE(Prefs().IsOpen());
@@ -122,6 +122,12 @@ TEST_F(PreferencesTest, ADamagedOrEmptyStoreIsMovedAsideAndAFreshOneStarts) {
         {"not a database", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); },
          true},
         {"empty file", [](const std::string& path) { std::ofstream{path}; }, true},
+        {"a folder with the store's name",
+         [](const std::string& path) {
+             std::filesystem::create_directories(path + "/inside");
+             std::ofstream(path + "/inside/note") << "x";
+         },
+         true},
         {"a page overwritten",
          [](const std::string& path) {
              ASSERT_TRUE(Prefs().Open(path));

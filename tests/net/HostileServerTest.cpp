@@ -258,6 +258,108 @@ TEST_F(HostileServerTest, AProofOrTokenNeverFollowsARedirectToAnotherOrigin) {
     EXPECT_EQ(proofsAtHome, std::vector<std::string>{"guest secret-of-guest-001"});
 }
 
+// What one download brought and how it ended.
+struct Download {
+    int64_t received = 0;
+    bool done = false;
+    bool ok = false;
+    bool refused = false;
+    std::string error;
+};
+
+void StartDownload(const std::string& url, Download& d, int64_t maxBytes = 0, int64_t resume = 0) {
+    RequestMgr::Download(
+        url, nullptr,
+        [&d](const RequestTask::Fragments& fragments, int64_t) {
+            for (const auto& f : fragments) d.received += static_cast<int64_t>(f.size());
+        },
+        [&d](RequestTask& task) {
+            d.done = true;
+            d.ok = task.isDone();
+            d.refused = task.answerRefused();
+            d.error = task.error().value_or("");
+        },
+        resume, "", maxBytes);
+}
+
+struct BoundCase {
+    const char* name;
+    std::string path;
+    int64_t maxBytes;  // the size the caller knows; 0: the setting's bound
+    int64_t resume;
+    bool ok;
+    std::string error;  // part of the failure's text
+};
+
+// An endless body without Content-Length wrote 1.4 GB in 10 s and went on.
+// A download is bounded by the size its caller knows, else by the setting
+// (2 MiB here): the transfer stops there and fails as refused.
+TEST_F(HostileServerTest, ADownloadStopsAtItsBoundWhateverTheServerSends) {
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, std::to_string(2 << 20));
+    auto endlessSent = std::make_shared<std::atomic<int64_t>>(0);
+    service.server.Get("/endless.zip", [=](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/zip", [=](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 << 10, 'z');
+            if (!sink.write(block.data(), block.size())) return false;
+            endlessSent->fetch_add(static_cast<int64_t>(block.size()));
+            return true;
+        });
+    });
+    service.server.Get("/announced.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(3 << 20, 'a'), "application/zip");
+    });
+    service.server.Get("/exact.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(1 << 20, 'e'), "application/zip");
+    });
+    service.Start();
+    const std::vector<BoundCase> cases = {
+        {"endless, the setting's bound", "/endless.zip", 0, 0, false, "larger than 2097152 bytes"},
+        {"endless, the announced size", "/endless.zip", 300000, 0, false, "larger than 300000 bytes"},
+        {"an announced length past the bound", "/announced.zip", 0, 0, false, "larger than 2097152 bytes"},
+        {"a file of its announced size", "/exact.zip", 1 << 20, 0, true, ""},
+        {"a file one byte over its announced size", "/exact.zip", (1 << 20) - 1, 0, false, "larger than"},
+        {"a resumed file: the rest of its bound", "/exact.zip", 1 << 20, 1000, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Download d;
+        StartDownload(service.Url(c.path), d, c.maxBytes, c.resume);
+        ASSERT_TRUE(PumpUntil([&] { return d.done; }, 60));
+        EXPECT_EQ(d.ok, c.ok) << d.error;
+        EXPECT_EQ(d.refused, !c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(d.error.rfind(RequestTask::ERROR_PREFIX, 0), 0u) << d.error;
+            EXPECT_NE(d.error.find(c.error), std::string::npos) << d.error;
+            EXPECT_LE(d.received, c.maxBytes > 0 ? c.maxBytes : 2 << 20);
+        }
+    }
+    EXPECT_LT(endlessSent->load(), int64_t(16) << 20) << "the endless bodies were cut off near the bound";
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, "");
+}
+
+// A package sent gzip-encoded although identity was asked was decoded (peaks
+// of 71 MB) and then failed its md5 with no reason given. It is refused at its
+// headers, saying why; a service answer may still come encoded.
+TEST_F(HostileServerTest, AnEncodedBodyForADownloadThatAskedForIdentityIsRefused) {
+    const std::string gzipped = GzipZeros(8 << 20);
+    service.server.Get("/p.zip", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("X-Asked", req.get_header_value("Accept-Encoding"));
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipped, "application/zip");
+    });
+    service.Start();
+    Download d;
+    StartDownload(service.Url("/p.zip"), d);
+    ASSERT_TRUE(PumpUntil([&] { return d.done; }, 60));
+    EXPECT_FALSE(d.ok);
+    EXPECT_TRUE(d.refused);
+    EXPECT_EQ(d.received, 0);
+    const std::string why =
+        "the answer is encoded (gzip) although the download asked for its bytes as they are";
+    EXPECT_NE(d.error.find(why), std::string::npos) << d.error;
+    EXPECT_TRUE(env.Log().Contains(engine::LogLevel::Error, why));
+}
+
 TEST_F(HostileServerTest, ADownloadStillFollowsARedirectToAnotherOrigin) {
     const std::string package(3000, 'p');
     elsewhere.server.Get("/cdn/p.zip", [&](const httplib::Request&, httplib::Response& res) {

@@ -392,3 +392,113 @@ TEST_F(NetMgrTest, TheStoredServerTagChoosesTheBaseAndPushUrls) {
 }
 
 }  // namespace
+
+// Every reader of the service's answers, typed and untyped, each reporting into an Outcome.
+struct ReaderCase {
+    const char* name;
+    std::function<void(Outcome&)> send;
+};
+
+template <typename T>
+NetMgr::Success<T> Counted(Outcome& out) {
+    return [&out](std::shared_ptr<T>) { ++out.successes; };
+}
+NetMgr::JsonSuccess CountedJson(Outcome& out) {
+    return [&out](const nlohmann::json&) { ++out.successes; };
+}
+
+const ReaderCase ALL_READERS[] = {
+    {"GetNovelList", [](Outcome& o) { NetMgr::GetNovelList("", 0, Counted<NovelLists>(o), o.Failure()); }},
+    {"GetTextNovelList",
+     [](Outcome& o) { NetMgr::GetTextNovelList(Counted<TextNovelLists>(o), o.Failure()); }},
+    {"GetBannerList", [](Outcome& o) { NetMgr::GetBannerList(1, Counted<BannerList>(o), o.Failure()); }},
+    {"GetLastReadNovelList",
+     [](Outcome& o) { NetMgr::GetLastReadNovelList("1,2", 0, Counted<NovelList>(o), o.Failure()); }},
+    {"GetCategoryList",
+     [](Outcome& o) { NetMgr::GetCategoryList(Counted<NovelCategoryList>(o), o.Failure()); }},
+    {"GetCategoryNovelList",
+     [](Outcome& o) {
+         NetMgr::GetCategoryNovelList(1, 1, "", 1, 21, 0, Counted<NovelList>(o), o.Failure());
+     }},
+    {"GetTextNovelChapterList",
+     [](Outcome& o) {
+         NetMgr::GetTextNovelChapterList(1, 1, 50, Counted<TextNovelChapterList>(o), o.Failure());
+     }},
+    {"GetTextNovelContent",
+     [](Outcome& o) {
+         NetMgr::GetTextNovelContent(
+             1, 2, "c", [&o](const std::string&) { ++o.successes; }, o.Failure());
+     }},
+    {"GetMissionDailyCheckinList",
+     [](Outcome& o) { NetMgr::GetMissionDailyCheckinList(Counted<CheckInData>(o), o.Failure()); }},
+    {"GetNovelDetail", [](Outcome& o) { NetMgr::GetNovelDetail(7, 0, Counted<Novel>(o), o.Failure()); }},
+    {"FetchAchievementList",
+     [](Outcome& o) { NetMgr::FetchAchievementList(Counted<AchievementList>(o), o.Failure()); }},
+    {"Login", [](Outcome& o) { NetMgr::Login(GameData::Inst(), Counted<LoginData>(o), o.Failure()); }},
+    {"UploadData",
+     [](Outcome& o) {
+         NetMgr::UploadData(GameData::Inst(), "payload", Counted<::UploadData>(o), o.Failure());
+     }},
+    {"ShareNovel", [](Outcome& o) { NetMgr::ShareNovel(3, CountedJson(o), o.Failure()); }},
+    {"ShareChatNovel", [](Outcome& o) { NetMgr::ShareChatNovel(3, CountedJson(o), o.Failure()); }},
+    {"LikeNovel", [](Outcome& o) { NetMgr::LikeNovel(3, true, CountedJson(o), o.Failure()); }},
+    {"LikeChatNovel", [](Outcome& o) { NetMgr::LikeChatNovel(3, false, CountedJson(o), o.Failure()); }},
+    {"FetchAppForceUpdate", [](Outcome& o) { NetMgr::FetchAppForceUpdate(CountedJson(o), o.Failure()); }},
+};
+
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+class NestedAnswerTest : public NetMgrTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+// 200,000 nested arrays are about 400 KB, far under the answer bound; copied
+// as a tree they overflow the stack. They are refused while parsing, whether
+// they sit in the data or in a member no record reads; a nesting at the bound
+// is still read.
+TEST_P(NestedAnswerTest, AnAnswerNestedPastTheBoundFailsBeforeItBecomesATree) {
+    const std::string deepText = "nested deeper than 64 levels";
+    const std::string inData = R"({"errno":0,"errmsg":"","data":)" + Nested(200000) + "}";
+    const std::string inUnknownMember =
+        R"({"errno":0,"errmsg":"","data":null,"extra":)" + Nested(200000) + "}";
+    for (const std::string& deep : {inData, inUnknownMember}) {
+        answer = deep;
+        Outcome out;
+        GetParam().send(out);
+        ASSERT_TRUE(PumpUntil([&] { return out.successes + out.failures > 0; }));
+        env.RunFrames(2);
+        EXPECT_EQ(out.successes, 0);
+        ASSERT_EQ(out.failures, 1);
+        EXPECT_EQ(out.message.rfind("Unreadable service answer: ", 0), 0u) << out.message;
+        EXPECT_NE(out.message.find(deepText), std::string::npos) << out.message;
+    }
+    // The envelope is one level: a member 63 deep stays within 64, one more is refused.
+    for (int depth : {63, 64}) {
+        answer = R"({"errno":0,"errmsg":"","data":null,"extra":)" + Nested(depth) + "}";
+        Outcome out;
+        GetParam().send(out);
+        ASSERT_TRUE(PumpUntil([&] { return out.successes + out.failures > 0; }));
+        EXPECT_EQ(out.successes, depth == 63 ? 1 : 0) << depth << ": " << out.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, NestedAnswerTest, ::testing::ValuesIn(ALL_READERS),
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+
+TEST_F(NetMgrTest, TheNestingBoundIsASetting) {
+    engine::Settings::Inst().Set("net.answer.depth.max", "4");
+    for (auto [depth, readable] : {std::pair{3, true}, std::pair{4, false}}) {
+        answer = R"({"errno":0,"data":)" + Nested(depth) + "}";
+        std::vector<std::string> seen;
+        NetMgr::ReadUntyped(
+            answer, [&](const nlohmann::json&) { seen.push_back("success"); },
+            [&](const std::string& why) { seen.push_back(why); });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0] == "success", readable) << seen[0];
+        Outcome out;
+        NetMgr::ReadTyped<Novel>(answer, Counted<Novel>(out), out.Failure());
+        EXPECT_EQ(out.message.find("nested deeper than 4 levels") != std::string::npos, !readable)
+            << out.message;
+    }
+    engine::Settings::Inst().Set("net.answer.depth.max", "");
+}

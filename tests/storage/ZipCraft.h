@@ -144,6 +144,119 @@ inline std::string Build(const std::vector<Entry>& entries) {
     return out;
 }
 
+// Raw deflate of `data`.
+inline std::string Deflate(const std::string& data) {
+    uLongf bound = compressBound(static_cast<uLong>(data.size())) + 64;
+    std::string out(bound, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// One central-directory record of an archive laid out by hand.
+struct Record {
+    std::string name;
+    uint32_t method = 0;  // 0 stored, 8 deflated
+    uint32_t crc = 0;
+    uint32_t compressed = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;  // of its local header
+};
+
+inline std::string LocalHeader(const Record& r) {
+    std::string out;
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    Put16(out, 0);
+    Put16(out, r.method);
+    Put16(out, 0);
+    Put16(out, 0x21);
+    Put32(out, r.crc);
+    Put32(out, r.compressed);
+    Put32(out, r.size);
+    Put16(out, static_cast<uint32_t>(r.name.size()));
+    Put16(out, 0);
+    return out + r.name;
+}
+
+// `body` (local headers and data, as the records say) followed by a central
+// directory of `records`, which may point anywhere: into one another's data too.
+inline std::string Assemble(const std::string& body, const std::vector<Record>& records) {
+    std::string out = body, central;
+    for (const auto& r : records) {
+        Put32(central, 0x02014b50);
+        Put16(central, 0x0314);
+        Put16(central, 20);
+        Put16(central, 0);
+        Put16(central, r.method);
+        Put16(central, 0);
+        Put16(central, 0x21);
+        Put32(central, r.crc);
+        Put32(central, r.compressed);
+        Put32(central, r.size);
+        Put16(central, static_cast<uint32_t>(r.name.size()));
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0100644u << 16);
+        Put32(central, r.offset);
+        central += r.name;
+    }
+    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(records.size()));
+    Put16(out, static_cast<uint32_t>(records.size()));
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, cdOffset);
+    Put16(out, 0);
+    return out;
+}
+
+// `count` records that all point at one deflated entry of `data`: each looks
+// like an ordinary file, together they expand count times over.
+inline std::string SharedEntryBomb(const std::string& data, int count) {
+    Record shared;
+    shared.name = "f/0.bin";
+    shared.method = 8;
+    shared.crc = Crc32(data);
+    const std::string deflated = Deflate(data);
+    shared.compressed = static_cast<uint32_t>(deflated.size());
+    shared.size = static_cast<uint32_t>(data.size());
+    const std::string body = LocalHeader(shared) + deflated;
+    std::vector<Record> records;
+    for (int i = 0; i < count; ++i) {
+        Record r = shared;
+        r.name = "f/" + std::to_string(i) + ".bin";
+        records.push_back(r);
+    }
+    return Assemble(body, records);
+}
+
+// A stored entry whose bytes hold a whole second entry, listed on its own too:
+// no size lies, yet two files come out of one range of the archive.
+inline std::string NestedEntry() {
+    Record inner{"inner.txt", 0, Crc32("inner"), 5, 5, 0};
+    Record outer{"outer.bin", 0, 0, 0, 0, 0};
+    const std::string innerBytes = LocalHeader(inner) + "inner";
+    const std::string outerData = std::string(16, 'p') + innerBytes + std::string(16, 'q');
+    outer.crc = Crc32(outerData);
+    outer.compressed = outer.size = static_cast<uint32_t>(outerData.size());
+    const std::string outerHeader = LocalHeader(outer);
+    inner.offset = static_cast<uint32_t>(outerHeader.size() + 16);
+    return Assemble(outerHeader + outerData, {outer, inner});
+}
+
 inline void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -755,3 +755,142 @@ TEST_F(ZipUtilTest, APasswordProtectedArchiveNeedsItsPassword) {
 }
 
 }  // namespace
+
+// A package of 0 bytes is a failed download, not an archive without entries:
+// the file form always failed on it, while every other form read it as empty
+// and reported success.
+TEST_F(ZipUtilTest, AnArchiveOfZeroBytesFailsInEveryForm) {
+    const std::string empty = dir + "zero.zip";
+    zipcraft::Write(empty, "");
+    ASSERT_EQ(fs::file_size(empty), 0u);
+    struct Form {
+        const char* name;
+        std::function<bool(const std::string& target)> extract;
+    };
+    auto pumped = [this](auto start) {
+        std::optional<bool> outcome;
+        start(outcome);
+        EXPECT_TRUE(Pump([&] { return outcome.has_value(); }));
+        return outcome.value_or(true);
+    };
+    const std::vector<Form> forms = {
+        {"FastUnZipAsync", [&](const std::string& target) { return Extract(empty, target)->ok; }},
+        {"UnZipAsync from a path",
+         [&](const std::string& target) {
+             return pumped([&](std::optional<bool>& outcome) {
+                 ZipUtil::UnZipAsync(empty, target, [&outcome](bool ok) { outcome = ok; });
+             });
+         }},
+        {"UnZipAsync from a stream",
+         [&](const std::string& target) {
+             return pumped([&](std::optional<bool>& outcome) {
+                 ZipUtil::UnZipAsync(std::make_shared<std::ifstream>(empty, std::ios::binary), target, {},
+                                     [&outcome](engine::Status s) { outcome = s.Ok(); });
+             });
+         }},
+        {"UnZipSync", [&](const std::string& target) { return ZipUtil::UnZipSync(empty, target); }},
+        {"UnZip from a stream",
+         [&](const std::string& target) {
+             std::ifstream in(empty, std::ios::binary);
+             return ZipUtil::UnZip(in, target).Ok();
+         }},
+        {"UnZip from a stream that cannot seek",
+         [&](const std::string& target) {
+             ForwardOnlyBuffer buffer("");
+             std::istream in(&buffer);
+             return ZipUtil::UnZip(in, target).Ok();
+         }},
+        {"UnZip from bytes",
+         [&](const std::string& target) {
+             return ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes{}), target);
+         }},
+    };
+    const std::string noEntries = Archive("none.zip", {});
+    int n = 0;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        EXPECT_FALSE(form.extract(out + std::to_string(++n)));
+        EXPECT_TRUE(FilesUnder(out + std::to_string(n)).empty());
+    }
+    // An archive without entries is still a good one.
+    EXPECT_TRUE(ZipUtil::UnZipSync(noEntries, out + "e"));
+    const std::string raw = Slurp(noEntries);
+    EXPECT_TRUE(
+        ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "z"));
+}
+
+// 4 MiB that deflate to about 1/190th, as ordinary pictures never do but a bomb's entries may.
+std::string SparseBytes() {
+    std::string data(4 << 20, '\0');
+    for (size_t i = 0; i < data.size(); i += 700)
+        data[i] = static_cast<char>(((i * 2654435761u) >> 24) & 0xFF);
+    return data;
+}
+
+struct OverlapCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    const char* why;  // the start of the refusal's text
+};
+
+class OverlappingZipTest : public ZipUtilTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+// 250 central records pointing at one 4 MiB entry wrote 1,000 MiB out of an
+// archive of some 30 KB: each entry alone looks harmless and the declared
+// compressed sizes were summed as if they were all there. Entries that share
+// bytes are refused in every form before anything is written.
+TEST_P(OverlappingZipTest, EntriesThatShareBytesOfTheArchiveAreRefusedBeforeWriting) {
+    const std::string raw = GetParam().bytes();
+    const std::string zip = dir + "overlap.zip";
+    zipcraft::Write(zip, raw);
+    std::vector<std::string> why;
+    auto run = Extract(zip, out);
+    EXPECT_FALSE(run->ok);
+    {
+        std::lock_guard lock(log->mutex);
+        for (const auto& [level, text] : log->lines)
+            if (text.find("[ZipUtility.UnZip]: ") != std::string::npos) why.push_back(text);
+    }
+    ASSERT_EQ(why.size(), 1u);
+    EXPECT_NE(why[0].find(GetParam().why), std::string::npos) << why[0];
+    EXPECT_TRUE(FilesUnder(out).empty());
+
+    EXPECT_FALSE(ZipUtil::UnZipSync(zip, out + "s"));
+    std::istringstream stream(raw);
+    auto streamed = ZipUtil::UnZip(stream, out + "t");
+    ASSERT_FALSE(streamed.Ok());
+    EXPECT_NE(streamed.Err().message.find(GetParam().why), std::string::npos) << streamed.Err().message;
+    EXPECT_FALSE(
+        ZipUtil::UnZip(std::optional<ZipUtil::Bytes>(ZipUtil::Bytes(raw.begin(), raw.end())), out + "b"));
+    for (const char* target : {"s", "t", "b"}) EXPECT_TRUE(FilesUnder(out + target).empty()) << target;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, OverlappingZipTest,
+    ::testing::Values(OverlapCase{"TwoHundredFiftyRecordsAtOneEntry",
+                                  [] {
+                                      const std::string data = SparseBytes();
+                                      const std::string raw = zipcraft::SharedEntryBomb(data, 250);
+                                      // Each entry passes on its own: its ratio stays under the bomb ratio.
+                                      const double ratio =
+                                          double(data.size()) / double(zipcraft::Deflate(data).size());
+                                      EXPECT_GT(ratio, 150);
+                                      EXPECT_LT(ratio, 200);
+                                      return raw;
+                                  },
+                                  "compressed bytes in an archive of"},
+                      OverlapCase{"AnEntryInsideAnother", [] { return zipcraft::NestedEntry(); },
+                                  "overlapping entries"},
+                      OverlapCase{"ARecordPointingIntoTheCentralDirectory",
+                                  [] {
+                                      // The second record's local header is the first record's central one,
+                                      // read as such.
+                                      zipcraft::Record a{"a.txt", 0, zipcraft::Crc32("aaaa"), 4, 4, 0};
+                                      const std::string body = zipcraft::LocalHeader(a) + "aaaa";
+                                      zipcraft::Record b = a;
+                                      b.name = "b.txt";
+                                      b.offset = static_cast<uint32_t>(body.size());
+                                      return zipcraft::Assemble(body, {a, b});
+                                  },
+                                  "no local header"}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "engine/Hash.h"
 #include "engine/Preferences.h"
+#include "engine/Settings.h"
 #include "net/NetConfig.h"
 #include "net/RequestTask.h"
 #include "platform/AndroidSDK.h"
@@ -375,6 +377,33 @@ TEST_F(NovelZipLoaderTest, ErrorStatusDeletesTheTempFileATransportFailureKeepsIt
     EXPECT_EQ(std::string(report["error"]).rfind("状态码：", 0), 0u) << report.dump();
 }
 
+// An endless package body wrote on for ever; a gzip-encoded one was decoded
+// and then failed its md5 without a reason. Both now fail the install on the
+// usual path, say why, and leave no partial file to resume from.
+TEST_F(NovelZipLoaderTest, AnEndlessOrEncodedPackageFailsAndLeavesNoTempFile) {
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, std::to_string(4 << 20));
+    struct Case {
+        const char* route;
+        const char* why;
+    };
+    const Case cases[] = {{"endless", "larger than 4194304 bytes"}, {"gzip", "is encoded (gzip)"}};
+    int id = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        ++id;
+        auto config = Package(id, "config", 3);
+        config.url = server.Url(c.route, std::to_string(id) + "_config.zip");
+        auto out = Load(id, {}, 0, config);
+        EXPECT_EQ(out->failures, 1);
+        EXPECT_FALSE(fs::exists(Books() + "/novel_" + std::to_string(id) + "_chapter_config.zip.temp"));
+        EXPECT_EQ(Meta(id, "config"), "");
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, std::string("refused: ")),
+                  static_cast<size_t>(id - 90));
+        EXPECT_GE(log->Count(engine::LogLevel::Error, c.why), 1u);
+    }
+    engine::Settings::Inst().Set(RequestTask::MAX_DOWNLOAD_SETTING, "");
+}
+
 TEST_F(NovelZipLoaderTest, ACutDownloadResumesFromWhatItKept) {
     // Large enough that a whole fragment reaches the file before the connection drops half-way.
     const int id = 45;
@@ -662,7 +691,8 @@ TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
     for (auto num : {"config", "0", "1", "2"})
         EXPECT_EQ(server.HitsOf("/106_" + std::string(num) + ".zip").size(), 1u) << num;
 
-    // Aborted the moment its download is verified: no extraction, the failure callback.
+    // Aborted the moment its download is verified: the extraction already runs on the pool with the
+    // removal of the archive, and the install still ends with its failure callback.
     const std::string localDir = Books() + "/checked";
     auto pkg = Package(id, "whole");
     int successes = 0, failures = 0;
@@ -673,8 +703,9 @@ TEST_F(NovelZipLoaderTest, AbortStopsOnlyTheInstallItsCallerOwns) {
     ASSERT_TRUE(Pump([&] { return successes + failures > 0; }));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
-    EXPECT_FALSE(fs::exists(localDir + "/chapter_whole/file0.json"));
-    EXPECT_TRUE(fs::exists(Books() + "/checked.zip.temp")) << "the verified package is kept for next time";
+    EXPECT_TRUE(fs::exists(localDir + "/chapter_whole/file0.json"))
+        << "a verified package is installed whole";
+    EXPECT_FALSE(fs::exists(Books() + "/checked.zip.temp"));
 }
 
 TEST_F(NovelZipLoaderTest, WholeStoryPackage) {
@@ -810,6 +841,63 @@ TEST_F(TextStoryTest, FailuresEndCleanly) {
         EXPECT_EQ(!fs::exists(Dir() + "/marker"), c.dirRemoved) << c.name;
         fs::remove_all(Dir());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fragments of a download used to cross the main thread on their way to
+// the file, each batch waiting for a frame. They go from the network thread
+// to the file's writer on the pool: the whole package reaches its file, and
+// is extracted, while the main thread does nothing.
+TEST_F(NovelZipLoaderTest, ADownloadReachesItsFileWithoutTheMainThread) {
+    std::string big(6 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string bytes = zipcraft::Build({{"media/big.bin", big}, {"chat.json", "{}"}});
+    server.Put("121_all.zip", bytes);
+    const std::string localDir = Books() + "/idle";
+    bool started = false;
+    int successes = 0;
+    NovelZipLoader::LoadZipInternal(
+        server.Url("pkg", "121_all.zip"), engine::Md5Hex(bytes), Books() + "/idle.zip", localDir, nullptr,
+        [&] { ++successes; }, nullptr, [&] { started = true; }, nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return started; }));
+    std::error_code ec;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline &&
+           fs::file_size(Books() + "/idle.zip.temp", ec) != bytes.size())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fs::file_size(Books() + "/idle.zip.temp", ec), bytes.size());
+    EXPECT_FALSE(fs::exists(localDir + "/media/big.bin")) << "nothing is extracted before the end is heard";
+    ASSERT_TRUE(Pump([&] { return successes > 0; }));
+    EXPECT_EQ(fs::file_size(localDir + "/media/big.bin"), big.size());
+}
+
+// Download, md5, extraction and the archive's removal used to hop to the main
+// thread between each step, each hop waiting for the next frame. Once the
+// download's end has crossed, the rest runs on the pool with the main thread
+// idle; only the end comes back.
+TEST_F(NovelZipLoaderTest, AVerifiedPackageIsExtractedAndRemovedWithoutWaitingForTheMainThread) {
+    const int id = 120;
+    auto pkg = Package(id, "solo", 40);
+    const std::string localDir = Books() + "/solo";
+    bool verified = false;
+    int successes = 0;
+    NovelZipLoader::LoadZipInternal(
+        pkg.url, pkg.md5, Books() + "/solo.zip", localDir, nullptr, [&] { ++successes; }, nullptr, nullptr,
+        [&](double) { verified = true; }, nullptr);
+    ASSERT_TRUE(Pump([&] { return verified; }));
+    // The main thread does nothing from here until the files are in place and the archive gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (!fs::exists(localDir + "/chapter_solo/file39.json") || fs::exists(Books() + "/solo.zip.temp")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fs::exists(localDir + "/chapter_solo/file39.json"));
+    EXPECT_FALSE(fs::exists(Books() + "/solo.zip.temp"));
+    EXPECT_EQ(successes, 0) << "the end waits for the main thread";
+    ASSERT_TRUE(Pump([&] { return successes > 0; }));
+    EXPECT_EQ(successes, 1);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // A loopback HTTP server for installer tests: story packages with range
 // support, a route that ignores ranges, one that cuts the connection half-way,
-// one that holds the transfer until released, error statuses, and the
-// text-story endpoints.
+// one that holds the transfer until released, one that never ends, one that
+// encodes the package, error statuses, and the text-story endpoints.
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +78,21 @@ public:
                                                             [this] { return release_; });
                                          return false;
                                      });
+        });
+        // A body that never ends, without a length.
+        http_.server.Get(R"(/endless/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            res.set_chunked_content_provider("application/zip", [](size_t, httplib::DataSink& sink) {
+                static const std::string block(256 << 10, 'e');
+                return sink.write(block.data(), block.size());
+            });
+        });
+        // The package gzip-encoded, whatever the client asked for.
+        http_.server.Get(R"(/gzip/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            auto body = Found(req, res);
+            if (!body) return;
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(Gzip(*body), "application/zip");
         });
         http_.server.Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
@@ -173,6 +189,19 @@ public:
     }
 
 private:
+    static std::string Gzip(const std::string& data) {
+        std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    }
     void Record(const httplib::Request& req) {
         std::lock_guard lock(mutex_);
         hits_.push_back({req.path, req.get_header_value("Range")});
