@@ -18,13 +18,8 @@
 namespace journeys {
 namespace {
 
-// Under the sanitizers the app runs several times slower; the default keeps
-// the run within the suite's bounds there, the variable scales it by hand.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long DEFAULT_EVENTS = 2000;
-#else
+// The same count under the sanitizers (about 75 s there); the variable scales it by hand.
 constexpr long DEFAULT_EVENTS = 10000;
-#endif
 constexpr int CHECK_EVERY = 50;
 constexpr int STUCK_TAPS = 40;
 constexpr size_t MAX_VIEWS = 12;

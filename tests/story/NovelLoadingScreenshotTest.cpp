@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Art.h"
+#include "Canvas.h"
 #include "StoryTestSupport.h"
 #include "engine/Hash.h"
 #include "gui/FontManager.h"
@@ -105,6 +106,7 @@ TEST_F(NovelLoadingScreenshotTest, TheSampleBackdropsTitleStandsAboveTheEmblemCl
     server.Put("config.zip", config);
     server.Put("chapter0.zip", chapter);
     server.Put("bg.jpg", samplegen::Art::Backdrop("The Lantern Keeper", samplegen::Emblem::Lighthouse, 101));
+    samplegen::ReleaseFonts();  // the generator's fonts live until released
     novel->dataUrl = server.Url("pkg", "config.zip");
     novel->dataMd5 = engine::Md5Hex(config);
     novel->bgUrl = server.Url("pkg", "bg.jpg");
