@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Deflate.h"
+
 namespace zipcraft {
 
 struct Entry {
@@ -145,20 +147,7 @@ inline std::string Build(const std::vector<Entry>& entries) {
 }
 
 // Raw deflate of `data`.
-inline std::string Deflate(const std::string& data) {
-    uLongf bound = compressBound(static_cast<uLong>(data.size())) + 64;
-    std::string out(bound, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+inline std::string Deflate(const std::string& data) { return testzlib::Deflate(data, 9, -15, 9); }
 
 // One central-directory record of an archive laid out by hand.
 struct Record {
