@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Deflate.h"
@@ -82,6 +83,21 @@ inline void Put64(std::string& out, uint64_t v) {
     Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
+// `out` followed by the central directory `central` of `count` records and its end record.
+inline std::string WithCentral(std::string out, const std::string& central, size_t count) {
+    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(count));
+    Put16(out, static_cast<uint32_t>(count));
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, cdOffset);
+    Put16(out, 0);
+    return out;
+}
+
 // Stored (uncompressed) entries, and deflated zeros.
 inline std::string Build(const std::vector<Entry>& entries) {
     std::string out, central;
@@ -133,17 +149,7 @@ inline std::string Build(const std::vector<Entry>& entries) {
         Put32(central, offset);
         central += e.name + extra;
     }
-    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, cdOffset);
-    Put16(out, 0);
-    return out;
+    return WithCentral(std::move(out), central, entries.size());
 }
 
 // Raw deflate of `data`.
@@ -199,17 +205,7 @@ inline std::string Assemble(const std::string& body, const std::vector<Record>& 
         Put32(central, r.offset);
         central += r.name;
     }
-    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(records.size()));
-    Put16(out, static_cast<uint32_t>(records.size()));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, cdOffset);
-    Put16(out, 0);
-    return out;
+    return WithCentral(std::move(out), central, records.size());
 }
 
 // `count` records that all point at one deflated entry of `data`: each looks
