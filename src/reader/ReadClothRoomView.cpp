@@ -223,11 +223,17 @@ void ReadClothRoomRoleSelectCom::OnScrollEnd() {
     OnPageChange(lookpanel::PageInView(*roleList), false);
 }
 
-void ReadClothRoomRoleSelectCom::OnClickDownBtn() { lookpanel::SlideAway(PanelParts()); }
+void ReadClothRoomRoleSelectCom::OnClickDownBtn() {
+    lookpanel::SlideAway(PanelParts());
+}
 
-void ReadClothRoomRoleSelectCom::OnClickUpBtn() { lookpanel::SlideBack(PanelParts(), contentNodeY); }
+void ReadClothRoomRoleSelectCom::OnClickUpBtn() {
+    lookpanel::SlideBack(PanelParts(), contentNodeY);
+}
 
-lookpanel::Parts ReadClothRoomRoleSelectCom::PanelParts() const { return {downBtn, upBtn, contentNode, leftBtn, rightBtn}; }
+lookpanel::Parts ReadClothRoomRoleSelectCom::PanelParts() const {
+    return {downBtn, upBtn, contentNode, leftBtn, rightBtn};
+}
 
 std::string ReadClothRoomRoleSelectCom::GetRoleResName(const std::string& resKey,
                                                        const std::string& defValue) const {

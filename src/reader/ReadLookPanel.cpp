@@ -27,9 +27,13 @@ void Slide(const Parts& parts, float arrowAlpha, float y, gui::EaseType ease, bo
 
 }  // namespace
 
-void SlideAway(const Parts& parts) { Slide(parts, 0, 3000, gui::EaseType::SineOut, true); }
+void SlideAway(const Parts& parts) {
+    Slide(parts, 0, 3000, gui::EaseType::SineOut, true);
+}
 
-void SlideBack(const Parts& parts, float shownY) { Slide(parts, 1, shownY, gui::EaseType::SineIn, false); }
+void SlideBack(const Parts& parts, float shownY) {
+    Slide(parts, 1, shownY, gui::EaseType::SineIn, false);
+}
 
 int PageInView(const gui::GList& list) {
     const int count = list.NumItems();

@@ -306,11 +306,17 @@ void ReadRoleSelectDialog::OnScrollEnd() {
     OnPageChange(lookpanel::PageInView(*roleList), false);
 }
 
-void ReadRoleSelectDialog::OnClickDownBtn() { lookpanel::SlideAway(PanelParts()); }
+void ReadRoleSelectDialog::OnClickDownBtn() {
+    lookpanel::SlideAway(PanelParts());
+}
 
-void ReadRoleSelectDialog::OnClickUpBtn() { lookpanel::SlideBack(PanelParts(), contentNodeY); }
+void ReadRoleSelectDialog::OnClickUpBtn() {
+    lookpanel::SlideBack(PanelParts(), contentNodeY);
+}
 
-lookpanel::Parts ReadRoleSelectDialog::PanelParts() const { return {downBtn, upBtn, contentNode, leftBtn, rightBtn}; }
+lookpanel::Parts ReadRoleSelectDialog::PanelParts() const {
+    return {downBtn, upBtn, contentNode, leftBtn, rightBtn};
+}
 
 void ReadRoleSelectDialog::OnVipDataChange() {
     if (chat && scrOps && pageNowIndex >= 0) OnPageChange(pageNowIndex, true);

@@ -16,20 +16,22 @@ namespace hometest {
 class HeldPictureServer {
 public:
     HeldPictureServer(std::string folder, std::string narrow) : folder_(std::move(folder)) {
-        service_.server.Get("/" + folder_ + R"(/(\w+)\.png)",
-                            [this, narrow](const httplib::Request& req, httplib::Response& res) {
-                                const std::string name = req.matches[1];
-                                std::unique_lock lock(mutex_);
-                                asked_.insert(name);
-                                changed_.wait(lock, [&] { return released_.count(name) != 0; });
-                                res.set_content(qmtest::PngBytes(name == narrow ? 100 : 300, 400), "image/png");
-                            });
+        service_.server.Get("/" + folder_ + R"(/(\w+)\.png)", [this, narrow](const httplib::Request& req,
+                                                                             httplib::Response& res) {
+            const std::string name = req.matches[1];
+            std::unique_lock lock(mutex_);
+            asked_.insert(name);
+            changed_.wait(lock, [&] { return released_.count(name) != 0; });
+            res.set_content(qmtest::PngBytes(name == narrow ? 100 : 300, 400), "image/png");
+        });
         // One request per connection: nothing holds the server open when the test ends.
         service_.server.set_keep_alive_max_count(1);
         service_.Start();
     }
 
-    std::string Url(const std::string& name) const { return service_.Url("/" + folder_ + "/" + name + ".png"); }
+    std::string Url(const std::string& name) const {
+        return service_.Url("/" + folder_ + "/" + name + ".png");
+    }
     void Release(const std::string& name) {
         std::lock_guard lock(mutex_);
         released_.insert(name);

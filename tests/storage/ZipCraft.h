@@ -153,7 +153,9 @@ inline std::string Build(const std::vector<Entry>& entries) {
 }
 
 // Raw deflate of `data`.
-inline std::string Deflate(const std::string& data) { return testzlib::Deflate(data, 9, -15, 9); }
+inline std::string Deflate(const std::string& data) {
+    return testzlib::Deflate(data, 9, -15, 9);
+}
 
 // One central-directory record of an archive laid out by hand.
 struct Record {
