@@ -16,13 +16,12 @@
 #
 # Usage: bench/cold_start_bench.sh [build dir, default build/release] [runs per mode, default 5]
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 build="${1:-build/release}"
 runs="${2:-5}"
 app="$build/src/main/quillmoor"
 service="$build/tools/devservice/qm_devservice"
-for f in "$app" "$service"; do
-  [ -x "$f" ] || { echo "missing $f: build it first (make bench builds build/release)" >&2; exit 1; }
-done
+require_built "$app" "$service"
 command -v python3 >/dev/null || { echo "needs python3 on the PATH" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -37,16 +36,7 @@ trap cleanup EXIT
 home_marker='quillmoor: first home frame drawn'
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-"$service" --port "$port" --content "$work/content" --state "$work/state" --quiet &
-service_pid=$!
-for _ in $(seq 1 600); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  kill -0 "$service_pid" 2>/dev/null || { echo "the development service did not start" >&2; exit 1; }
-  sleep 0.05
-done
-for key in PRODUCTION TEST DEVELOPMENT; do export "QM_SERVER_URL_$key=http://127.0.0.1:$port"; done
-export QM_PUSH_URL="http://127.0.0.1:$port"
+start_devservice "$service" "$work"
 
 # One launch: prints "<wall ms> <peak KiB>".
 launch() {

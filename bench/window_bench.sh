@@ -23,6 +23,7 @@
 # Usage: bench/window_bench.sh [build dir, default build/release] [runs, default 5]
 # Environment: IDLE_SECONDS (20), SETTLE_SECONDS (3), LOAD_LIMIT (nproc)
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 build="${1:-build/release}"
 runs="${2:-5}"
 idle_seconds="${IDLE_SECONDS:-20}"
@@ -30,9 +31,7 @@ settle_seconds="${SETTLE_SECONDS:-3}"
 load_limit="${LOAD_LIMIT:-$(nproc)}"
 app="$build/src/main/quillmoor"
 service="$build/tools/devservice/qm_devservice"
-for f in "$app" "$service"; do
-  [ -x "$f" ] || { echo "missing $f: build it first (make bench builds build/release)" >&2; exit 1; }
-done
+require_built "$app" "$service"
 for tool in python3 Xvfb; do
   command -v "$tool" >/dev/null || { echo "needs $tool on the PATH (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -62,16 +61,7 @@ for _ in $(seq 1 200); do
 done
 export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-"$service" --port "$port" --content "$work/content" --state "$work/state" --quiet &
-service_pid=$!
-for _ in $(seq 1 600); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  kill -0 "$service_pid" 2>/dev/null || { echo "the development service did not start" >&2; exit 1; }
-  sleep 0.05
-done
-for key in PRODUCTION TEST DEVELOPMENT; do export "QM_SERVER_URL_$key=http://127.0.0.1:$port"; done
-export QM_PUSH_URL="http://127.0.0.1:$port"
+start_devservice "$service" "$work"
 
 home_marker='quillmoor: first home frame drawn'
 ticks="$(getconf CLK_TCK)"

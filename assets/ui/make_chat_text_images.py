@@ -8,7 +8,7 @@ the packages stretch; the icons are drawn at the size they are shown.
 import math
 import os
 
-from make_images import HERE, rounded, write_png
+from make_images import HERE, ring_spinner, rounded, write_png
 from make_login_images import box, circle, clear, picture, ring, segment
 
 CHAT = os.path.join(HERE, "ChatRead")
@@ -38,16 +38,6 @@ def head_ring(size):
     return pixel
 
 
-def spinner(size):
-    def pixel(x, y):
-        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
-        d = math.hypot(dx, dy)
-        ring = max(0.0, 1 - abs(d - size * 0.38) / (size * 0.07))
-        angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
-        return (150, 98, 226, int(230 * ring * (0.15 + 0.85 * angle)))
-    return pixel
-
-
 def chat_images():
     os.makedirs(CHAT, exist_ok=True)
     # The thread's backdrop: a soft lilac fading to cream.
@@ -68,7 +58,7 @@ def chat_images():
     # The avatar's round frame: a violet ring; outside it the thread's lilac hides the square mask's corners.
     write_png(os.path.join(CHAT, "head_ring.png"), 88, 88, head_ring(88))
     # The spinner shown while an avatar's pictures load (the reading screen's own, violet here).
-    write_png(os.path.join(CHAT, "role_spinner.png"), 64, 64, spinner(64))
+    write_png(os.path.join(CHAT, "role_spinner.png"), 64, 64, ring_spinner(64, (150, 98, 226)))
     # The thought marker: three rising bubbles, violet to read on the light thread.
     icon(os.path.join(CHAT, "mind.png"), 40, [
         (circle(8, 32, 4), (150, 98, 226, 255)),

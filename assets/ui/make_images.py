@@ -47,6 +47,17 @@ def rounded(width, height, radius, fill, border=None, border_width=0):
     return pixel
 
 
+def ring_spinner(size, rgb):
+    """A soft ring that fades in round the circle, for the spinners that turn it."""
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy)
+        ring = max(0.0, 1 - abs(d - size * 0.38) / (size * 0.07))
+        angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
+        return (rgb[0], rgb[1], rgb[2], int(230 * ring * (0.15 + 0.85 * angle)))
+    return pixel
+
+
 def main():
     base = os.path.join(HERE, "Base")
     write_png(os.path.join(base, "white.png"), 4, 4, lambda x, y: (255, 255, 255, 255))

@@ -13,7 +13,7 @@ import math
 import os
 import random
 
-from make_images import HERE, write_png
+from make_images import HERE, ring_spinner, write_png
 
 OUT = os.path.join(HERE, "Read")
 
@@ -133,16 +133,6 @@ def cloth_backdrop(width, height):
     return pixel
 
 
-def spinner(size):
-    def pixel(x, y):
-        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
-        d = math.hypot(dx, dy)
-        ring = max(0.0, 1 - abs(d - size * 0.38) / (size * 0.07))
-        angle = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
-        return (255, 255, 255, int(230 * ring * (0.15 + 0.85 * angle)))
-    return pixel
-
-
 def star(size):
     def pixel(x, y):
         dx, dy = abs(x + 0.5 - size / 2) / (size / 2), abs(y + 0.5 - size / 2) / (size / 2)
@@ -179,7 +169,7 @@ def main():
     write_png(os.path.join(OUT, "sun_glow.png"), 256, 256, sun_glow(256))
     write_png(os.path.join(OUT, "lightning_bolt.png"), 160, 560, bolt(160, 560))
     write_png(os.path.join(OUT, "cloth_bg.png"), 375, 667, cloth_backdrop(375, 667))
-    write_png(os.path.join(OUT, "role_spinner.png"), 64, 64, spinner(64))
+    write_png(os.path.join(OUT, "role_spinner.png"), 64, 64, ring_spinner(64, (255, 255, 255)))
     write_png(os.path.join(OUT, "role_star.png"), 48, 48, star(48))
     write_png(os.path.join(OUT, "head_frame.png"), 120, 120, head_frame(120))
 

@@ -16,6 +16,7 @@
 #include "platform/AdLog.h"
 #include "platform/SDKMgr.h"
 #include "platform/SensorsService.h"
+#include "reader/ReadLookPanel.h"
 #include "reader/RoleStarEffectCom.h"
 #include "reader/RoleSubComponent.h"
 #include "storage/LocalStorage.h"
@@ -219,37 +220,19 @@ void ReadClothRoomRoleSelectCom::OnPageChange(int index, bool insist) {
 
 void ReadClothRoomRoleSelectCom::OnScrollEnd() {
     if (!roleList || roleList->NumItems() <= 0) return;
-    const int count = roleList->NumItems();
-    const int first = roleList->ChildIndexToItemIndex(roleList->GetFirstChildInView());
-    OnPageChange(((first % count) + count) % count, false);
+    OnPageChange(lookpanel::PageInView(*roleList), false);
 }
 
 void ReadClothRoomRoleSelectCom::OnClickDownBtn() {
-    if (!downBtn || !upBtn || !contentNode) return;
-    downBtn->SetTouchable(false);
-    upBtn->SetTouchable(false);
-    for (gui::GObject* arrow : {leftBtn, rightBtn})
-        if (arrow) arrow->TweenFade(0, 0.3f)->SetEase(gui::EaseType::SineOut);
-    contentNode->TweenMoveY(3000, 0.3f)->SetEase(gui::EaseType::SineOut)->OnComplete([this] {
-        downBtn->SetVisible(false);
-        upBtn->SetVisible(true);
-        downBtn->SetTouchable(true);
-        upBtn->SetTouchable(true);
-    });
+    lookpanel::SlideAway(PanelParts());
 }
 
 void ReadClothRoomRoleSelectCom::OnClickUpBtn() {
-    if (!downBtn || !upBtn || !contentNode) return;
-    downBtn->SetTouchable(false);
-    upBtn->SetTouchable(false);
-    for (gui::GObject* arrow : {leftBtn, rightBtn})
-        if (arrow) arrow->TweenFade(1, 0.3f)->SetEase(gui::EaseType::SineIn);
-    contentNode->TweenMoveY(contentNodeY, 0.3f)->SetEase(gui::EaseType::SineIn)->OnComplete([this] {
-        downBtn->SetVisible(true);
-        upBtn->SetVisible(false);
-        downBtn->SetTouchable(true);
-        upBtn->SetTouchable(true);
-    });
+    lookpanel::SlideBack(PanelParts(), contentNodeY);
+}
+
+lookpanel::Parts ReadClothRoomRoleSelectCom::PanelParts() const {
+    return {downBtn, upBtn, contentNode, leftBtn, rightBtn};
 }
 
 std::string ReadClothRoomRoleSelectCom::GetRoleResName(const std::string& resKey,

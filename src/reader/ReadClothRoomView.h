@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/ReadLookPanel.h"
 #include "story/CloakRoomMgr.h"
 #include "ui/BaseView.h"
 
@@ -88,6 +89,7 @@ public:
 private:
     void SetRoleListItem(int index, gui::GObject* row);
     std::string GetRoleResName(const std::string& resKey, const std::string& defValue) const;
+    lookpanel::Parts PanelParts() const;
     void Clear();
     void Take(const CloakRoom& offer, int paid);
 

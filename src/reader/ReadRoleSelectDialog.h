@@ -28,6 +28,7 @@
 
 #include "model/ChapterChat.h"
 #include "reader/ReadBaseDialog.h"
+#include "reader/ReadLookPanel.h"
 #include "story/RoleMgr.h"
 
 namespace gui {
@@ -93,6 +94,7 @@ public:
 private:
     void SetRoleListItem(int index, gui::GObject* cell);
     std::string GetRoleResName(const std::string& resKey, const std::string& defValue) const;
+    lookpanel::Parts PanelParts() const;
     void StoreLook(const ChapterSelect& look);
     void DoEnterAnimation();
     void DoExitAnim();

@@ -3,11 +3,9 @@
 // counts.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <set>
 
+#include "HeldPictureServer.h"
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
 #include "gui/Controller.h"
@@ -23,9 +21,7 @@
 #include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/PumpUntil.h"
-#include "support/TestImages.h"
 #include "ui/CommonLoadUtil.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ViewFactory.h"
@@ -190,44 +186,22 @@ TEST_F(NovelDetailsViewTest, PlayActsAgainAfterBackOnTheLoadingScreen) {
 }
 
 TEST_F(NovelDetailsViewTest, APictureOfTheStoryShownBeforeArrivingLateIsDropped) {
-    // Backgrounds of their own widths, each held at the service until the test lets it go.
-    qmtest::LoopbackHttpServer service;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::set<std::string> released, asked;
-    service.server.Get(R"(/bg/(\w+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.matches[1];
-        std::unique_lock lock(mutex);
-        asked.insert(name);
-        changed.wait(lock, [&] { return released.count(name) != 0; });
-        res.set_content(qmtest::PngBytes(name == "first" ? 100 : 300, 400), "image/png");
-    });
-    service.server.set_keep_alive_max_count(1);
-    service.Start();
-    auto release = [&](const std::string& name) {
-        std::lock_guard lock(mutex);
-        released.insert(name);
-        changed.notify_all();
-    };
-    auto wasAsked = [&](const std::string& name) {
-        std::lock_guard lock(mutex);
-        return asked.count(name) != 0;
-    };
+    hometest::HeldPictureServer backgrounds("bg", "first");
     NovelPtr first = hometest::MakeNovel(51, "First");
     NovelPtr second = hometest::MakeNovel(52, "Second");
     first->latestChapter = second->latestChapter = 3;
-    first->bgUrl = service.Url() + "/bg/first.png";
-    second->bgUrl = service.Url() + "/bg/second.png";
+    first->bgUrl = backgrounds.Url("first");
+    second->bgUrl = backgrounds.Url("second");
     NovelDetailsView* view = Open(first);
     ASSERT_TRUE(view && view->novelIcon);
-    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("first"); }));
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return backgrounds.WasAsked("first"); }));
     view->InitView(second);
-    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("second"); }));
-    release("second");
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return backgrounds.WasAsked("second"); }));
+    backgrounds.Release("second");
     // The layout's own placeholder shows until then.
     auto width = [&] { return view->novelIcon->Texture() ? view->novelIcon->Texture()->Width() : 0; };
     ASSERT_TRUE(qmtest::PumpUntil([&] { return width() == 300; }));
-    release("first");
+    backgrounds.Release("first");
     ASSERT_TRUE(
         qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(first->bgUrl)); }));
     qmtest::PumpUntil([] { return false; }, 0.3);

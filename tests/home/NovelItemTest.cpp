@@ -2,13 +2,10 @@
 // reused for another story listening for it alone, once.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 
+#include "HeldPictureServer.h"
 #include "HomeFixtures.h"
 #include "engine/EventBus.h"
 #include "gui/GLoader.h"
@@ -23,9 +20,7 @@
 #include "storage/FileUtil.h"
 #include "storage/LocalStorage.h"
 #include "storage/LocalStorageKeys.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/PumpUntil.h"
-#include "support/TestImages.h"
 #include "ui/CommonLoadUtil.h"
 #include "ui/UiTestSupport.h"
 
@@ -93,48 +88,23 @@ TEST_F(NovelItemTest, OnlyTheWeeklySectionsCellsShowTheWeeklyTags) {
 }
 
 TEST_F(NovelItemTest, AReusedCellKeepsTheCoverOfItsNewStoryWhenTheOldOneArrivesLate) {
-    // Covers of their own widths, each held at the service until the test lets it go.
-    qmtest::LoopbackHttpServer service;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::set<std::string> released;
-    std::map<std::string, int> asked;
-    service.server.Get(R"(/cover/(\w+)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.matches[1];
-        std::unique_lock lock(mutex);
-        ++asked[name];
-        changed.notify_all();
-        changed.wait(lock, [&] { return released.count(name) != 0; });
-        res.set_content(qmtest::PngBytes(name == "old" ? 100 : 300, 400), "image/png");
-    });
-    // One request per connection: nothing holds the server open when the test ends.
-    service.server.set_keep_alive_max_count(1);
-    service.Start();
-    auto release = [&](const std::string& name) {
-        std::lock_guard lock(mutex);
-        released.insert(name);
-        changed.notify_all();
-    };
-    auto wasAsked = [&](const std::string& name) {
-        std::lock_guard lock(mutex);
-        return asked[name] > 0;
-    };
+    hometest::HeldPictureServer covers("cover", "old");
     auto cell = Make<NovelItem>("NovelItem");
     ASSERT_TRUE(cell && cell->novelIcon);
     NovelPtr before = hometest::MakeNovel(1, "Before");
     NovelPtr after = hometest::MakeNovel(2, "After");
-    before->iconUrl = service.Url() + "/cover/old.png";
-    after->iconUrl = service.Url() + "/cover/new.png";
+    before->iconUrl = covers.Url("old");
+    after->iconUrl = covers.Url("new");
     cell->InitView(before, loader, "Popular", std::nullopt);
-    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("old"); }));
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return covers.WasAsked("old"); }));
     // The list scrolls: the same cell now shows another story.
     cell->InitView(after, loader, "Popular", std::nullopt);
-    ASSERT_TRUE(qmtest::PumpUntil([&] { return wasAsked("new"); }));
-    release("new");
+    ASSERT_TRUE(qmtest::PumpUntil([&] { return covers.WasAsked("new"); }));
+    covers.Release("new");
     // The layout's own placeholder shows until then.
     auto width = [&] { return cell->novelIcon->Texture() ? cell->novelIcon->Texture()->Width() : 0; };
     ASSERT_TRUE(qmtest::PumpUntil([&] { return width() == 300; }));
-    release("old");
+    covers.Release("old");
     ASSERT_TRUE(
         qmtest::PumpUntil([&] { return FileUtil::HasFile(CommonLoadUtil::CacheFileOf(before->iconUrl)); }));
     qmtest::PumpUntil([] { return false; }, 0.3);

@@ -19,6 +19,7 @@
 #include "engine/Settings.h"
 #include "net/LoopbackServer.h"
 #include "net/RequestMgr.h"
+#include "support/Deflate.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -54,17 +55,7 @@ std::string Pattern(size_t size) {
 }
 
 std::string Compress(const std::string& data, int windowBits) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, data.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return testzlib::Deflate(data, Z_DEFAULT_COMPRESSION, windowBits, 8);
 }
 
 // A loopback port on which nothing listens: bound once to learn a free one, then closed.

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/Deflate.h"
 
 namespace zipcraft {
 
@@ -80,6 +83,21 @@ inline void Put64(std::string& out, uint64_t v) {
     Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
+// `out` followed by the central directory `central` of `count` records and its end record.
+inline std::string WithCentral(std::string out, const std::string& central, size_t count) {
+    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<uint32_t>(count));
+    Put16(out, static_cast<uint32_t>(count));
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, cdOffset);
+    Put16(out, 0);
+    return out;
+}
+
 // Stored (uncompressed) entries, and deflated zeros.
 inline std::string Build(const std::vector<Entry>& entries) {
     std::string out, central;
@@ -131,33 +149,12 @@ inline std::string Build(const std::vector<Entry>& entries) {
         Put32(central, offset);
         central += e.name + extra;
     }
-    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, cdOffset);
-    Put16(out, 0);
-    return out;
+    return WithCentral(std::move(out), central, entries.size());
 }
 
 // Raw deflate of `data`.
 inline std::string Deflate(const std::string& data) {
-    uLongf bound = compressBound(static_cast<uLong>(data.size())) + 64;
-    std::string out(bound, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return testzlib::Deflate(data, 9, -15, 9);
 }
 
 // One central-directory record of an archive laid out by hand.
@@ -210,17 +207,7 @@ inline std::string Assemble(const std::string& body, const std::vector<Record>& 
         Put32(central, r.offset);
         central += r.name;
     }
-    const uint32_t cdOffset = static_cast<uint32_t>(out.size());
-    out += central;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(records.size()));
-    Put16(out, static_cast<uint32_t>(records.size()));
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, cdOffset);
-    Put16(out, 0);
-    return out;
+    return WithCentral(std::move(out), central, records.size());
 }
 
 // `count` records that all point at one deflated entry of `data`: each looks

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Deflate.h"
 #include "support/LoopbackHttpServer.h"
 
 class PackageServer {
@@ -189,19 +190,7 @@ public:
     }
 
 private:
-    static std::string Gzip(const std::string& data) {
-        std::string out(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-        z_stream z{};
-        deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        z.avail_in = static_cast<uInt>(data.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(z.total_out);
-        deflateEnd(&z);
-        return out;
-    }
+    static std::string Gzip(const std::string& data) { return testzlib::Deflate(data, 6, 31, 8); }
     void Record(const httplib::Request& req) {
         std::lock_guard lock(mutex_);
         hits_.push_back({req.path, req.get_header_value("Range")});

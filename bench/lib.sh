@@ -1,0 +1,27 @@
+# Shared by the benchmark scripts that launch the app; sourced, not run.
+
+# Stops the script unless every argument is an executable file.
+require_built() {
+  local f
+  for f in "$@"; do
+    [ -x "$f" ] || { echo "missing $f: build it first (make bench builds build/release)" >&2; exit 1; }
+  done
+}
+
+# Starts the development service ($1) on a free loopback port with its content
+# and state under $2, sets service_pid for the caller's cleanup, waits until it
+# takes connections and points the app's service and push addresses at it.
+start_devservice() {
+  local service="$1" work="$2" port
+  port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  "$service" --port "$port" --content "$work/content" --state "$work/state" --quiet &
+  service_pid=$!
+  for _ in $(seq 1 600); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+    kill -0 "$service_pid" 2>/dev/null || { echo "the development service did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  local key
+  for key in PRODUCTION TEST DEVELOPMENT; do export "QM_SERVER_URL_$key=http://127.0.0.1:$port"; done
+  export QM_PUSH_URL="http://127.0.0.1:$port"
+}
