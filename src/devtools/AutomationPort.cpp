@@ -109,13 +109,16 @@ std::string PathOf(const gui::GObject* obj) {
 // A node is reported with the part of it a clipping ancestor (a list, a scroll
 // pane, a hidden overflow) lets show; a node it hides wholly is left out, as a
 // person would not see it.
-void CollectTree(const gui::GComponent* from, json& out, const std::optional<gui::Rect>& clip = std::nullopt) {
+void CollectTree(const gui::GComponent* from, json& out,
+                 const std::optional<gui::Rect>& clip = std::nullopt) {
     std::optional<gui::Rect> inner = clip;
     if (from->Overflow() != gui::OverflowType::Visible && from->Parent()) {
         const gui::Margin& m = from->GetMargin();
-        const gui::Rect g = from->LocalToGlobal(gui::Rect{m.left, m.top, from->ViewWidth(), from->ViewHeight()});
+        const gui::Rect g =
+            from->LocalToGlobal(gui::Rect{m.left, m.top, from->ViewWidth(), from->ViewHeight()});
         const gui::Vec2 a = ToPixels({g.x, g.y}), b = ToPixels({g.Right(), g.Bottom()});
-        const gui::Rect view{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        const gui::Rect view{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                             std::fabs(b.y - a.y)};
         inner = clip ? clip->Intersect(view) : view;
     }
     for (const auto& child : from->Children()) {

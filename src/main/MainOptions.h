@@ -16,7 +16,7 @@ struct MainOptions {
     // Debug-tools builds only (QM_DEBUG_TOOLS); a release build knows neither flag.
     long automationPort = -1;   // --automation-port N: outside drivers on 127.0.0.1:N (0: any free port)
     bool steppedClock = false;  // --stepped-clock: time moves only when the driver advances it
-    std::string frameLog;    // --frame-log FILE: one line per frame (benchmarks)
+    std::string frameLog;       // --frame-log FILE: one line per frame (benchmarks)
     bool help = false;
 
     // True when the run is bounded, which also means virtual time.

@@ -50,6 +50,7 @@ bool InSecondChapter(const qmtest::json& state);
 struct PixelBox {
     int x, y, w, h;
 };
-double PictureDifference(const std::string& a, const std::string& b, const std::vector<PixelBox>& ignore = {});
+double PictureDifference(const std::string& a, const std::string& b,
+                         const std::vector<PixelBox>& ignore = {});
 
 }  // namespace journeys
