@@ -1,6 +1,7 @@
 #include "economy/CheckInMgr.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "economy/ContinueCheckInRewardGetView.h"
 #include "engine/EventBus.h"
@@ -14,6 +15,14 @@
 
 DateTime CheckInMgr::DateOfMillis(int64_t millis) {
     return Util::ConvertToDateTime(std::to_string(millis));
+}
+
+int32_t CheckInMgr::RewardCount(int32_t count, bool isDouble) {
+    const int64_t value = static_cast<int64_t>(count) * (isDouble ? 2 : 1);
+    if (value <= std::numeric_limits<int32_t>::max()) return static_cast<int32_t>(value);
+    Util::LogWarning("Check-in: a reward of " + std::to_string(value) +
+                     " is past the balance's range; nothing is credited");
+    return -1;
 }
 
 std::string CheckInMgr::CheckAnswer(const CheckInData& data) {

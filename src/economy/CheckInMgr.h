@@ -87,6 +87,9 @@ public:
     static std::string CheckAnswer(const CheckInData& data);
     // The local date-time of Unix milliseconds.
     static DateTime DateOfMillis(int64_t millis);
+    // A reward count, doubled when asked, without wrapping: past the 32-bit range it is
+    // -1 (logged), a count the takers credit nothing for.
+    static int32_t RewardCount(int32_t count, bool isDouble);
 
 protected:
     void OnGameDataChangeEvent(const GameDataChangeEvent& info) override;

@@ -91,8 +91,8 @@ void ContinueCheckInRewardGetView::GetReward(bool isDouble) {
     if (taken) return;
     taken = true;
     CheckInMgr::Inst().GetContinueCheckInReward(index);
-    const int32_t diamonds = diamondCount * (isDouble ? 2 : 1);
-    const int32_t tickets = ticketCount * (isDouble ? 2 : 1);
+    const int32_t diamonds = CheckInMgr::RewardCount(diamondCount, isDouble);
+    const int32_t tickets = CheckInMgr::RewardCount(ticketCount, isDouble);
     // Most rewards give one currency; the wallet refuses a count of 0.
     if (diamonds > 0) Player::Inst().AddDiamond(diamonds, false);
     if (tickets > 0) Player::Inst().AddTicket(tickets, false);

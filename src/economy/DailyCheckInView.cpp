@@ -20,16 +20,6 @@
 #include "storage/Util.h"
 #include "ui/UIMgr.h"
 
-namespace {
-
-// A count doubled without wrapping: past the 32-bit range it becomes a count the wallet refuses.
-int32_t Doubled(int32_t count, bool isDouble) {
-    const int64_t value = static_cast<int64_t>(count) * (isDouble ? 2 : 1);
-    return value > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(value);
-}
-
-}  // namespace
-
 float DailyCheckInView::ProgressOf(int32_t n, const std::vector<ContinueCheckinMission>& milestones) {
     std::vector<float> days;
     for (const ContinueCheckinMission& m : milestones) days.push_back(static_cast<float>(m.day));
@@ -221,9 +211,8 @@ void DailyCheckInView::OnCheckInBtnClick(bool isDouble) {
         DrawItem(static_cast<size_t>(day - 1));
         LocalStorage::SetBool(LocalStorageKeys::GetMissionDailyCheckinReceivedKey(day), true);
         CheckInMgr::Inst().CheckContinueCheckInData();
-        // Doubled in 64 bits: a count past the balance's range is the wallet's to refuse, not to wrap here.
-        const int32_t diamonds = Doubled(m.diamondCount, isDouble);
-        const int32_t tickets = Doubled(m.ticketCount, isDouble);
+        const int32_t diamonds = CheckInMgr::RewardCount(m.diamondCount, isDouble);
+        const int32_t tickets = CheckInMgr::RewardCount(m.ticketCount, isDouble);
         // Most rewards give one currency; the wallet refuses a count of 0.
         if (diamonds > 0) Player::Inst().AddDiamond(diamonds, false);
         if (tickets > 0) Player::Inst().AddTicket(tickets, false);

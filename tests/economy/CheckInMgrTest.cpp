@@ -3,6 +3,7 @@
 // milestones, the debug day offset and what a bad answer leaves behind.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -367,6 +368,27 @@ TEST_F(CheckInMgrTest, TheStreakBarPutsTheMilestonesAtTheirFixedPoints) {
         {0, 0.0f},  {1, 0.03f}, {3, 0.09f}, {7, 0.33f}, {10, 0.33f + 3.0f / 7.0f * 0.30f},
         {28, 1.0f}, {40, 1.0f}};
     for (auto [n, want] : cases) EXPECT_NEAR(DailyCheckInView::ProgressOf(n, list), want, 1e-4) << n;
+}
+
+}  // namespace
+}  // namespace economytest
+
+namespace economytest {
+namespace {
+
+// Doubling a reward happens before the wallet sees it, so it must not wrap there.
+TEST(CheckInRewardCountTest, ACountIsDoubledWithoutWrappingPastTheBalancesRange) {
+    struct Case {
+        int32_t count;
+        bool isDouble;
+        int32_t expected;
+    };
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    for (const Case& c : {Case{5, false, 5}, Case{5, true, 10}, Case{0, true, 0}, Case{max, false, max},
+                          Case{max / 2, true, max - 1}, Case{max / 2 + 1, true, -1}, Case{max, true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.count) + (c.isDouble ? " doubled" : ""));
+        EXPECT_EQ(CheckInMgr::RewardCount(c.count, c.isDouble), c.expected);
+    }
 }
 
 }  // namespace
