@@ -25,3 +25,20 @@ start_devservice() {
   for key in PRODUCTION TEST DEVELOPMENT; do export "QM_SERVER_URL_$key=http://127.0.0.1:$port"; done
   export QM_PUSH_URL="http://127.0.0.1:$port"
 }
+
+# Starts an X server of the script's own on the first free display number from
+# $1 on, sets xvfb_pid for the caller's cleanup, waits for its socket and points
+# SDL at it (sound on the dummy driver).
+start_xvfb() {
+  display_number="$1"
+  while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+  done
+  Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    [ -e "/tmp/.X11-unix/X$display_number" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+}

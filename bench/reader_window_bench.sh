@@ -15,13 +15,12 @@
 # Usage: bench/reader_window_bench.sh [build dir, default build/release] [runs, default 5]
 # Environment: LOAD_LIMIT (nproc)
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 build="${1:-build/release}"
 runs="${2:-5}"
 load_limit="${LOAD_LIMIT:-$(nproc)}"
 program="$build/bench/qm_bench_ReaderChapterBench"
-for f in "$program" "$build/tools/devservice/qm_devservice"; do
-  [ -x "$f" ] || { echo "missing $f: build it first (make bench builds build/release)" >&2; exit 1; }
-done
+require_built "$program" "$build/tools/devservice/qm_devservice"
 for tool in python3 Xvfb; do
   command -v "$tool" >/dev/null || { echo "needs $tool on the PATH (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -34,18 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free number from 160 on.
-display_number=160
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-  display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-  [ -e "/tmp/.X11-unix/X$display_number" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+start_xvfb 160
 
 echo "chapter 1 of story 101 read with taps in a window; $(nproc) processors; runs flagged when the 1-minute load is above $load_limit"
 for i in $(seq 1 "$runs"); do

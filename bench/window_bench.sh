@@ -48,18 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free number from 140 on.
-display_number=140
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-  display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-  [ -e "/tmp/.X11-unix/X$display_number" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+start_xvfb 140
 
 start_devservice "$service" "$work"
 

@@ -533,8 +533,8 @@ json Exchange(const json& request) {
             if (!once->exchange(true)) promise->set_value(std::move(a));
         });
     });
+    // The post itself ends a sleeping loop's event wait; a stepped loop waits on its own.
     engine::Loop::Wake();
-    if (Main().backend.wake) Main().backend.wake();
     ServerState& s = Server();
     while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (s.stop.load()) return Fail("the app is stopping");

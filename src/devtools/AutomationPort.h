@@ -33,8 +33,6 @@ struct AutomationBackend {
     std::function<gui::Vec2()> pixelSize;
     // Writes a PNG of the window as drawn.
     std::function<bool(const std::string& path)> screenshot;
-    // Any thread: wakes a loop that waits for input.
-    std::function<void()> wake;
 };
 
 // The reading screen's facts for `state`; `reading` false outside a reader.

@@ -169,8 +169,6 @@ void ConfigureAutomation(const MainOptions& options, gui::SdlDisplay* display) {
         backend.designToPixels = [display](gui::Vec2 p) { return display->DesignToPixels(p); };
         backend.pixelSize = [display] { return display->PixelSize(); };
         backend.screenshot = [display](const std::string& path) { return display->SaveScreenshot(path); };
-        // A loop that sleeps until the next event wakes for a request too.
-        backend.wake = [] { gui::SdlDisplay::WakeFromAnyThread(); };
     } else {
         engine::LogError("automation: no display to drive; the port answers without input or pictures");
     }

@@ -269,14 +269,6 @@ void SdlDisplay::InjectText(const std::string& utf8) {
     }
 }
 
-void SdlDisplay::WakeFromAnyThread() {
-    static const Uint32 wakeEvent = SDL_RegisterEvents(1);
-    if (wakeEvent == static_cast<Uint32>(-1)) return;
-    SDL_Event e{};
-    e.type = wakeEvent;
-    SDL_PushEvent(&e);
-}
-
 Vec2 SdlDisplay::DesignToPixels(Vec2 design) const {
     if (!painter_) return design;
     return painter_->ViewMatrix().Apply(design);

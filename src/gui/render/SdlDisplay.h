@@ -56,9 +56,6 @@ public:
     void InjectPointer(PointerPhase phase, Vec2 pixel);
     void InjectKey(int sdlKey, bool down);
     void InjectText(const std::string& utf8);
-    // Any thread: an event of its own into SDL's queue, so that a loop waiting
-    // for the next event looks at its other work now.
-    static void WakeFromAnyThread();
     // Design coordinates -> output pixels, and the output's size in pixels.
     Vec2 DesignToPixels(Vec2 design) const;
     Vec2 PixelSize() const;
