@@ -397,13 +397,15 @@ std::optional<json> Named(const json& nodes, const std::string& name, const std:
 
 // A seeded-random point of the reading area: the whole window but the
 // reader's own controls (its buttons, the top bar's touch strip, the ticket
-// box, the debug corner panel), which a person reading does not tap.
+// box, the debug corner panel, the cloakroom's hanger), which a person reading
+// does not tap.
 std::pair<float, float> ReadingPoint(const json& nodes, const std::string& reader, std::mt19937& random) {
     std::vector<Box> controls;
     for (const auto& n : nodes) {
         if (n.value("path", "").rfind(reader + "/", 0) != 0 || !Shown(n)) continue;
         const std::string name = n.value("name", ""), type = n.value("type", "");
-        if (type == "GButton" || name == "topTouchNode" || name == "ticketRewardCom" || name == "gmInfo")
+        if (type == "GButton" || name == "topTouchNode" || name == "ticketRewardCom" || name == "gmInfo" ||
+            name == "clothRoomTouchCom")
             controls.push_back(RectOf(n));
     }
     std::uniform_real_distribution<float> px(20, 730), py(140, 1310);
@@ -446,11 +448,12 @@ ReadResult ReadAsPerson(AppDriver& app, const ReadOptions& options) {
         const json& reader = state["reader"];
         const std::string top = state.value("view", "");
         if (reader.is_null() || (top != "ReadView" && top != "ChatReadView")) {
-            // Loading the next chapter, or a box over the reader: a person looks for its button.
+            // Loading the next chapter, or a box over the reader (the cloakroom, entered by a
+            // tap that landed on the hanger as it appeared): a person looks for its button.
             const json nodes = app.Nodes();
             bool answered = false;
             for (const char* button :
-                 {"confirmBtn", "consumeBtn", "unlockBtn", "okBtn", "sureBtn", "continueBtn"})
+                 {"confirmBtn", "consumeBtn", "unlockBtn", "okBtn", "sureBtn", "continueBtn", "returnBtn"})
                 if (auto b = Named(nodes, button, top)) {
                     const Box r = RectOf(*b);
                     answered = app.TapAt(r.cx(), r.cy());

@@ -49,17 +49,17 @@ protected:
         if (shot) SDL_FreeSurface(shot);
         UiTest::TearDown();
     }
-    // Wren has pictures (her head shows beside her bubbles); Ash has none.
-    std::string Dir() {
-        const Json roles = {{"1110001",
-                             {{"name", "Wren"},
-                              {"body", "b_01_1"},
-                              {"cloth", "casual_1"},
-                              {"hair", "bob_1"},
-                              {"multiple_skin", "0"},
-                              {"gender", "female"}}},
-                            {"1110002", {{"name", "Ash"}}}};
+    // Wren has pictures (her head shows beside her bubbles); Ash has none unless `ashDrawn`.
+    std::string Dir(bool ashDrawn = false) {
+        const Json drawn = {
+            {"body", "b_01_1"}, {"cloth", "casual_1"}, {"hair", "bob_1"}, {"multiple_skin", "0"}};
+        Json wren = drawn, ash = ashDrawn ? drawn : Json::object();
+        wren["name"] = "Wren";
+        wren["gender"] = "female";
+        ash["name"] = "Ash";
+        const Json roles = {{"1110001", wren}, {"1110002", ash}};
         const std::string art = "images/role/1110001/";
+        const std::string ashArt = "images/role/1110002/";
         Json chats = {
             {"1", Chat(1, {{"content", "Night falls on the stairwell."}, {"next_id", "2"}})},
             {"2", Chat(2, {{"role_id", "1110001"}, {"content", "I hear steps."}, {"toast", "Keep quiet."}})},
@@ -78,10 +78,16 @@ protected:
                                {art + "body/b_01_1.png", samplegen::Art::Body("1", 0)},
                                {art + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
                                {art + "cloth/casual_1.png", samplegen::Art::Cloth("casual", "1")},
-                               {art + "hair/bob_1.png", samplegen::Art::Hair("bob", "1")}}));
+                               {art + "hair/bob_1.png", samplegen::Art::Hair("bob", "1")},
+                               {ashArt + "body/b_01_1.png", samplegen::Art::Body("1", 0)},
+                               {ashArt + "face/neutral_1.png", samplegen::Art::Face("neutral", "1")},
+                               {ashArt + "cloth/casual_1.png", samplegen::Art::Cloth("casual", "1")},
+                               {ashArt + "hair/bob_1.png", samplegen::Art::Hair("bob", "1")}}));
     }
-    ChatReadControl* Enter() {
-        ChatNovelMgr::Inst().EnterRead(storytest::MakeNovel(205, NovelType::Chat, 1), Dir());
+    ChatReadControl* Enter(int overTurn = 0, bool ashDrawn = false) {
+        NovelPtr novel = storytest::MakeNovel(205, NovelType::Chat, 1);
+        novel->overTurn = overTurn;
+        ChatNovelMgr::Inst().EnterRead(novel, Dir(ashDrawn));
         if (!env.RunUntil([] { return UIMgr::Inst().CheckViewOpen("ChatReadView"); })) return nullptr;
         gui::UIPanel* panel = UIMgr::Inst().GetView("ChatReadView");
         auto* engine = panel ? panel->Owner().GetComponent<ChatReadControl>() : nullptr;
@@ -267,6 +273,31 @@ TEST_F(ChatReadViewTest, AReplayEmptiesTheListAndStartsAgainWithoutAHistory) {
     engine::EventBus::Inst().Send(ReadReplayGameEvent{});
     ASSERT_TRUE(env.RunUntil([&] { return done.size() >= 3; }));
     EXPECT_EQ(Rows().size(), 1u) << "only the chat started again, no rebuilt history";
+}
+
+// A story whose other roles face the other way mirrors their heads in place,
+// beside their bubbles, not past the row's edge.
+TEST_F(ChatReadViewTest, AMirroredHeadStaysInItsPlaceBesideTheBubble) {
+    ASSERT_TRUE(Enter(1, true) && WaitDone("1"));
+    for (const char* id : {"2", "3", "4", "5"}) {
+        ASSERT_TRUE(TapList());
+        ASSERT_TRUE(WaitDone(id));
+    }
+    int checked = 0, mirrored = 0;
+    for (int i = 0; i < list->dialogList->NumChildren(); ++i) {
+        auto* row = dynamic_cast<gui::GComponent*>(list->dialogList->GetChildAt(i));
+        gui::GObject* head = row ? row->GetChild("headIcon") : nullptr;
+        if (!head || !head->Visible()) continue;
+        const gui::Vec2 a = head->LocalToGlobal(gui::Vec2{0, 0});
+        const gui::Vec2 b = head->LocalToGlobal(gui::Vec2{head->Width(), head->Height()});
+        const gui::Vec2 rowAt = row->LocalToGlobal(gui::Vec2{0, 0});
+        SCOPED_TRACE("row " + std::to_string(i) + (head->ScaleX() < 0 ? ", mirrored" : ""));
+        EXPECT_NEAR(std::min(a.x, b.x) - rowAt.x, head->X(), 0.5) << "where the layout puts it";
+        ++checked;
+        mirrored += head->ScaleX() < 0;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(mirrored, 0) << "Ash, not the leading role, faces the other way";
 }
 
 TEST_F(ChatReadViewTest, ScreenshotShowsTheTitleBubblesWithHeadsCentreTextAndOptions) {
