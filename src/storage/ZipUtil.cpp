@@ -1225,7 +1225,9 @@ private:
                            ? LOCAL_LENGTH
                            : LOCAL_LENGTH + Get16(&head_[26]) + Get16(&head_[28]);
             case Phase::Descriptor:
-                return head_.size() >= 4 && Get32(head_.data()) == DESCRIPTOR_SIGNATURE ? 16 : 12;
+                // Its signature is optional: the first four bytes tell its length.
+                if (head_.size() < 4) return 4;
+                return Get32(head_.data()) == DESCRIPTOR_SIGNATURE ? 16 : 12;
             default:
                 return 0;
         }
@@ -1254,6 +1256,7 @@ private:
             if (head_.size() == LOCAL_LENGTH && Wanted() > LOCAL_LENGTH) return;  // its name comes next
             return Header();
         }
+        if (head_.size() == 4) return;  // the rest of the descriptor comes next
         Descriptor();
     }
 
@@ -1533,6 +1536,7 @@ std::vector<std::string> Names(int dirFd) {
         ::close(fd);
         return names;
     }
+    ::rewinddir(dir);  // the copy shares its position with dirFd, which an earlier pass left at the end
     while (dirent* d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.push_back(d->d_name);
     }
