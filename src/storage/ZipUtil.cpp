@@ -709,8 +709,11 @@ public:
         return status;
     }
 
-    // A file written piece by piece by its caller (the streamed form): its
-    // temporary name created exclusively, put in place by Commit.
+    // A file written piece by piece by its caller (the streamed form), created
+    // exclusively. It is written under its own name: the streamed form writes
+    // into a folder of its own that is thrown away whole unless every entry
+    // checked out, so no half-written file is ever seen under the story's
+    // name, and a rename per file would be spent for nothing.
     struct OutFile {
         int dirFd = -1;
         Fd fd;
@@ -726,7 +729,7 @@ public:
         if (!dir) return dir.Err();
         out.dirFd = dir.Value();
         out.freshDir = freshDir_;
-        out.temp = out.name + TEMP_SUFFIX;
+        out.temp = out.name;
         return CreateTemp(out.dirFd, out.temp, entry, out.fd);
     }
     engine::Status Write(OutFile& out, const Entry& entry, const char* data, size_t length) {
@@ -738,7 +741,6 @@ public:
         engine::Status status = engine::Success();
         if (::close(out.fd.Release()) != 0)
             status = engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
-        if (status) status = PutInPlace(out.dirFd, out.temp, out.name, entry, out.freshDir);
         if (!status) ::unlinkat(out.dirFd, out.temp.c_str(), 0);
         out.dirFd = -1;
         return status;
