@@ -1,9 +1,9 @@
 #include "storage/ZipUtil.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -1223,9 +1223,8 @@ private:
             case Phase::Signature:
                 return 4;
             case Phase::Header:
-                return head_.size() < LOCAL_LENGTH
-                           ? LOCAL_LENGTH
-                           : LOCAL_LENGTH + Get16(&head_[26]) + Get16(&head_[28]);
+                return head_.size() < LOCAL_LENGTH ? LOCAL_LENGTH
+                                                   : LOCAL_LENGTH + Get16(&head_[26]) + Get16(&head_[28]);
             case Phase::Descriptor:
                 // Its signature is optional: the first four bytes tell its length.
                 if (head_.size() < 4) return 4;
@@ -1465,8 +1464,8 @@ private:
         if (cdOffset != centralOffset_ || cdSize != static_cast<uint64_t>(end) || Get16(e + 8) != count)
             return Refuse("the end record does not describe the central directory");
         if (count != local_.size())
-            return Refuse("the central directory lists " + std::to_string(count) + " entries, the archive holds " +
-                          std::to_string(local_.size()));
+            return Refuse("the central directory lists " + std::to_string(count) +
+                          " entries, the archive holds " + std::to_string(local_.size()));
         std::unordered_map<uint64_t, size_t> byOffset;
         byOffset.reserve(local_.size());
         for (size_t i = 0; i < local_.size(); ++i) byOffset.emplace(local_[i].offset, i);
@@ -1475,7 +1474,8 @@ private:
             if (at + CENTRAL_LENGTH > cdSize || Get32(&c[at]) != CENTRAL_SIGNATURE)
                 return Refuse("the central directory is cut short");
             const unsigned char* r = &c[at];
-            const size_t nameLength = Get16(r + 28), extraLength = Get16(r + 30), commentLength = Get16(r + 32);
+            const size_t nameLength = Get16(r + 28), extraLength = Get16(r + 30),
+                         commentLength = Get16(r + 32);
             if (at + CENTRAL_LENGTH + nameLength + extraLength + commentLength > cdSize)
                 return Refuse("the central directory is cut short");
             const std::string name(reinterpret_cast<const char*>(r + CENTRAL_LENGTH), nameLength);
@@ -1508,7 +1508,7 @@ private:
     Phase phase_ = Phase::Signature;
     std::vector<unsigned char> head_;
     std::vector<unsigned char> central_;
-    uint64_t offset_ = 0;     // archive bytes taken before the piece being read
+    uint64_t offset_ = 0;      // archive bytes taken before the piece being read
     uint64_t gatheredTo_ = 0;  // where the bytes gathered last end
     uint64_t entryOffset_ = 0, centralOffset_ = 0;
     std::vector<LocalEntry> local_;
@@ -1828,7 +1828,8 @@ engine::Status ZipUtil::MoveInto(const std::string& from, const std::string& to)
     if (!S_ISDIR(st.st_mode)) return engine::Failure(to + " is not a directory", REFUSED);
     constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     Fd source(::open(from.c_str(), dirFlags)), target(::open(to.c_str(), dirFlags));
-    if (!source || !target) return engine::Failure("cannot open " + from + " or " + to + ": " + ErrnoText(errno));
+    if (!source || !target)
+        return engine::Failure("cannot open " + from + " or " + to + ": " + ErrnoText(errno));
     // Checked whole first, so a refusal leaves the target as it was.
     if (auto fits = MoveTree(source.Get(), target.Get(), to, true); !fits) return fits;
     if (auto moved = MoveTree(source.Get(), target.Get(), to, false); !moved) return moved;

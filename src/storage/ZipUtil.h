@@ -133,4 +133,3 @@ private:
     std::unique_ptr<Reader> reader_;
     std::string failure_;
 };
-

@@ -239,8 +239,8 @@ private:
             auto stream = std::make_shared<Stream>();
             stream->folder = unpacking_;
             stream->tap = std::make_shared<DownloadFile::Tap>();
-            stream->tap->take = [weak = std::weak_ptr<Stream>(stream),
-                                 limit = ZipUtil::MaxExpandedBytes()](const uint8_t* data, size_t length) {
+            stream->tap->take = [weak = std::weak_ptr<Stream>(stream), limit = ZipUtil::MaxExpandedBytes()](
+                                    const uint8_t* data, size_t length) {
                 auto stream = weak.lock();
                 if (!stream) return;
                 if (!stream->unpacker) {
@@ -304,7 +304,8 @@ private:
                 stream->tap->queue.Post([=] {
                     if (!verified) {
                         stream->Discard();
-                        engine::MainQueue::Post([self, written] { self->Verified(written, true, false, ""); });
+                        engine::MainQueue::Post(
+                            [self, written] { self->Verified(written, true, false, ""); });
                         return;
                     }
                     engine::MainQueue::Post([self] { self->Downloaded(); });
@@ -335,13 +336,15 @@ private:
             return;
         }
         // What was extracted of an unfinished download goes, after its last byte, before the failure is told.
-        file_->FinishThen([self, stream = stream_, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
-            stream->tap->queue.Post([self, stream, errorStatus, error, written] {
-                stream->Discard();
-                engine::MainQueue::Post(
-                    [self, errorStatus, error, written] { self->Verified(written, false, errorStatus, error); });
+        file_->FinishThen(
+            [self, stream = stream_, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+                stream->tap->queue.Post([self, stream, errorStatus, error, written] {
+                    stream->Discard();
+                    engine::MainQueue::Post([self, errorStatus, error, written] {
+                        self->Verified(written, false, errorStatus, error);
+                    });
+                });
             });
-        });
     }
 
     // The end of a streamed extraction, on the pool: the entries checked against the central

@@ -252,7 +252,11 @@ inline std::string WithDescriptors(const std::vector<std::pair<std::string, std:
     std::string out;
     std::vector<Record> records;
     for (const auto& [name, data] : files) {
-        Record r{name, deflated ? 8u : 0u, Crc32(data), 0, static_cast<uint32_t>(data.size()),
+        Record r{name,
+                 deflated ? 8u : 0u,
+                 Crc32(data),
+                 0,
+                 static_cast<uint32_t>(data.size()),
                  static_cast<uint32_t>(out.size())};
         const std::string stored = deflated ? Deflate(data) : data;
         r.compressed = static_cast<uint32_t>(stored.size());

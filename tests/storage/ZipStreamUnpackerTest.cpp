@@ -66,21 +66,22 @@ const std::string kText = Text(70000, 3);
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    cases.push_back({"stored_and_deflated",
-                     [] {
-                         auto a = DeflatedEntry("chapter/1/chat.json", kText, 0);
-                         std::string body = a.bytes;
-                         zipcraft::Record empty{"empty.txt", 0, 0, 0, 0, static_cast<uint32_t>(body.size())};
-                         body += zipcraft::LocalHeader(empty);
-                         zipcraft::Record folder{"image/", 0, 0, 0, 0, static_cast<uint32_t>(body.size())};
-                         body += zipcraft::LocalHeader(folder);
-                         zipcraft::Record stored{"image/bg.png", 0, zipcraft::Crc32("png"), 3, 3,
-                                                 static_cast<uint32_t>(body.size())};
-                         body += zipcraft::LocalHeader(stored) + "png";
-                         return zipcraft::Assemble(body, {a.record, empty, folder, stored});
-                     },
-                     State::Reading,
-                     {"chapter/1/chat.json", "empty.txt", "image/bg.png"}});
+    cases.push_back(
+        {"stored_and_deflated",
+         [] {
+             auto a = DeflatedEntry("chapter/1/chat.json", kText, 0);
+             std::string body = a.bytes;
+             zipcraft::Record empty{"empty.txt", 0, 0, 0, 0, static_cast<uint32_t>(body.size())};
+             body += zipcraft::LocalHeader(empty);
+             zipcraft::Record folder{"image/", 0, 0, 0, 0, static_cast<uint32_t>(body.size())};
+             body += zipcraft::LocalHeader(folder);
+             zipcraft::Record stored{
+                 "image/bg.png", 0, zipcraft::Crc32("png"), 3, 3, static_cast<uint32_t>(body.size())};
+             body += zipcraft::LocalHeader(stored) + "png";
+             return zipcraft::Assemble(body, {a.record, empty, folder, stored});
+         },
+         State::Reading,
+         {"chapter/1/chat.json", "empty.txt", "image/bg.png"}});
     cases.push_back({"deflated_sizes_after_the_data",
                      [] {
                          return zipcraft::WithDescriptors({{"a.json", kText}, {"b/c.json", "{}"}}, true);
@@ -88,31 +89,59 @@ std::vector<Case> Cases() {
                      State::Reading,
                      {"a.json", "b/c.json"}});
     cases.push_back({"stored_sizes_after_the_data",
-                     [] { return zipcraft::WithDescriptors({{"a.json", kText}}, false); }, State::CannotTake});
+                     [] {
+                         return zipcraft::WithDescriptors({{"a.json", kText}}, false);
+                     },
+                     State::CannotTake});
     cases.push_back({"bytes_before_the_first_entry",
-                     [] { return "MZ stub" + zipcraft::Build({{"a.txt", "a"}}); }, State::CannotTake});
-    cases.push_back({"parent_segment", [] { return zipcraft::Build({{"ok.txt", "ok"}, {"../escaped.txt", "x"}}); },
+                     [] {
+                         return "MZ stub" + zipcraft::Build({{"a.txt", "a"}});
+                     },
+                     State::CannotTake});
+    cases.push_back({"parent_segment",
+                     [] {
+                         return zipcraft::Build({{"ok.txt", "ok"}, {"../escaped.txt", "x"}});
+                     },
                      State::Refused});
-    cases.push_back({"absolute_name", [] { return zipcraft::Build({{"/tmp/qm_stream_escaped.txt", "x"}}); },
+    cases.push_back({"absolute_name",
+                     [] {
+                         return zipcraft::Build({{"/tmp/qm_stream_escaped.txt", "x"}});
+                     },
                      State::Refused});
-    cases.push_back({"name_too_long", [] { return zipcraft::Build({{std::string(300, 'n'), "x"}}); },
+    cases.push_back({"name_too_long",
+                     [] {
+                         return zipcraft::Build({{std::string(300, 'n'), "x"}});
+                     },
                      State::Refused});
     cases.push_back({"symbolic_link",
-                     [] { return zipcraft::Build({{"ok.txt", "ok"}, {"link", "/etc/passwd", 0120777}}); },
+                     [] {
+                         return zipcraft::Build({{"ok.txt", "ok"}, {"link", "/etc/passwd", 0120777}});
+                     },
                      State::Refused});
     cases.push_back({"a_file_in_the_way_of_a_folder",
-                     [] { return zipcraft::Build({{"a", "file"}, {"a/b.txt", "x"}}); }, State::Refused});
-    cases.push_back({"bomb", [] { return zipcraft::Build({zipcraft::Zeros("zeros.bin", 64 << 20)}); },
+                     [] {
+                         return zipcraft::Build({{"a", "file"}, {"a/b.txt", "x"}});
+                     },
                      State::Refused});
-    cases.push_back({"past_the_expansion_bound",
-                     [] { return zipcraft::Build({{"a.txt", std::string(600, 'a')}, {"b.txt", std::string(600, 'b')}}); },
+    cases.push_back(
+        {"bomb", [] { return zipcraft::Build({zipcraft::Zeros("zeros.bin", 64 << 20)}); }, State::Refused});
+    cases.push_back(
+        {"past_the_expansion_bound",
+         [] {
+             return zipcraft::Build({{"a.txt", std::string(600, 'a')}, {"b.txt", std::string(600, 'b')}});
+         },
+         State::Refused,
+         {},
+         1000});
+    cases.push_back({"sizes_after_the_data_past_the_expansion_bound",
+                     [] {
+                         return zipcraft::WithDescriptors({{"a.json", kText}}, true);
+                     },
                      State::Refused,
                      {},
-                     1000});
-    cases.push_back({"sizes_after_the_data_past_the_expansion_bound",
-                     [] { return zipcraft::WithDescriptors({{"a.json", kText}}, true); }, State::Refused, {}, 5000});
-    cases.push_back({"records_sharing_one_entry", [] { return zipcraft::SharedEntryBomb(kText, 5); },
-                     State::Refused});
+                     5000});
+    cases.push_back(
+        {"records_sharing_one_entry", [] { return zipcraft::SharedEntryBomb(kText, 5); }, State::Refused});
     cases.push_back({"an_entry_inside_another", [] { return zipcraft::NestedEntry(); }, State::Refused});
     cases.push_back({"central_name_differs",
                      [] {
@@ -215,7 +244,9 @@ TEST_P(ZipStreamUnpackerTest, ReachesTheOutcomeOfItsArchiveWhateverPiecesTheByte
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ZipStreamUnpackerTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class ZipMoveIntoTest : public filestest::DataDirTest {
 protected:
@@ -257,9 +288,11 @@ TEST_F(ZipMoveIntoTest, ALinkOrAFolderInTheWayIsRefusedAndNothingMoves) {
         std::function<void(const std::string& to)> plant;
     };
     const Plant plants[] = {
-        {"folder link", [&](const std::string& t) { fs::create_directory_symlink(outside, t + "/chapter_2"); }},
+        {"folder link",
+         [&](const std::string& t) { fs::create_directory_symlink(outside, t + "/chapter_2"); }},
         {"file link", [&](const std::string& t) { fs::create_symlink(outside + "/f", t + "/config.json"); }},
-        {"folder where a file goes", [&](const std::string& t) { fs::create_directories(t + "/config.json"); }},
+        {"folder where a file goes",
+         [&](const std::string& t) { fs::create_directories(t + "/config.json"); }},
         {"file where a folder goes", [&](const std::string& t) { std::ofstream(t + "/chapter_2") << "x"; }},
     };
     for (const auto& p : plants) {

@@ -922,7 +922,8 @@ std::vector<std::string> FilesUnder(const std::string& root) {
 
 std::string Chapter(int seed) {
     std::string text;
-    while (text.size() < 90000) text += "{\"id\":" + std::to_string(seed++ % 1000) + ",\"text\":\"She looked up.\"},";
+    while (text.size() < 90000)
+        text += "{\"id\":" + std::to_string(seed++ % 1000) + ",\"text\":\"She looked up.\"},";
     return text;
 }
 
@@ -943,17 +944,45 @@ std::vector<PackageCase> PackageCases() {
         return std::make_pair(r, zipcraft::LocalHeader(r) + packed);
     };
     return {
-        {"good", [] { return zipcraft::Build({{"config/a.json", Chapter(1)}, {"chapter_1/chat.json", "{}"}}); },
-         true, {"chapter_1/chat.json", "config/a.json"}},
-        {"wrong_md5", [] { return zipcraft::Build({{"config/a.json", Chapter(2)}}); }, false, {}, true},
+        {"good",
+         [] {
+             return zipcraft::Build({{"config/a.json", Chapter(1)}, {"chapter_1/chat.json", "{}"}});
+         },
+         true,
+         {"chapter_1/chat.json", "config/a.json"}},
+        {"wrong_md5",
+         [] {
+             return zipcraft::Build({{"config/a.json", Chapter(2)}});
+         },
+         false,
+         {},
+         true},
         {"deflated_with_sizes_after_the_data",
-         [] { return zipcraft::WithDescriptors({{"config/a.json", Chapter(3)}, {"b.json", "{}"}}, true); }, true,
+         [] {
+             return zipcraft::WithDescriptors({{"config/a.json", Chapter(3)}, {"b.json", "{}"}}, true);
+         },
+         true,
          {"b.json", "config/a.json"}},
         {"stored_with_sizes_after_the_data",
-         [] { return zipcraft::WithDescriptors({{"config/a.json", Chapter(4)}}, false); }, true, {"config/a.json"}},
-        {"escape", [] { return zipcraft::Build({{"ok.json", "{}"}, {"../../escaped.json", "x"}}); }, false},
-        {"link", [] { return zipcraft::Build({{"ok.json", "{}"}, {"link", "/etc/passwd", 0120777}}); }, false},
-        {"bomb", [] { return zipcraft::Build({{"ok.json", "{}"}, zipcraft::Zeros("zeros.bin", 64 << 20)}); },
+         [] {
+             return zipcraft::WithDescriptors({{"config/a.json", Chapter(4)}}, false);
+         },
+         true,
+         {"config/a.json"}},
+        {"escape",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, {"../../escaped.json", "x"}});
+         },
+         false},
+        {"link",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, {"link", "/etc/passwd", 0120777}});
+         },
+         false},
+        {"bomb",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, zipcraft::Zeros("zeros.bin", 64 << 20)});
+         },
          false},
         {"overlap", [] { return zipcraft::SharedEntryBomb(Chapter(5), 4); }, false},
         {"local_and_central_differ",
@@ -1053,8 +1082,8 @@ TEST_F(NovelZipLoaderTest, AnInstallStoppedHalfWayLeavesNothingExtracted) {
     const std::string unpacking = dir + ".zip.unpacking";
     auto out = std::make_shared<Outcome>();
     auto install = NovelZipLoader::LoadZip(
-        id, server.Url("hold", "132_all.zip"), md5, nullptr, nullptr, [out](int, const std::string&) { out->successes++; },
-        [out](int) { out->failures++; });
+        id, server.Url("hold", "132_all.zip"), md5, nullptr, nullptr,
+        [out](int, const std::string&) { out->successes++; }, [out](int) { out->failures++; });
     ASSERT_TRUE(Pump([&] { return server.Holding() && !FilesUnder(unpacking).empty(); }))
         << "the first half is extracted before the rest arrives";
     EXPECT_FALSE(fs::exists(dir));
@@ -1071,8 +1100,8 @@ TEST_F(NovelZipLoaderTest, AnInstallStoppedHalfWayLeavesNothingExtracted) {
     std::ofstream(unpacking + "/media/stale.bin") << "stale";
     auto again = std::make_shared<Outcome>();
     NovelZipLoader::LoadZip(
-        id, server.Url("pkg", "132_all.zip"), md5, nullptr, nullptr, [again](int, const std::string&) { again->successes++; },
-        [again](int) { again->failures++; });
+        id, server.Url("pkg", "132_all.zip"), md5, nullptr, nullptr,
+        [again](int, const std::string&) { again->successes++; }, [again](int) { again->failures++; });
     ASSERT_TRUE(Pump([&] { return again->Ended(); }));
     EXPECT_EQ(again->successes, 1);
     EXPECT_FALSE(fs::exists(unpacking));
@@ -1084,4 +1113,3 @@ TEST_F(NovelZipLoaderTest, AnInstallStoppedHalfWayLeavesNothingExtracted) {
 }
 
 }  // namespace
-
