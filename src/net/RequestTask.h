@@ -39,8 +39,9 @@ public:
     // fragment, the answer's status, the fragment's hold (empty for the last).
     using Sink = std::function<void(Bytes&& fragment, long status, std::shared_ptr<void> hold)>;
 
-    // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT).
-    static constexpr size_t FRAGMENT_SIZE = 1024 * 1024;
+    // Small enough that a download holds a few MiB in flight (HttpClient::MAX_FRAGMENTS_IN_FLIGHT):
+    // at 1 MiB the fragments in flight were most of a download's memory.
+    static constexpr size_t FRAGMENT_SIZE = 256 * 1024;
     // Error texts of the end states.
     static constexpr const char* ABORTED_TEXT = "请求终止";
     static constexpr const char* CONNECT_TIMEOUT_TEXT = "链接超时";

@@ -48,6 +48,7 @@ struct DownloadFile::State {
     std::string path;
     std::weak_ptr<Handlers> handlers;
     std::shared_ptr<Hasher> hasher = std::make_shared<Hasher>();
+    std::shared_ptr<Tap> tap;
     int fd = -1;
     bool opened = false;  // fd is open and what the file held then went to the hasher
     int64_t length = 0;   // bytes in the file
@@ -181,6 +182,10 @@ void DownloadFile::Check(std::function<void(engine::Result<Digest>)> done) {
     });
 }
 
+void DownloadFile::SetTap(std::shared_ptr<Tap> tap) {
+    serial_.Post([state = state_, tap = std::move(tap)]() mutable { state->tap = std::move(tap); });
+}
+
 void DownloadFile::Restart() {
     serial_.Post([state = state_] {
         state->Close();
@@ -194,6 +199,11 @@ void DownloadFile::Append(std::vector<Bytes> fragments, int64_t limit, std::shar
     serial_.Post([state = state_, data, limit, hold = std::move(hold)]() mutable {
         auto taken = state->Write(*data, limit);
         if (taken.empty()) return;  // nothing written: the bytes and the hold go now
+        if (state->tap) {
+            state->tap->queue.Post([tap = state->tap, data, taken, hold] {
+                for (size_t i = 0; i < taken.size(); ++i) tap->take((*data)[i].data(), taken[i]);
+            });
+        }
         // The bytes and their hold go with the hashing, so the transfer waits for the slower of the two.
         state->hasher->queue.Post([hasher = state->hasher, data = std::move(data), taken = std::move(taken),
                                    hold = std::move(hold)]() mutable {

@@ -46,6 +46,15 @@ public:
     // Appends the fragments so that the file never grows past `limit` bytes.
     // `hold` is let go of once they are written (or skipped after a failure).
     void Append(std::vector<Bytes> fragments, int64_t limit, std::shared_ptr<void> hold = nullptr);
+    // A reader of every byte appended after this call, in order, once it is
+    // written: `take` runs on the tap's own queue, and a fragment's hold is let
+    // go of only once the tap took it too, so a slow reader holds the
+    // transfer back as a slow disk would. Null: none.
+    struct Tap {
+        engine::WorkerSerial queue;
+        std::function<void(const uint8_t* data, size_t length)> take;
+    };
+    void SetTap(std::shared_ptr<Tap> tap);
     // `failed` runs on the main thread once, at the first write failure, with its text.
     void OnFailure(std::function<void(const std::string&)> failed);
     // Once everything before it is written: the md5 and length of the file

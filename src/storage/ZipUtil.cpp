@@ -1,9 +1,11 @@
 #include "storage/ZipUtil.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -499,6 +502,20 @@ std::string Landing(const std::string& stored, bool dropTopFolder, std::string& 
     return CheckRelative(rest == std::string::npos ? "" : name.substr(rest), relative);
 }
 
+// The refusals that follow from where an entry lands (its name checked already).
+void CheckLanding(Entry& entry, const std::string& target) {
+    if (entry.refusal.empty() && entry.relative.empty() && !entry.isDirectory) entry.refusal = "no file name";
+    if (entry.refusal.empty() && !entry.isDirectory) {
+        // The file is written under its name plus TEMP_SUFFIX first.
+        auto slash = entry.relative.rfind('/');
+        size_t last = entry.relative.size() - (slash == std::string::npos ? 0 : slash + 1);
+        if (last + std::strlen(TEMP_SUFFIX) > NAME_LIMIT) entry.refusal = "name too long";
+    }
+    if (entry.refusal.empty() &&
+        target.size() + 1 + entry.relative.size() + std::strlen(TEMP_SUFFIX) >= PATH_LIMIT)
+        entry.refusal = "path too long";
+}
+
 engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder, const std::string& target) {
     std::vector<Entry> entries;
     zip_int64_t count = zip_get_num_entries(za, 0);
@@ -517,17 +534,7 @@ engine::Result<std::vector<Entry>> ListEntries(zip_t* za, bool dropTopFolder, co
         entry.isDirectory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
         entry.refusal = Landing(entry.name, dropTopFolder, entry.relative);
         if (entry.refusal.empty() && IsSymlinkEntry(za, entry.index)) entry.refusal = "symbolic link";
-        if (entry.refusal.empty() && entry.relative.empty() && !entry.isDirectory)
-            entry.refusal = "no file name";
-        if (entry.refusal.empty() && !entry.isDirectory) {
-            // The file is written under its name plus TEMP_SUFFIX first.
-            auto slash = entry.relative.rfind('/');
-            size_t last = entry.relative.size() - (slash == std::string::npos ? 0 : slash + 1);
-            if (last + std::strlen(TEMP_SUFFIX) > NAME_LIMIT) entry.refusal = "name too long";
-        }
-        if (entry.refusal.empty() &&
-            target.size() + 1 + entry.relative.size() + std::strlen(TEMP_SUFFIX) >= PATH_LIMIT)
-            entry.refusal = "path too long";
+        CheckLanding(entry, target);
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -702,6 +709,49 @@ public:
         return status;
     }
 
+    // A file written piece by piece by its caller (the streamed form), created
+    // exclusively. It is written under its own name: the streamed form writes
+    // into a folder of its own that is thrown away whole unless every entry
+    // checked out, so no half-written file is ever seen under the story's
+    // name, and a rename per file would be spent for nothing.
+    struct OutFile {
+        int dirFd = -1;
+        Fd fd;
+        std::string temp, name;
+        bool freshDir = false;
+    };
+    engine::Status Create(const Entry& entry, OutFile& out) {
+        if (!entry.refusal.empty()) return Refused(entry);
+        auto slash = entry.relative.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : entry.relative.substr(0, slash);
+        out.name = slash == std::string::npos ? entry.relative : entry.relative.substr(slash + 1);
+        auto dir = OpenDirectory(entry, parent);
+        if (!dir) return dir.Err();
+        out.dirFd = dir.Value();
+        out.freshDir = freshDir_;
+        out.temp = out.name;
+        return CreateTemp(out.dirFd, out.temp, entry, out.fd);
+    }
+    engine::Status Write(OutFile& out, const Entry& entry, const char* data, size_t length) {
+        if (!WriteAll(out.fd.Get(), data, length))
+            return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
+        return engine::Success();
+    }
+    engine::Status Commit(OutFile& out, const Entry& entry) {
+        engine::Status status = engine::Success();
+        if (::close(out.fd.Release()) != 0)
+            status = engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
+        if (!status) ::unlinkat(out.dirFd, out.temp.c_str(), 0);
+        out.dirFd = -1;
+        return status;
+    }
+    void Discard(OutFile& out) {
+        if (out.dirFd < 0) return;
+        out.fd.Reset();
+        ::unlinkat(out.dirFd, out.temp.c_str(), 0);
+        out.dirFd = -1;
+    }
+
 private:
     engine::Status Refused(const Entry& entry) const {
         return engine::Failure("entry \"" + entry.name + "\" refused (" + entry.refusal + ")", REFUSED);
@@ -788,17 +838,8 @@ private:
 
     engine::Status Copy(zip_file_t* in, int dirFd, const std::string& temp, const Entry& entry,
                         const std::function<void(uint64_t)>& onBlock) {
-        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        int fd = ::openat(dirFd, temp.c_str(), flags, 0666);
-        if (fd < 0 && errno == EEXIST) {
-            // Left by an interrupted run, or planted: the name goes, never what it points to.
-            ::unlinkat(dirFd, temp.c_str(), 0);
-            fd = ::openat(dirFd, temp.c_str(), flags, 0666);
-        }
-        if (fd < 0)
-            return engine::Failure("cannot create " + Shown(entry.relative + TEMP_SUFFIX) + ": " +
-                                   ErrnoText(errno));
-        Fd out(fd);
+        Fd out;
+        if (auto created = CreateTemp(dirFd, temp, entry, out); !created) return created;
         if (buffer_.size() < COPY_BLOCK) buffer_.resize(COPY_BLOCK);
         uint64_t written = 0;
         for (;;) {
@@ -818,6 +859,21 @@ private:
         if (written != entry.size) return engine::Failure("entry " + entry.name + " is truncated");
         if (::close(out.Release()) != 0)
             return engine::Failure("cannot write " + Shown(entry.relative) + ": " + ErrnoText(errno));
+        return engine::Success();
+    }
+
+    engine::Status CreateTemp(int dirFd, const std::string& temp, const Entry& entry, Fd& out) {
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        int fd = ::openat(dirFd, temp.c_str(), flags, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            // Left by an interrupted run, or planted: the name goes, never what it points to.
+            ::unlinkat(dirFd, temp.c_str(), 0);
+            fd = ::openat(dirFd, temp.c_str(), flags, 0666);
+        }
+        if (fd < 0)
+            return engine::Failure("cannot create " + Shown(entry.relative + TEMP_SUFFIX) + ": " +
+                                   ErrnoText(errno));
+        out = Fd(fd);
         return engine::Success();
     }
 
@@ -1053,6 +1109,469 @@ engine::Status ExtractEntries(engine::Result<Archive> archive, uint64_t archiveB
     return engine::Success();
 }
 
+// The streamed extraction -------------------------------------------------------
+
+constexpr uint32_t DESCRIPTOR_SIGNATURE = 0x08074b50;
+constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr uint16_t FLAG_DESCRIPTOR = 0x0008;
+constexpr size_t STREAM_BLOCK = 64 << 10;
+
+// What a local header said and what its data turned out to be, for the check
+// against the central directory at the end.
+struct LocalEntry {
+    std::string name;
+    uint64_t offset = 0;
+    uint32_t method = 0;
+    uint32_t crc = 0;
+    uint64_t compressed = 0;
+    uint64_t size = 0;
+    bool matched = false;
+};
+
+// Reads an archive front to back as its bytes come, never seeking: each local
+// header is judged as it arrives by the rules of the whole-archive form (its
+// name, running totals for the size bound, the bomb ratios and the free
+// space), each file written by the Extractor and its CRC checked, and the
+// central directory, which comes last, must then list exactly the entries
+// that were read: a reader that trusted the local headers alone could be shown
+// other files than any other reader of the same archive sees.
+class StreamReader {
+public:
+    StreamReader(std::string target, uint64_t maxExpanded)
+        : target_(std::move(target)), maxExpanded_(maxExpanded), extractor_(nullptr, target_) {}
+    ~StreamReader() {
+        extractor_.Discard(out_);
+        if (inflating_) inflateEnd(&z_);
+    }
+
+    bool Reading() const { return state_ == ZipStreamUnpacker::State::Reading; }
+    ZipStreamUnpacker::State State() const { return state_; }
+    const std::string& Why() const { return why_; }
+
+    void Take(const uint8_t* data, size_t length) {
+        while (length > 0 && Reading()) {
+            size_t used = 0;
+            switch (phase_) {
+                case Phase::Signature:
+                case Phase::Header:
+                case Phase::Descriptor:
+                    used = Gather(data, length);
+                    break;
+                case Phase::Data:
+                    used = Data(data, length);
+                    break;
+                case Phase::Central:
+                    used = length;
+                    if (central_.size() + length > MAX_CENTRAL_DIRECTORY + END_LENGTH + 0xFFFF)
+                        Refuse("the central directory is too large");
+                    else
+                        central_.insert(central_.end(), data, data + length);
+                    break;
+            }
+            data += used;
+            length -= used;
+            offset_ += used;
+        }
+    }
+
+    engine::Status End(engine::ProgressSlot* progress) {
+        if (Reading() && phase_ != Phase::Central) Refuse("the archive is cut short");
+        if (Reading()) CheckCentral(progress);
+        if (Reading() && Prepared()) return engine::Success();
+        return engine::Failure(why_);
+    }
+
+private:
+    enum class Phase { Signature, Header, Data, Descriptor, Central };
+
+    // The folder, made on first need (an archive without entries gives an empty one).
+    bool Prepared() {
+        if (prepared_) return true;
+        if (auto ready = extractor_.Prepare(); !ready) {
+            Refuse(ready.Err().message);
+            return false;
+        }
+        prepared_ = true;
+        return true;
+    }
+
+    void Refuse(const std::string& why) {
+        if (!Reading()) return;
+        state_ = ZipStreamUnpacker::State::Refused;
+        why_ = why;
+        extractor_.Discard(out_);
+    }
+    void CannotTake(const std::string& why) {
+        if (!Reading()) return;
+        state_ = ZipStreamUnpacker::State::CannotTake;
+        why_ = why;
+        extractor_.Discard(out_);
+    }
+
+    // Collects the fixed parts (signature, header, descriptor) into head_.
+    size_t Gather(const uint8_t* data, size_t length) {
+        const size_t want = Wanted();
+        const size_t take = std::min(length, want - head_.size());
+        head_.insert(head_.end(), data, data + take);
+        gatheredTo_ = offset_ + take;
+        if (head_.size() == want) Gathered();
+        return take;
+    }
+
+    size_t Wanted() const {
+        switch (phase_) {
+            case Phase::Signature:
+                return 4;
+            case Phase::Header:
+                return head_.size() < LOCAL_LENGTH ? LOCAL_LENGTH
+                                                   : LOCAL_LENGTH + Get16(&head_[26]) + Get16(&head_[28]);
+            case Phase::Descriptor:
+                // Its signature is optional: the first four bytes tell its length.
+                if (head_.size() < 4) return 4;
+                return Get32(head_.data()) == DESCRIPTOR_SIGNATURE ? 16 : 12;
+            default:
+                return 0;
+        }
+    }
+
+    void Gathered() {
+        if (phase_ == Phase::Signature) {
+            const uint32_t signature = Get32(head_.data());
+            if (signature == LOCAL_SIGNATURE) {
+                phase_ = Phase::Header;
+                entryOffset_ = gatheredTo_ - 4;
+                return;
+            }
+            if (signature == CENTRAL_SIGNATURE || signature == END_SIGNATURE) {
+                phase_ = Phase::Central;
+                centralOffset_ = gatheredTo_ - 4;
+                central_ = std::move(head_);
+                head_.clear();
+                return;
+            }
+            // A prefix before the first entry (a self-extracting stub, say) needs the seeking reader.
+            if (local_.empty()) return CannotTake("the archive does not begin with an entry");
+            return Refuse("unexpected bytes after entry " + local_.back().name);
+        }
+        if (phase_ == Phase::Header) {
+            if (head_.size() == LOCAL_LENGTH && Wanted() > LOCAL_LENGTH) return;  // its name comes next
+            return Header();
+        }
+        if (head_.size() == 4) return;  // the rest of the descriptor comes next
+        Descriptor();
+    }
+
+    void Header() {
+        const unsigned char* h = head_.data();
+        const uint32_t flags = Get16(h + 6);
+        method_ = Get16(h + 8);
+        crcWanted_ = Get32(h + 14);
+        const uint64_t compressed = Get32(h + 18), size = Get32(h + 22);
+        const size_t nameLength = Get16(h + 26), extraLength = Get16(h + 28);
+        if (flags & FLAG_ENCRYPTED) return CannotTake("encrypted entry");
+        if (method_ != 0 && method_ != 8) return CannotTake("compression method " + std::to_string(method_));
+        descriptor_ = (flags & FLAG_DESCRIPTOR) != 0;
+        // A stored entry without its size cannot be told from the bytes after it.
+        if (descriptor_ && method_ == 0) return CannotTake("stored entry with its sizes after it");
+        if (compressed == 0xFFFFFFFFu || size == 0xFFFFFFFFu) return CannotTake("zip64 entry");
+        const unsigned char* extra = h + LOCAL_LENGTH + nameLength;
+        for (size_t x = 0; x + 4 <= extraLength; x += 4 + Get16(extra + x + 2))
+            if (Get16(extra + x) == 0x0001) return CannotTake("zip64 entry");
+
+        entry_ = Entry();
+        entry_.name.assign(reinterpret_cast<const char*>(h + LOCAL_LENGTH), nameLength);
+        entry_.isDirectory =
+            !entry_.name.empty() && (entry_.name.back() == '/' || entry_.name.back() == '\\');
+        entry_.refusal = Landing(entry_.name, false, entry_.relative);
+        CheckLanding(entry_, target_);
+        if (!entry_.refusal.empty())
+            return Refuse("entry \"" + entry_.name + "\" refused (" + entry_.refusal + ")");
+        if (!descriptor_) {
+            entry_.size = size;
+            entry_.compressedSize = compressed;
+            if (method_ == 0 && compressed != size)
+                return Refuse("stored entry \"" + entry_.name + "\" announces two sizes");
+            if (!Expands(size, compressed)) return;
+        }
+        if (!Prepared()) return;
+        head_.clear();
+        left_ = compressed;
+        consumed_ = 0;
+        written_ = 0;
+        crc_ = crc32(0, nullptr, 0);
+        if (entry_.isDirectory) {
+            if (auto made = extractor_.MakeDirectory(entry_); !made) return Refuse(made.Err().message);
+        } else if (auto created = extractor_.Create(entry_, out_); !created) {
+            return Refuse(created.Err().message);
+        }
+        if (method_ == 8) {
+            if (!inflating_) {
+                z_ = z_stream{};
+                if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return Refuse("cannot inflate");
+                inflating_ = true;
+            } else if (inflateReset(&z_) != Z_OK) {
+                return Refuse("cannot inflate");
+            }
+        }
+        phase_ = Phase::Data;
+        if (!descriptor_ && compressed == 0) {
+            if (method_ != 0) return Refuse("deflated entry \"" + entry_.name + "\" without data");
+            EndOfData();
+        }
+    }
+
+    // Whether `size` more bytes, from `compressed`, stay within the bounds of the whole-archive form.
+    bool Expands(uint64_t size, uint64_t compressed) {
+        if (entry_.isDirectory) return true;
+        if (size > ENTRY_RATIO_FLOOR && size / std::max<uint64_t>(1, compressed) > MAX_RATIO) {
+            Refuse("entry \"" + entry_.name + "\" refused (it expands from " + std::to_string(compressed) +
+                   " to " + std::to_string(size) + " bytes)");
+            return false;
+        }
+        const uint64_t total = SaturatedAdd(expanded_, size);
+        const uint64_t packed = SaturatedAdd(compressed_, compressed);
+        if (total > maxExpanded_) {
+            Refuse("the archive expands to more than " + std::to_string(maxExpanded_) + " bytes");
+            return false;
+        }
+        if (total > ARCHIVE_RATIO_FLOOR && total / std::max<uint64_t>(1, packed) > MAX_RATIO) {
+            Refuse("the archive refused (it expands from " + std::to_string(packed) + " to " +
+                   std::to_string(total) + " bytes)");
+            return false;
+        }
+        if (!space_) {
+            std::error_code ec;
+            auto space = fs::space(ExistingAncestor(target_), ec);
+            space_ = ec ? UINT64_MAX : space.available;
+        }
+        if (total > *space_) {
+            Refuse("the archive needs more than the " + std::to_string(*space_) + " bytes free");
+            return false;
+        }
+        return true;
+    }
+
+    size_t Data(const uint8_t* data, size_t length) {
+        if (method_ == 0) {
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(length, left_));
+            Output(data, take);
+            left_ -= take;
+            consumed_ += take;
+            if (Reading() && left_ == 0) EndOfData();
+            return take;
+        }
+        const size_t take = descriptor_ ? length : static_cast<size_t>(std::min<uint64_t>(length, left_));
+        if (block_.size() < STREAM_BLOCK) block_.resize(STREAM_BLOCK);
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(std::min<size_t>(take, UINT32_MAX));
+        offered_ = z_.avail_in;
+        const uint64_t before = written_;
+        int rc = Z_OK;
+        do {
+            z_.next_out = reinterpret_cast<Bytef*>(block_.data());
+            z_.avail_out = static_cast<uInt>(block_.size());
+            rc = inflate(&z_, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                Refuse("corrupt entry " + entry_.name);
+                break;
+            }
+            Output(reinterpret_cast<const uint8_t*>(block_.data()), block_.size() - z_.avail_out);
+        } while (Reading() && rc != Z_STREAM_END && (z_.avail_in > 0 || z_.avail_out == 0));
+        const size_t used = offered_ - z_.avail_in;
+        offered_ = z_.avail_in = 0;
+        consumed_ += used;
+        if (!descriptor_) left_ -= used;
+        if (!Reading()) return used;
+        if (used == 0 && written_ == before && rc != Z_STREAM_END) {
+            Refuse("corrupt entry " + entry_.name);
+            return used;
+        }
+        if (rc == Z_STREAM_END) {
+            if (!descriptor_ && left_ != 0)
+                Refuse("entry " + entry_.name + " ends before its compressed size");
+            else
+                EndOfData();
+        } else if (!descriptor_ && left_ == 0) {
+            Refuse("entry " + entry_.name + " is truncated");
+        }
+        return used;
+    }
+
+    void Output(const uint8_t* data, size_t length) {
+        if (length == 0) return;
+        written_ += length;
+        if (entry_.isDirectory) return Refuse("directory entry " + entry_.name + " holds data");
+        if (!descriptor_ && written_ > entry_.size)
+            return Refuse("entry " + entry_.name + " is larger than announced");
+        // Sizes that come after the data are bounded while it expands.
+        if (descriptor_ && !Expands(written_, consumed_ + (offered_ - z_.avail_in))) return;
+        crc_ = crc32(crc_, data, static_cast<uInt>(length));
+        if (auto wrote = extractor_.Write(out_, entry_, reinterpret_cast<const char*>(data), length); !wrote)
+            Refuse(wrote.Err().message);
+    }
+
+    void EndOfData() {
+        if (descriptor_) {
+            phase_ = Phase::Descriptor;
+            head_.clear();
+            return;
+        }
+        Complete(crcWanted_, entry_.compressedSize, entry_.size);
+    }
+
+    void Descriptor() {
+        const unsigned char* d = head_.data() + (head_.size() == 16 ? 4 : 0);
+        entry_.compressedSize = Get32(d + 4);
+        entry_.size = Get32(d + 8);
+        Complete(Get32(d), entry_.compressedSize, entry_.size);
+    }
+
+    // The entry's data is all read: its sizes and CRC must be what was announced.
+    void Complete(uint32_t crc, uint64_t compressed, uint64_t size) {
+        if (consumed_ != compressed || written_ != size)
+            return Refuse("entry " + entry_.name + " is not the size it announces");
+        if (!entry_.isDirectory && static_cast<uint32_t>(crc_) != crc)
+            return Refuse("entry " + entry_.name + " fails its CRC check");
+        if (!entry_.isDirectory) {
+            if (auto put = extractor_.Commit(out_, entry_); !put) return Refuse(put.Err().message);
+            expanded_ = SaturatedAdd(expanded_, size);
+            compressed_ = SaturatedAdd(compressed_, compressed);
+        }
+        local_.push_back(LocalEntry{entry_.name, entryOffset_, method_, crc, compressed, size});
+        head_.clear();
+        phase_ = Phase::Signature;
+    }
+
+    // The central directory and its end record, against what was read.
+    void CheckCentral(engine::ProgressSlot* progress) {
+        const std::vector<unsigned char>& c = central_;
+        // The end record: the one whose comment reaches the archive's end.
+        int64_t end = -1;
+        for (int64_t i = static_cast<int64_t>(c.size()) - static_cast<int64_t>(END_LENGTH); i >= 0; --i) {
+            const unsigned char* p = &c[static_cast<size_t>(i)];
+            if (Get32(p) == END_SIGNATURE &&
+                static_cast<uint64_t>(i) + END_LENGTH + Get16(p + 20) == c.size()) {
+                end = i;
+                break;
+            }
+        }
+        if (end < 0) return Refuse("the archive has no end record");
+        const unsigned char* e = &c[static_cast<size_t>(end)];
+        if (end >= 20 && Get32(&c[static_cast<size_t>(end) - 20]) == END64_LOCATOR_SIGNATURE)
+            return CannotTake("zip64 archive");
+        if (Get16(e + 4) != 0 || Get16(e + 6) != 0) return CannotTake("archive on several disks");
+        const uint64_t count = Get16(e + 10), cdSize = Get32(e + 12), cdOffset = Get32(e + 16);
+        if (cdOffset != centralOffset_ || cdSize != static_cast<uint64_t>(end) || Get16(e + 8) != count)
+            return Refuse("the end record does not describe the central directory");
+        if (count != local_.size())
+            return Refuse("the central directory lists " + std::to_string(count) +
+                          " entries, the archive holds " + std::to_string(local_.size()));
+        std::unordered_map<uint64_t, size_t> byOffset;
+        byOffset.reserve(local_.size());
+        for (size_t i = 0; i < local_.size(); ++i) byOffset.emplace(local_[i].offset, i);
+        size_t at = 0;
+        for (uint64_t index = 0; index < count; ++index) {
+            if (at + CENTRAL_LENGTH > cdSize || Get32(&c[at]) != CENTRAL_SIGNATURE)
+                return Refuse("the central directory is cut short");
+            const unsigned char* r = &c[at];
+            const size_t nameLength = Get16(r + 28), extraLength = Get16(r + 30),
+                         commentLength = Get16(r + 32);
+            if (at + CENTRAL_LENGTH + nameLength + extraLength + commentLength > cdSize)
+                return Refuse("the central directory is cut short");
+            const std::string name(reinterpret_cast<const char*>(r + CENTRAL_LENGTH), nameLength);
+            const uint32_t method = Get16(r + 10), crc = Get32(r + 16);
+            const uint64_t compressed = Get32(r + 20), size = Get32(r + 24), offset = Get32(r + 42);
+            auto found = byOffset.find(offset);
+            if (found == byOffset.end())
+                return Refuse("entry \"" + name + "\" of the central directory has no entry where it points");
+            LocalEntry& local = local_[found->second];
+            if (local.matched) return Refuse("entry \"" + name + "\" is listed twice");
+            if (local.name != name || local.method != method || local.crc != crc ||
+                local.compressed != compressed || local.size != size)
+                return Refuse("entry \"" + name + "\" differs between its header and the central directory");
+            local.matched = true;
+            // A link's mode is only in the central directory; it was written as a plain file
+            // into the folder of this extraction alone, which now goes.
+            if (r[5] == ZIP_OPSYS_UNIX && ((Get32(r + 38) >> 16) & S_IFMT) == S_IFLNK)
+                return Refuse("entry \"" + name + "\" refused (symbolic link)");
+            at += CENTRAL_LENGTH + nameLength + extraLength + commentLength;
+            if (progress) progress->Store(static_cast<float>(index + 1) / static_cast<float>(count));
+        }
+        if (at != cdSize) return Refuse("the central directory holds more than its entries");
+    }
+
+    std::string target_;
+    uint64_t maxExpanded_;
+    Extractor extractor_;
+    ZipStreamUnpacker::State state_ = ZipStreamUnpacker::State::Reading;
+    std::string why_;
+    Phase phase_ = Phase::Signature;
+    std::vector<unsigned char> head_;
+    std::vector<unsigned char> central_;
+    uint64_t offset_ = 0;      // archive bytes taken before the piece being read
+    uint64_t gatheredTo_ = 0;  // where the bytes gathered last end
+    uint64_t entryOffset_ = 0, centralOffset_ = 0;
+    std::vector<LocalEntry> local_;
+
+    Entry entry_;
+    Extractor::OutFile out_;
+    uint32_t method_ = 0, crcWanted_ = 0;
+    bool descriptor_ = false;
+    uint64_t left_ = 0, consumed_ = 0, written_ = 0;
+    uLong crc_ = 0;
+    uInt offered_ = 0;  // input handed to inflate in the current piece
+    z_stream z_{};
+    bool inflating_ = false;
+    std::vector<char> block_;
+    uint64_t expanded_ = 0, compressed_ = 0;
+    std::optional<uint64_t> space_;
+    bool prepared_ = false;
+};
+
+// The names in a folder, read before any of them moves.
+std::vector<std::string> Names(int dirFd) {
+    std::vector<std::string> names;
+    const int fd = ::dup(dirFd);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);  // the copy shares its position with dirFd, which an earlier pass left at the end
+    while (dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.push_back(d->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Moves what `from` holds into `to`, folder by folder: a folder missing there
+// moves whole, a file replaces the one of its name, and nothing moves onto or
+// through a link or onto a folder. With `dryRun`, only whether it would.
+engine::Status MoveTree(int from, int to, const std::string& shown, bool dryRun) {
+    constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    for (const std::string& name : Names(from)) {
+        struct stat source, target;
+        if (::fstatat(from, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool present = ::fstatat(to, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+        const std::string where = shown + "/" + name;
+        if (present && S_ISLNK(target.st_mode)) return engine::Failure(where + " is a link", REFUSED);
+        if (S_ISDIR(source.st_mode) && present) {
+            if (!S_ISDIR(target.st_mode)) return engine::Failure(where + " is not a directory", REFUSED);
+            Fd sub(::openat(from, name.c_str(), dirFlags));
+            Fd into(::openat(to, name.c_str(), dirFlags));
+            if (!sub || !into) return engine::Failure("cannot open " + where + ": " + ErrnoText(errno));
+            if (auto moved = MoveTree(sub.Get(), into.Get(), where, dryRun); !moved) return moved;
+            continue;
+        }
+        if (present && S_ISDIR(target.st_mode)) return engine::Failure(where + " is a directory", REFUSED);
+        if (!dryRun && ::renameat(from, name.c_str(), to, name.c_str()) != 0)
+            return engine::Failure("cannot move " + where + ": " + ErrnoText(errno));
+    }
+    return engine::Success();
+}
+
 // Writers ---------------------------------------------------------------------
 
 std::string WithZipExtension(std::string name) {
@@ -1269,6 +1788,54 @@ bool ZipUtil::UnZip(const std::optional<Bytes>& _fileBytes, const std::string& _
     });
     if (!result) engine::LogError(LOG_PREFIX + result.Err().message);
     return result.Ok();
+}
+
+struct ZipStreamUnpacker::Reader : StreamReader {
+    using StreamReader::StreamReader;
+};
+
+ZipStreamUnpacker::ZipStreamUnpacker(const std::string& folder, uint64_t maxExpanded)
+    : reader_(std::make_unique<Reader>(folder, maxExpanded)) {}
+
+ZipStreamUnpacker::~ZipStreamUnpacker() = default;
+
+void ZipStreamUnpacker::Take(const uint8_t* data, size_t length) {
+    try {
+        reader_->Take(data, length);
+    } catch (const std::exception& e) {
+        reader_.reset();
+        failure_ = std::string("extraction failed: ") + e.what();
+    }
+}
+
+engine::Status ZipStreamUnpacker::End(engine::ProgressSlot* progress) {
+    if (!reader_) return engine::Failure(failure_);
+    return Guarded([&] { return reader_->End(progress); });
+}
+
+ZipStreamUnpacker::State ZipStreamUnpacker::Current() const {
+    return reader_ ? reader_->State() : State::Refused;
+}
+
+engine::Status ZipUtil::MoveInto(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) != 0) {
+        if (errno != ENOENT) return engine::Failure("cannot read " + to + ": " + ErrnoText(errno));
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return engine::Failure("cannot move " + from + " to " + to + ": " + ErrnoText(errno));
+        return engine::Success();
+    }
+    if (!S_ISDIR(st.st_mode)) return engine::Failure(to + " is not a directory", REFUSED);
+    constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    Fd source(::open(from.c_str(), dirFlags)), target(::open(to.c_str(), dirFlags));
+    if (!source || !target)
+        return engine::Failure("cannot open " + from + " or " + to + ": " + ErrnoText(errno));
+    // Checked whole first, so a refusal leaves the target as it was.
+    if (auto fits = MoveTree(source.Get(), target.Get(), to, true); !fits) return fits;
+    if (auto moved = MoveTree(source.Get(), target.Get(), to, false); !moved) return moved;
+    std::error_code ec;
+    fs::remove_all(from, ec);
+    return engine::Success();
 }
 
 uint64_t ZipUtil::MaxExpandedBytes() {

@@ -77,6 +77,12 @@ public:
     static constexpr const char* MAX_EXPANDED_SETTING = "zip.expanded.max";
     static uint64_t MaxExpandedBytes();
 
+    // Moves the extracted tree `from` into the folder `to`: renamed whole when
+    // `to` is missing, else merged in, a file replacing the one of its name;
+    // nothing moves onto or through a link, and a refusal (checked before
+    // anything moves) leaves `to` as it was. `from` is gone after a success.
+    static engine::Status MoveInto(const std::string& from, const std::string& to);
+
     // Number of entries in the archive's central directory (directories included).
     static engine::Result<int> EntryCount(const std::string& _filePathName);
 
@@ -92,4 +98,38 @@ public:
                                        const std::string& zipedFile, const std::string& password = "");
     static bool ZipFileDictory(const std::string& folderToZip, zip* s, const std::string& parentFolderName);
     static bool ZipFileWithStream(const std::string& fileToZip, zip* zipStream);
+};
+
+// Extraction while an archive's bytes arrive, front to back, into a folder
+// that nothing else writes (the caller moves it into place with
+// ZipUtil::MoveInto once it trusts the archive, or deletes it). Every rule of
+// the whole-archive form holds: each local header's entry is judged as it
+// comes (names, links and files in the way, the size bound, the bomb ratios
+// and the free space against running totals), every file's CRC is checked and
+// it is written under a temporary name created exclusively; the central
+// directory, which comes last, must then list exactly the entries read (same
+// names, methods, sizes, CRCs and offsets, none missing, extra or twice), and
+// an entry it calls a link fails the archive. An archive this reader cannot
+// take (encryption, zip64, other methods, a stored entry whose sizes come
+// after it, bytes before the first entry) ends in CannotTake: the caller then
+// extracts the whole file as before. Runs on one thread at a time.
+class ZipStreamUnpacker {
+public:
+    enum class State { Reading, Refused, CannotTake };
+    ZipStreamUnpacker(const std::string& folder, uint64_t maxExpanded);
+    ~ZipStreamUnpacker();
+    ZipStreamUnpacker(const ZipStreamUnpacker&) = delete;
+    ZipStreamUnpacker& operator=(const ZipStreamUnpacker&) = delete;
+
+    // The next bytes of the archive; ignored once it is no longer Reading.
+    void Take(const uint8_t* data, size_t length);
+    // After the last byte: success when the archive was read whole and its
+    // central directory matched, storing each checked entry's share in `progress`.
+    engine::Status End(engine::ProgressSlot* progress);
+    State Current() const;
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
+    std::string failure_;
 };

@@ -132,7 +132,20 @@ struct PackageCallbacks {
     std::function<void(const std::string&)> downloadFail;
 };
 
-// One package on its way in: reuse, resume, download, md5, extraction.
+// A download's extraction as its bytes arrive: touched on its tap's queue, then by the task that ends it.
+struct Stream {
+    std::string folder;
+    std::shared_ptr<DownloadFile::Tap> tap;
+    std::unique_ptr<ZipStreamUnpacker> unpacker;
+
+    void Discard() {
+        unpacker.reset();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+// One package on its way in: reuse, resume, download (extracted as it arrives), md5, extraction.
 class PackageJob : public std::enable_shared_from_this<PackageJob> {
 public:
     PackageJob(std::string url, std::string md5, std::string localZip, std::string localDir,
@@ -158,6 +171,11 @@ public:
 private:
     void Begin(bool waited) {
         if (state_->aborted) return Fail(RequestTask::ABORTED_TEXT, false);
+        // What an install stopped half-way (the app killed) left of its streamed extraction.
+        if (std::error_code ec; fs::exists(unpacking_, ec)) {
+            auto self = shared_from_this();
+            return RemoveFolder(unpacking_, [self, waited] { self->Begin(waited); });
+        }
         // The install this one waited for may have put the same package in place.
         if (waited && alreadyInstalled_ && alreadyInstalled_()) return Succeed();
         startMillis_ = NowMillis();
@@ -214,6 +232,27 @@ private:
             bool first = true;
         };
         auto writer = std::make_shared<Writer>(Writer{file_, url_, resume_});
+        // From the first byte on, the archive is extracted as it arrives, into a folder of its own that
+        // takes the story's place only once the md5 matched. A resumed download goes the old way.
+        stream_ = nullptr;
+        if (resume_ == 0) {
+            auto stream = std::make_shared<Stream>();
+            stream->folder = unpacking_;
+            stream->tap = std::make_shared<DownloadFile::Tap>();
+            stream->tap->take = [weak = std::weak_ptr<Stream>(stream), limit = ZipUtil::MaxExpandedBytes()](
+                                    const uint8_t* data, size_t length) {
+                auto stream = weak.lock();
+                if (!stream) return;
+                if (!stream->unpacker) {
+                    std::error_code ec;
+                    fs::remove_all(stream->folder, ec);
+                    stream->unpacker = std::make_unique<ZipStreamUnpacker>(stream->folder, limit);
+                }
+                stream->unpacker->Take(data, length);
+            };
+            stream_ = stream;
+        }
+        file_->SetTap(stream_ ? stream_->tap : nullptr);
         auto task = RequestMgr::DownloadTo(
             url_,
             [self](float p, int64_t, int64_t) {
@@ -256,6 +295,25 @@ private:
             engine::LogError("package " + url_ + " refused: " + finished.error().value_or(""));
         const std::string error = finished.error().value_or("");
         auto self = shared_from_this();
+        if (done && stream_) {
+            // Once the md5 is known and the last byte was extracted: in place, or gone.
+            file_->FinishThen([self, stream = stream_, md5 = md5_, archive = temp_, dir = localDir_,
+                               limit = ZipUtil::MaxExpandedBytes(), progress = cb_.progress,
+                               file = file_](engine::Result<DownloadFile::Digest> written) {
+                const bool verified = written.Ok() && SameMd5(written.Value().md5, md5);
+                stream->tap->queue.Post([=] {
+                    if (!verified) {
+                        stream->Discard();
+                        engine::MainQueue::Post(
+                            [self, written] { self->Verified(written, true, false, ""); });
+                        return;
+                    }
+                    engine::MainQueue::Post([self] { self->Downloaded(); });
+                    FinishStream(self, stream, archive, dir, limit, progress, file);
+                });
+            });
+            return;
+        }
         if (done) {
             // The verified package goes straight on to its extraction and removal on the pool:
             // only progress and the end come back to the main thread.
@@ -271,9 +329,74 @@ private:
             });
             return;
         }
-        file_->Finish([self, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
-            self->Verified(written, false, errorStatus, error);
-        });
+        if (!stream_) {
+            file_->Finish([self, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+                self->Verified(written, false, errorStatus, error);
+            });
+            return;
+        }
+        // What was extracted of an unfinished download goes, after its last byte, before the failure is told.
+        file_->FinishThen(
+            [self, stream = stream_, errorStatus, error](engine::Result<DownloadFile::Digest> written) {
+                stream->tap->queue.Post([self, stream, errorStatus, error, written] {
+                    stream->Discard();
+                    engine::MainQueue::Post([self, errorStatus, error, written] {
+                        self->Verified(written, false, errorStatus, error);
+                    });
+                });
+            });
+    }
+
+    // The end of a streamed extraction, on the pool: the entries checked against the central
+    // directory, the folder moved into place and the archive removed; or the folder removed and
+    // the install failed, or, for an archive the streamed reader cannot take, extracted as before.
+    static void FinishStream(std::shared_ptr<PackageJob> self, std::shared_ptr<Stream> stream,
+                             std::string archive, std::string dir, uint64_t limit,
+                             std::function<void(float)> progress, std::shared_ptr<DownloadFile> file) {
+        enum Outcome { INSTALLED, FAILED, FALL_BACK };
+        engine::Worker::RunWithProgress<std::pair<Outcome, std::string>>(
+            [stream, archive, dir, file](engine::ProgressSlot& slot) -> std::pair<Outcome, std::string> {
+                engine::Status result = engine::Failure("the archive is empty");
+                bool cannotTake = false;
+                if (stream->unpacker) {
+                    result = stream->unpacker->End(&slot);
+                    cannotTake = stream->unpacker->Current() == ZipStreamUnpacker::State::CannotTake;
+                    stream->unpacker.reset();  // its folders close before the move
+                }
+                if (result) result = ZipUtil::MoveInto(stream->folder, dir);
+                if (!result) {
+                    stream->Discard();
+                    return {cannotTake ? FALL_BACK : FAILED, result.Err().message};
+                }
+                FileUtil::DeleteFile(archive);
+                file->Close();
+                return {INSTALLED, ""};
+            },
+            [progress](float q) {
+                if (progress) progress(0.5f + 0.5f * q);
+            },
+            [self, archive, dir, limit, progress, file](std::pair<Outcome, std::string> end) {
+                if (end.first == INSTALLED) {
+                    if (self->cb_.progress) self->cb_.progress(1);
+                    return self->Succeed();
+                }
+                if (end.first == FALL_BACK) {
+                    engine::LogInfo("extracting " + archive + " whole: " + end.second);
+                    return StartExtraction(self, archive, dir, limit, progress, file);
+                }
+                engine::LogError("[ZipUtility.UnZip]: " + end.second);
+                self->ExtractionFailed(archive);
+            });
+    }
+
+    void RemoveFolder(const std::string& path, std::function<void()> then) {
+        engine::Worker::Run<bool>(
+            [path] {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+                return true;
+            },
+            [then = std::move(then)](bool) { then(); });
     }
 
     // The end of a download that failed, or whose file failed its md5: why, and what becomes of the file.
@@ -377,6 +500,8 @@ private:
 
     std::string url_, md5_, localZip_, temp_, localDir_;
     std::shared_ptr<DownloadFile> file_ = std::make_shared<DownloadFile>(temp_);
+    std::string unpacking_ = localZip_ + ".unpacking";  // beside the story's folder, never under its name
+    std::shared_ptr<Stream> stream_;                    // of the download in flight, when streamed
     PackageCallbacks cb_;
     std::shared_ptr<InstallState> state_;
     std::function<bool()> alreadyInstalled_;

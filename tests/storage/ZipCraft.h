@@ -244,6 +244,64 @@ inline std::string NestedEntry() {
     return Assemble(outerHeader + outerData, {outer, inner});
 }
 
+// Entries whose CRC and sizes come after their data (general-purpose flag bit
+// 3, a signed data descriptor), as a writer that cannot seek back makes them:
+// the local header carries zeros, the central directory the real values.
+inline std::string WithDescriptors(const std::vector<std::pair<std::string, std::string>>& files,
+                                   bool deflated) {
+    std::string out;
+    std::vector<Record> records;
+    for (const auto& [name, data] : files) {
+        Record r{name,
+                 deflated ? 8u : 0u,
+                 Crc32(data),
+                 0,
+                 static_cast<uint32_t>(data.size()),
+                 static_cast<uint32_t>(out.size())};
+        const std::string stored = deflated ? Deflate(data) : data;
+        r.compressed = static_cast<uint32_t>(stored.size());
+        Put32(out, 0x04034b50);
+        Put16(out, 20);
+        Put16(out, 0x0008);
+        Put16(out, r.method);
+        Put16(out, 0);
+        Put16(out, 0x21);
+        Put32(out, 0);
+        Put32(out, 0);
+        Put32(out, 0);
+        Put16(out, static_cast<uint32_t>(name.size()));
+        Put16(out, 0);
+        out += name + stored;
+        Put32(out, 0x08074b50);
+        Put32(out, r.crc);
+        Put32(out, r.compressed);
+        Put32(out, r.size);
+        records.push_back(r);
+    }
+    std::string central;
+    for (const auto& r : records) {
+        Put32(central, 0x02014b50);
+        Put16(central, 0x0314);
+        Put16(central, 20);
+        Put16(central, 0x0008);
+        Put16(central, r.method);
+        Put16(central, 0);
+        Put16(central, 0x21);
+        Put32(central, r.crc);
+        Put32(central, r.compressed);
+        Put32(central, r.size);
+        Put16(central, static_cast<uint32_t>(r.name.size()));
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0100644u << 16);
+        Put32(central, r.offset);
+        central += r.name;
+    }
+    return WithCentral(std::move(out), central, records.size());
+}
+
 inline void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

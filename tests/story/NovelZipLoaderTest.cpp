@@ -877,10 +877,18 @@ TEST_F(NovelZipLoaderTest, ADownloadReachesItsFileWithoutTheMainThread) {
 // Download, md5, extraction and the archive's removal used to hop to the main
 // thread between each step, each hop waiting for the next frame. Once the
 // download's end has crossed, the rest runs on the pool with the main thread
-// idle; only the end comes back.
+// idle; only the end comes back. The package is one the streamed reader
+// leaves to the whole-file extraction (stored entries whose sizes follow
+// their data), so the extraction starts only after the md5 check.
 TEST_F(NovelZipLoaderTest, AVerifiedPackageIsExtractedAndRemovedWithoutWaitingForTheMainThread) {
-    const int id = 120;
-    auto pkg = Package(id, "solo", 40);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int f = 0; f < 40; ++f)
+        files.emplace_back("chapter_solo/file" + std::to_string(f) + ".json", std::string(200 + f, 'x'));
+    const std::string bytes = zipcraft::WithDescriptors(files, false);
+    server.Put("120_solo.zip", bytes);
+    ChapterResItem pkg;
+    pkg.url = server.Url("pkg", "120_solo.zip");
+    pkg.md5 = engine::Md5Hex(bytes);
     const std::string localDir = Books() + "/solo";
     bool verified = false;
     int successes = 0;
@@ -898,6 +906,210 @@ TEST_F(NovelZipLoaderTest, AVerifiedPackageIsExtractedAndRemovedWithoutWaitingFo
     EXPECT_EQ(successes, 0) << "the end waits for the main thread";
     ASSERT_TRUE(Pump([&] { return successes > 0; }));
     EXPECT_EQ(successes, 1);
+}
+
+// ---- Extraction while the package arrives ----
+
+std::vector<std::string> FilesUnder(const std::string& root) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::exists(root, ec)) return files;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Chapter(int seed) {
+    std::string text;
+    while (text.size() < 90000)
+        text += "{\"id\":" + std::to_string(seed++ % 1000) + ",\"text\":\"She looked up.\"},";
+    return text;
+}
+
+struct PackageCase {
+    const char* name;
+    std::function<std::string()> archive;
+    bool installs;
+    std::vector<std::string> files;  // under the story's folder once installed
+    bool wrongMd5 = false;
+};
+
+std::vector<PackageCase> PackageCases() {
+    using zipcraft::Entry;
+    auto deflated = [](const std::string& name, const std::string& data, uint32_t offset) {
+        zipcraft::Record r{name, 8, zipcraft::Crc32(data), 0, static_cast<uint32_t>(data.size()), offset};
+        const std::string packed = zipcraft::Deflate(data);
+        r.compressed = static_cast<uint32_t>(packed.size());
+        return std::make_pair(r, zipcraft::LocalHeader(r) + packed);
+    };
+    return {
+        {"good",
+         [] {
+             return zipcraft::Build({{"config/a.json", Chapter(1)}, {"chapter_1/chat.json", "{}"}});
+         },
+         true,
+         {"chapter_1/chat.json", "config/a.json"}},
+        {"wrong_md5",
+         [] {
+             return zipcraft::Build({{"config/a.json", Chapter(2)}});
+         },
+         false,
+         {},
+         true},
+        {"deflated_with_sizes_after_the_data",
+         [] {
+             return zipcraft::WithDescriptors({{"config/a.json", Chapter(3)}, {"b.json", "{}"}}, true);
+         },
+         true,
+         {"b.json", "config/a.json"}},
+        {"stored_with_sizes_after_the_data",
+         [] {
+             return zipcraft::WithDescriptors({{"config/a.json", Chapter(4)}}, false);
+         },
+         true,
+         {"config/a.json"}},
+        {"escape",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, {"../../escaped.json", "x"}});
+         },
+         false},
+        {"link",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, {"link", "/etc/passwd", 0120777}});
+         },
+         false},
+        {"bomb",
+         [] {
+             return zipcraft::Build({{"ok.json", "{}"}, zipcraft::Zeros("zeros.bin", 64 << 20)});
+         },
+         false},
+        {"overlap", [] { return zipcraft::SharedEntryBomb(Chapter(5), 4); }, false},
+        {"local_and_central_differ",
+         [deflated] {
+             auto [record, bytes] = deflated("a.json", Chapter(6), 0);
+             record.name = "b.json";
+             return zipcraft::Assemble(bytes, {record});
+         },
+         false},
+        {"truncated",
+         [] {
+             const std::string whole = zipcraft::Build({{"a.json", Chapter(7)}, {"b.json", Chapter(8)}});
+             return whole.substr(0, whole.size() * 2 / 3);
+         },
+         false},
+    };
+}
+
+class StreamedInstallTest : public NovelZipLoaderTest, public ::testing::WithParamInterface<PackageCase> {};
+
+// Whatever the package, an unchecked or refused one leaves nothing under the
+// story's name nor beside it, and a good one lands whole with nothing beside it.
+TEST_P(StreamedInstallTest, OnlyACheckedPackageBecomesTheStorysFolder) {
+    const PackageCase& c = GetParam();
+    const int id = 130;
+    const std::string bytes = c.archive();
+    server.Put("130_all.zip", bytes);
+    const std::string md5 = c.wrongMd5 ? "0123456789abcdef0123456789abcdef" : engine::Md5Hex(bytes);
+    auto out = std::make_shared<Outcome>();
+    NovelZipLoader::LoadZip(
+        id, server.Url("pkg", "130_all.zip"), md5, nullptr, [out](int, float p) { out->Progress(p); },
+        [out](int, const std::string& d) {
+            out->successes++;
+            out->dir = d;
+        },
+        [out](int) { out->failures++; });
+    ASSERT_TRUE(Pump([&] { return out->Ended(); }));
+    EXPECT_EQ(out->successes, c.installs ? 1 : 0);
+    const std::string dir = Books() + "/novel_130_" + md5;
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(Books())) left.push_back(e.path().filename().string());
+    if (c.installs) {
+        EXPECT_EQ(FilesUnder(dir), c.files);
+        EXPECT_EQ(left, std::vector<std::string>{fs::path(dir).filename().string()}) << "nothing beside it";
+        EXPECT_TRUE(std::is_sorted(out->progress.begin(), out->progress.end()));
+        EXPECT_FLOAT_EQ(out->progress.back(), 1.0f);
+    } else {
+        EXPECT_EQ(out->failures, 1);
+        EXPECT_TRUE(left.empty()) << "left: " << (left.empty() ? "" : left.front());
+    }
+    EXPECT_FALSE(fs::exists(PathUtil::DataPath() + "escaped.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, StreamedInstallTest, ::testing::ValuesIn(PackageCases()),
+                         [](const ::testing::TestParamInfo<PackageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A chapter package goes into a story folder that exists already: a wrong one
+// adds nothing to it, a good one merges in beside what is there.
+TEST_F(NovelZipLoaderTest, AChapterPackageMergesIntoTheStoryOnlyOnceItsMd5Matched) {
+    const int id = 131;
+    auto config = Package(id, "config", 2);
+    auto first = Load(id, {}, 0, config);
+    ASSERT_EQ(first->successes, 1);
+    auto chapters = Chapters(id, 0, 0);
+    const std::string good = chapters[0].md5;
+    chapters[0].md5 = "0123456789abcdef0123456789abcdef";
+    auto refused = Load(id, chapters, 0, config);
+    EXPECT_EQ(refused->failures, 1);
+    EXPECT_EQ(FilesUnder(Books() + "/novel_131"),
+              (std::vector<std::string>{"chapter_config/file0.json", "chapter_config/file1.json"}));
+    chapters[0].md5 = good;
+    auto merged = Load(id, chapters, 0, config);
+    EXPECT_EQ(merged->successes, 1);
+    EXPECT_EQ(FilesUnder(Books() + "/novel_131"),
+              (std::vector<std::string>{"chapter_0/file0.json", "chapter_config/file0.json",
+                                        "chapter_config/file1.json"}));
+    EXPECT_FALSE(fs::exists(Books() + "/novel_131_chapter_0.zip.unpacking"));
+}
+
+// Files are extracted while the package still arrives, beside the story and
+// never under its name; an abort half-way removes them (the partial archive
+// stays for the resume), and so does the next install after a run that was
+// killed half-way.
+TEST_F(NovelZipLoaderTest, AnInstallStoppedHalfWayLeavesNothingExtracted) {
+    const int id = 132;
+    std::vector<zipcraft::Entry> entries;
+    // Several fragments in each half, so some reach the extraction while the server holds the rest.
+    for (int f = 0; f < 16; ++f)
+        entries.emplace_back("media/f" + std::to_string(f) + ".bin",
+                             Chapter(f) + Chapter(f + 1) + Chapter(f + 2) + Chapter(f + 3));
+    const std::string bytes = zipcraft::Build(entries);
+    server.Put("132_all.zip", bytes);
+    const std::string md5 = engine::Md5Hex(bytes);
+    const std::string dir = Books() + "/novel_132_" + md5;
+    const std::string unpacking = dir + ".zip.unpacking";
+    auto out = std::make_shared<Outcome>();
+    auto install = NovelZipLoader::LoadZip(
+        id, server.Url("hold", "132_all.zip"), md5, nullptr, nullptr,
+        [out](int, const std::string&) { out->successes++; }, [out](int) { out->failures++; });
+    ASSERT_TRUE(Pump([&] { return server.Holding() && !FilesUnder(unpacking).empty(); }))
+        << "the first half is extracted before the rest arrives";
+    EXPECT_FALSE(fs::exists(dir));
+    NovelZipLoader::Abort(install);
+    server.Release();
+    ASSERT_TRUE(Pump([&] { return out->Ended(); }));
+    EXPECT_EQ(out->failures, 1);
+    EXPECT_FALSE(fs::exists(unpacking));
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(fs::exists(dir + ".zip.temp")) << "kept for the resume";
+
+    // A killed run leaves its half-extracted folder; the next install, here a resumed one, removes it.
+    fs::create_directories(unpacking + "/media");
+    std::ofstream(unpacking + "/media/stale.bin") << "stale";
+    auto again = std::make_shared<Outcome>();
+    NovelZipLoader::LoadZip(
+        id, server.Url("pkg", "132_all.zip"), md5, nullptr, nullptr,
+        [again](int, const std::string&) { again->successes++; }, [again](int) { again->failures++; });
+    ASSERT_TRUE(Pump([&] { return again->Ended(); }));
+    EXPECT_EQ(again->successes, 1);
+    EXPECT_FALSE(fs::exists(unpacking));
+    EXPECT_FALSE(fs::exists(dir + "/media/stale.bin"));
+    EXPECT_EQ(FilesUnder(dir).size(), entries.size());
+    auto hits = server.HitsOf("/132_all.zip");
+    ASSERT_FALSE(hits.empty());
+    EXPECT_FALSE(hits.back().range.empty()) << "the second install resumed";
 }
 
 }  // namespace
