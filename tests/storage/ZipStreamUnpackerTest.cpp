@@ -58,7 +58,7 @@ struct Case {
     const char* name;
     std::function<std::string()> archive;
     State outcome;  // Reading: extracted and checked
-    std::vector<std::string> files;
+    std::vector<std::string> files = {};
     uint64_t maxExpanded = uint64_t(1) << 30;
 };
 
