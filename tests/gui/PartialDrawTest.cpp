@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -260,3 +261,53 @@ TEST_F(PartialDrawTest, TheDisplayCountsNoDrawingWhenNothingDiffers) {
 }
 
 }  // namespace
+
+// A window (SDL's offscreen video driver: no display needed) keeps its frame in a target
+// texture and shows the window's buffer only what was drawn once the buffer keeps its pixels.
+class PartialDrawWindowTest : public PartialDrawTest {
+protected:
+    void SetUp() override {
+        PartialDrawTest::SetUp();
+        renderer.reset();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!display.OpenWindow("PartialDrawTest", w / 2, h / 2)) GTEST_SKIP() << "no offscreen video driver";
+    }
+    void TearDown() override {
+        display.Detach();
+        unsetenv("SDL_VIDEODRIVER");
+        PartialDrawTest::TearDown();
+    }
+    // The frame as the window's renderer holds it.
+    std::vector<Uint32> Frame() {
+        SdlRenderer* r = display.Renderer();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, r->TargetWidth(), r->TargetHeight(), 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+        EXPECT_TRUE(r->ReadFrame(s));
+        std::vector<Uint32> out(static_cast<size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * s->w], static_cast<const Uint8*>(s->pixels) + y * s->pitch,
+                        static_cast<size_t>(s->w) * 4);
+        SDL_FreeSurface(s);
+        return out;
+    }
+    SdlDisplay display;
+};
+
+TEST_F(PartialDrawWindowTest, MovesDrawnInPartGiveTheWholeDrawingsFrame) {
+    Redraw::Mark();
+    ASSERT_TRUE(display.RenderFrame());
+    const int64_t whole = static_cast<int64_t>(display.Renderer()->TargetWidth()) * display.Renderer()->TargetHeight();
+    for (int i = 1; i <= 6; ++i) {
+        box->SetXY(100 + 7.3f * i, 100 + 3.1f * i);
+        label->SetText("Chapter " + std::to_string(i));
+        ASSERT_TRUE(display.RenderFrame()) << i;
+        EXPECT_LT(display.Renderer()->LastDrawnPixels(), whole / 2) << i;
+    }
+    const std::vector<Uint32> partial = Frame();
+    display.Renderer()->RedrawAll();
+    Redraw::Mark();
+    ASSERT_TRUE(display.RenderFrame());
+    EXPECT_EQ(display.Renderer()->LastDrawnPixels(), whole);
+    EXPECT_TRUE(partial == Frame()) << "the frame drawn in parts differs from the whole drawing";
+    EXPECT_TRUE(display.Renderer()->WindowBufferKept()) << "the window's buffer kept its pixels between presents";
+}

@@ -64,6 +64,10 @@ constexpr size_t MAX_AREAS = 8;
 constexpr int MERGE_GAP = 16;
 // Drawing again more than this share of the target draws it whole.
 constexpr double WHOLE_SHARE = 0.6;
+// Presents whose window buffer is looked at before it is trusted to keep its pixels, and the
+// rows of it looked at.
+constexpr int KEPT_CHECKS = 3;
+constexpr int KEPT_BAND = 48;
 
 }  // namespace
 
@@ -124,6 +128,8 @@ void SdlRenderer::DestroyFrame() {
     if (frame_) SDL_DestroyTexture(frame_);
     frame_ = nullptr;
     wholeDue_ = true;
+    showAll_ = true;
+    unshown_.clear();
 }
 
 bool SdlRenderer::EnsureFrame() {
@@ -146,7 +152,51 @@ void SdlRenderer::ShowFrame() {
     if (!frame_) return;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    // Whether the buffer keeps its pixels between presents is the driver's affair: looked at on
+    // the first few presents after one that showed all of the frame, then trusted.
+    if (windowKept_ == Kept::Unknown && !showAll_ && shown_ > 0) {
+        if (!WindowBufferMatches())
+            windowKept_ = Kept::No;
+        else if (++keptChecks_ >= KEPT_CHECKS)
+            windowKept_ = Kept::Yes;
+    }
+    if (showAll_ || windowKept_ != Kept::Yes) {
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    } else {
+        for (const PixelRect& a : unshown_) {
+            const SDL_Rect r{a.x, a.y, a.w, a.h};
+            SDL_RenderCopy(renderer_, frame_, &r, &r);
+        }
+    }
+    showAll_ = false;
+    unshown_.clear();
+    ++shown_;
+}
+
+bool SdlRenderer::WindowBufferMatches() {
+    // A band across the middle of the window, read from the buffer and from the frame.
+    const int rows = std::min(height_, KEPT_BAND);
+    const SDL_Rect band{0, (height_ - rows) / 2, width_, rows};
+    std::vector<Uint32> shown(static_cast<size_t>(width_) * rows), frame(shown.size());
+    const int pitch = width_ * 4;
+    if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, shown.data(), pitch) != 0) return false;
+    SDL_SetRenderTarget(renderer_, frame_);
+    const bool read = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, frame.data(), pitch) == 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!read) return false;
+    long compared = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const PixelRect p{x, band.y + y, 1, 1};
+            bool drawn = false;
+            for (const PixelRect& a : unshown_) drawn = drawn || !a.Intersect(p).Empty();
+            if (drawn) continue;
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (shown[i] != frame[i]) return false;
+            ++compared;
+        }
+    return compared > 0;
 }
 
 bool SdlRenderer::ReadFrame(SDL_Surface* surface) {
@@ -307,7 +357,10 @@ bool SdlRenderer::Draw(GObject& root, bool complete) {
         Replay(area);
         lastDrawnPixels_ += static_cast<int64_t>(area.w) * area.h;
         drew = true;
+        if (area == PixelRect{0, 0, width_, height_}) showAll_ = true;
+        unshown_.push_back(area);
     }
+    if (unshown_.size() > MAX_AREAS * 2) showAll_ = true;
     if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (drew) {

@@ -63,8 +63,12 @@ public:
     // Windows keep their frame in a target texture (the window's own buffer
     // is not kept between presents); without one every change draws it all.
     void SetFrameTexture(bool on);
-    // Copies the frame into the window's buffer, ready to present.
+    // Copies the frame into the window's buffer, ready to present: only what
+    // was drawn since the last time once the buffer is seen to keep its pixels
+    // between presents, all of it otherwise.
     void ShowFrame();
+    // Whether the window's buffer was seen to keep its pixels (tests).
+    bool WindowBufferKept() const { return windowKept_ == Kept::Yes; }
     // Reads the frame's pixels (RGBA32) into `surface` of the target's size.
     bool ReadFrame(SDL_Surface* surface);
     // The next drawing draws the whole frame (its pixels are lost or stale).
@@ -159,6 +163,8 @@ private:
     void Replay(const PixelRect& area);
     bool EnsureFrame();
     void DestroyFrame();
+    // Whether the window's buffer holds the frame as last shown, outside what was drawn since.
+    bool WindowBufferMatches();
 
     SDL_Renderer* renderer_;
     int width_, height_;
@@ -187,6 +193,13 @@ private:
     bool windowTarget_ = false;  // drawn into a window's buffer, which is not kept
     SDL_Texture* frame_ = nullptr;
     int64_t lastDrawnPixels_ = 0;
+    // What the window's buffer lacks of the frame: all of it, or these rectangles.
+    bool showAll_ = true;
+    std::vector<PixelRect> unshown_;
+    enum class Kept { Unknown, Yes, No };
+    Kept windowKept_ = Kept::Unknown;
+    int keptChecks_ = 0;
+    long shown_ = 0;
     static constexpr size_t MAX_TEXTS = 600;
 };
 
