@@ -342,28 +342,28 @@ bool SdlRenderer::Draw(GObject& root, bool complete) {
     root.Draw(*this, view_, 1);
     PopClip();
 
-    bool drew = false;
     // A window's own buffer is not kept between presents: without a frame texture, any change draws it all.
     const bool kept = EnsureFrame();
-    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
     std::vector<PixelRect> areas;
     if (wholeDue_ || complete || !kept)
         areas.push_back({0, 0, width_, height_});
     else
         areas = Differences();
-    lastDrawnPixels_ = 0;
-    for (PixelRect& area : areas) {
-        CoverCutCopies(area);
-        Replay(area);
-        lastDrawnPixels_ += static_cast<int64_t>(area.w) * area.h;
-        drew = true;
-        if (area == PixelRect{0, 0, width_, height_}) showAll_ = true;
-        unshown_.push_back(area);
-    }
-    if (unshown_.size() > MAX_AREAS * 2) showAll_ = true;
-    if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const bool drew = !areas.empty();
+    // Nothing differs: not even a change of target reaches the driver.
     if (drew) {
+        if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+        lastDrawnPixels_ = 0;
+        for (PixelRect& area : areas) {
+            CoverCutCopies(area);
+            Replay(area);
+            lastDrawnPixels_ += static_cast<int64_t>(area.w) * area.h;
+            if (area == PixelRect{0, 0, width_, height_}) showAll_ = true;
+            unshown_.push_back(area);
+        }
+        if (unshown_.size() > MAX_AREAS * 2) showAll_ = true;
+        if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
         wholeDue_ = false;
         std::swap(ops_, drawnOps_);
     }
