@@ -117,7 +117,8 @@ public:
     std::vector<Uint32> Pixels() const {
         std::vector<Uint32> out(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
-            std::memcpy(&out[static_cast<size_t>(y) * w], static_cast<const Uint8*>(target->pixels) + y * target->pitch,
+            std::memcpy(&out[static_cast<size_t>(y) * w],
+                        static_cast<const Uint8*>(target->pixels) + y * target->pitch,
                         static_cast<size_t>(w) * 4);
         return out;
     }
@@ -182,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCase{"MovedNodeLeavesNoTrail", [](PartialDrawTest& t) { t.box->SetXY(400, 900); }},
         PartialCase{"MovedBySomePixels", [](PartialDrawTest& t) { t.box->SetXY(103.4f, 97.6f); }},
         PartialCase{"TranslucentOverlapUnderneathChanges",
-                    [](PartialDrawTest& t) { t.box->SetColor({20, 200, 20, 255}); }},
+                    [](PartialDrawTest& t) {
+                        t.box->SetColor({20, 200, 20, 255});
+                    }},
         PartialCase{"TranslucentOverlapOnTopChanges", [](PartialDrawTest& t) { t.veil->SetAlpha(0.3f); }},
         PartialCase{"StackingOrderSwapped",
                     [](PartialDrawTest& t) { GRoot::Inst().SetChildIndex(t.veil.get(), 1); }},
@@ -194,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCase{"TextShortened", [](PartialDrawTest& t) { t.label->SetText("Ch"); }},
         PartialCase{"RotatedFurther", [](PartialDrawTest& t) { t.turned->SetRotation(35); }},
         PartialCase{"Hidden", [](PartialDrawTest& t) { t.plain->SetVisible(false); }},
-        PartialCase{"Added", [](PartialDrawTest& t) { t.Box(GRoot::Inst(), 600, 1200, 30, {0, 0, 0, 128}); }},
+        PartialCase{"Added",
+                    [](PartialDrawTest& t) {
+                        t.Box(GRoot::Inst(), 600, 1200, 30, {0, 0, 0, 128});
+                    }},
         PartialCase{"Removed", [](PartialDrawTest& t) { t.veil->RemoveFromParent(); }},
         PartialCase{"TwoChangesApart",
                     [](PartialDrawTest& t) {
@@ -285,8 +291,8 @@ protected:
         EXPECT_TRUE(r->ReadFrame(s));
         std::vector<Uint32> out(static_cast<size_t>(s->w) * s->h);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(&out[static_cast<size_t>(y) * s->w], static_cast<const Uint8*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
+            std::memcpy(&out[static_cast<size_t>(y) * s->w],
+                        static_cast<const Uint8*>(s->pixels) + y * s->pitch, static_cast<size_t>(s->w) * 4);
         SDL_FreeSurface(s);
         return out;
     }
@@ -296,7 +302,8 @@ protected:
 TEST_F(PartialDrawWindowTest, MovesDrawnInPartGiveTheWholeDrawingsFrame) {
     Redraw::Mark();
     ASSERT_TRUE(display.RenderFrame());
-    const int64_t whole = static_cast<int64_t>(display.Renderer()->TargetWidth()) * display.Renderer()->TargetHeight();
+    const int64_t whole =
+        static_cast<int64_t>(display.Renderer()->TargetWidth()) * display.Renderer()->TargetHeight();
     for (int i = 1; i <= 6; ++i) {
         box->SetXY(100 + 7.3f * i, 100 + 3.1f * i);
         label->SetText("Chapter " + std::to_string(i));
@@ -309,5 +316,6 @@ TEST_F(PartialDrawWindowTest, MovesDrawnInPartGiveTheWholeDrawingsFrame) {
     ASSERT_TRUE(display.RenderFrame());
     EXPECT_EQ(display.Renderer()->LastDrawnPixels(), whole);
     EXPECT_TRUE(partial == Frame()) << "the frame drawn in parts differs from the whole drawing";
-    EXPECT_TRUE(display.Renderer()->WindowBufferKept()) << "the window's buffer kept its pixels between presents";
+    EXPECT_TRUE(display.Renderer()->WindowBufferKept())
+        << "the window's buffer kept its pixels between presents";
 }

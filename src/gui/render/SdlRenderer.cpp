@@ -105,7 +105,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // SDL's software renderer cuts scaled copies at a clip by moving their source: not pixel-exact.
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) exactClip_ = std::strcmp(info.name, "software") != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
+        exactClip_ = std::strcmp(info.name, "software") != 0;
     SetTargetSize(width, height);
     const int64_t mib = engine::Settings::Inst().GetInt("render.pictures.mib", DEFAULT_PICTURE_MIB);
     SetPictureBudget(static_cast<size_t>(std::max<int64_t>(1, mib)) * 1024 * 1024);
@@ -135,7 +136,8 @@ void SdlRenderer::DestroyFrame() {
 bool SdlRenderer::EnsureFrame() {
     if (!frameTexture_) return !windowTarget_;
     if (frame_) return true;
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    frame_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!frame_) {
         engine::LogWarning(std::string("UI: no frame texture, every change draws the whole window: ") +
                            SDL_GetError());
@@ -179,9 +181,11 @@ bool SdlRenderer::WindowBufferMatches() {
     const SDL_Rect band{0, (height_ - rows) / 2, width_, rows};
     std::vector<Uint32> shown(static_cast<size_t>(width_) * rows), frame(shown.size());
     const int pitch = width_ * 4;
-    if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, shown.data(), pitch) != 0) return false;
+    if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, shown.data(), pitch) != 0)
+        return false;
     SDL_SetRenderTarget(renderer_, frame_);
-    const bool read = SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, frame.data(), pitch) == 0;
+    const bool read =
+        SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, frame.data(), pitch) == 0;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (!read) return false;
@@ -273,7 +277,7 @@ void SdlRenderer::StartDecode(const std::string& path) {
 void SdlRenderer::ReleaseUnused() {
     releaseUnused_ = true;
     wholeDue_ = true;  // rare, and then no partial drawing can rest on a picture let go
-    Redraw::Mark();  // the next drawing tells which pictures are still in use
+    Redraw::Mark();    // the next drawing tells which pictures are still in use
 }
 
 SdlRenderer::Picture& SdlRenderer::AddPicture(const std::string& path, SDL_Surface* surface) {
@@ -544,8 +548,8 @@ void SdlRenderer::Quad(SDL_Texture* texture, uint64_t textureId, const Rect& sou
         op.kind = texture ? Op::Kind::Copy : Op::Kind::Fill;
         op.dest = {x0, y0, x1 - x0, y1 - y0};
         if (texture)
-            op.source = {static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
-                         static_cast<int>(source.height)};
+            op.source = {static_cast<int>(source.x), static_cast<int>(source.y),
+                         static_cast<int>(source.width), static_cast<int>(source.height)};
         Record(op);
         return;
     }
@@ -569,8 +573,9 @@ void SdlRenderer::Quad(SDL_Texture* texture, uint64_t textureId, const Rect& sou
     op.kind = Op::Kind::Geometry;
     // A pixel of margin: rasterising may touch the pixels the edges pass through.
     const int x0 = static_cast<int>(std::floor(l)) - 1, y0 = static_cast<int>(std::floor(t)) - 1;
-    op.bounds = PixelRect{x0, y0, static_cast<int>(std::ceil(r)) + 1 - x0, static_cast<int>(std::ceil(b)) + 1 - y0}
-                    .Intersect(op.clip);
+    op.bounds =
+        PixelRect{x0, y0, static_cast<int>(std::ceil(r)) + 1 - x0, static_cast<int>(std::ceil(b)) + 1 - y0}
+            .Intersect(op.clip);
     Record(op);
 }
 
@@ -646,8 +651,8 @@ void SdlRenderer::DrawTexture(const NTexture& texture, const Rect& source, const
                     sy = static_cast<float>(p->height) / texture.Height();
         src = {source.x * sx, source.y * sy, source.width * sx, source.height * sy};
     }
-    Quad(t, gray ? p->grayId : p->id, src, static_cast<float>(p->width), static_cast<float>(p->height), dest, m,
-         {c.r, c.g, c.b, c.a});
+    Quad(t, gray ? p->grayId : p->id, src, static_cast<float>(p->width), static_cast<float>(p->height), dest,
+         m, {c.r, c.g, c.b, c.a});
 }
 
 SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const TextStyle& style) {

@@ -121,11 +121,11 @@ private:
         bool opaque = false;  // replaces what is there (the background)
         Color color;
         uint64_t textureId = 0;
-        PixelRect clip;    // in force while it draws
-        PixelRect dest;    // Fill, Copy
-        PixelRect source;  // Copy: texture pixels
-        float geometry[16] = {};  // Geometry: x, y, u, v of four corners
-        PixelRect bounds;         // pixels it may touch, inside the clip
+        PixelRect clip;                  // in force while it draws
+        PixelRect dest;                  // Fill, Copy
+        PixelRect source;                // Copy: texture pixels
+        float geometry[16] = {};         // Geometry: x, y, u, v of four corners
+        PixelRect bounds;                // pixels it may touch, inside the clip
         SDL_Texture* texture = nullptr;  // not compared: the id stands for it
         bool operator==(const Op& o) const;
     };
