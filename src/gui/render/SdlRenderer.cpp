@@ -173,6 +173,12 @@ void SdlRenderer::ShowFrame() {
     showAll_ = false;
     unshown_.clear();
     ++shown_;
+    if (windowKept_ == Kept::Yes) {
+        // The buffer now holds the frame and keeps it: later drawings go straight into it.
+        SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        frameTexture_ = windowTarget_ = false;
+    }
 }
 
 bool SdlRenderer::WindowBufferMatches() {

@@ -14,8 +14,9 @@
 // (axis-aligned quads snapped to whole pixels, so a move below a pixel
 // changes nothing) and compares them with the last drawn frame's: only the
 // rectangles of operations that differ, where they were and where they are,
-// are drawn again into a frame that persists (the target texture of a window,
-// the surface of an offscreen renderer). Nothing differs: nothing is drawn.
+// are drawn again into a frame that persists (a window's buffer once seen to
+// keep its pixels, a target texture until then or otherwise, the surface of an
+// offscreen renderer). Nothing differs: nothing is drawn.
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -63,9 +64,9 @@ public:
     // Windows keep their frame in a target texture (the window's own buffer
     // is not kept between presents); without one every change draws it all.
     void SetFrameTexture(bool on);
-    // Copies the frame into the window's buffer, ready to present: only what
-    // was drawn since the last time once the buffer is seen to keep its pixels
-    // between presents, all of it otherwise.
+    // Copies the frame into the window's buffer, ready to present. The first
+    // presents look whether the buffer keeps its pixels between presents; once
+    // it is seen to, the frame texture goes and drawings go into the buffer.
     void ShowFrame();
     // Whether the window's buffer was seen to keep its pixels (tests).
     bool WindowBufferKept() const { return windowKept_ == Kept::Yes; }
