@@ -1,9 +1,12 @@
 // One frame of the UI: drawing a tree of 300 objects (rows of a nine-sliced
 // picture, a text and graphs, inside a clipped scroll pane) with SDL's
-// software renderer onto an offscreen target of the design size, and the
-// same tree's timers, tweens and hit tests without drawing.
+// software renderer onto an offscreen target of the design size: all of it,
+// only around one object that moved, and not at all when nothing drawn
+// changed (the walk over the tree and the comparison alone); and the same
+// tree's timers, tweens and hit tests without drawing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Clock.h"
@@ -18,6 +21,7 @@
 #include "gui/ScrollPane.h"
 #include "gui/UIPackage.h"
 #include "gui/render/SdlDisplay.h"
+#include "gui/render/SdlRenderer.h"
 
 namespace {
 
@@ -72,7 +76,8 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
     }
     display.RenderFrame();  // decode pictures and render text once
     for (auto _ : state) {
-        gui::Redraw::Mark();  // a whole drawing each time, as if the tree had changed
+        display.Renderer()->RedrawAll();  // a whole drawing each time, as if all of it had changed
+        gui::Redraw::Mark();
         display.RenderFrame();
     }
     state.counters["objects"] = objects;
@@ -80,6 +85,30 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// Marked frames whose drawing is partial (arg 1: one dot moves by a pixel) or
+// differs in nothing (arg 0: the walk and the comparison only).
+void BM_DrawFrameSoftwareChanged(benchmark::State& state) {
+    const bool moves = state.range(0) != 0;
+    BuildTree();
+    gui::SdlDisplay display;
+    if (!display.OpenOffscreen()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    display.RenderFrame();
+    auto* row = dynamic_cast<gui::GComponent*>(gui::GRoot::Inst().GetChildAt(0))->GetChildAt(4);
+    gui::GObject* dot = dynamic_cast<gui::GComponent*>(row)->GetChildAt(2);
+    long drawn = 0;
+    for (auto _ : state) {
+        if (moves) dot->SetY(dot->Y() > 31 ? 31 : 32);
+        gui::Redraw::Mark();
+        drawn += display.RenderFrame();
+    }
+    state.SetLabel(moves ? "one dot moved" : "nothing changed");
+    state.counters["drawn"] = static_cast<double>(drawn) / std::max<int64_t>(1, state.iterations());
+}
+BENCHMARK(BM_DrawFrameSoftwareChanged)->ArgName("moves")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithoutDrawing(benchmark::State& state) {
     BuildTree();

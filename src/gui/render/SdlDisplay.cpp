@@ -84,6 +84,7 @@ bool SdlDisplay::InitRenderer() {
     painter_ = std::make_unique<SdlRenderer>(renderer_, w, h);
     // A window keeps its frames short: file pictures decode on a worker ahead of use.
     painter_->SetDecodeAhead(window_ != nullptr);
+    painter_->SetFrameTexture(window_ != nullptr);
     TextMeasurer::Install(std::make_shared<SdlTextMeasurer>(painter_->Fonts()));
     return true;
 }
@@ -301,8 +302,10 @@ void SdlDisplay::PumpEvents() {
                 // Shown again, uncovered or resized: what the window showed may be gone.
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    if (painter_) painter_->RedrawAll();
                     Redraw::Mark();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
                     int w = 0, h = 0;
                     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -316,6 +319,12 @@ void SdlDisplay::PumpEvents() {
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
                     engine::Loop::Inst().SetPaused(false);
                 }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The frame texture's pixels are gone.
+                if (painter_) painter_->RedrawAll();
+                Redraw::Mark();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -366,18 +375,23 @@ void SdlDisplay::PumpEvents() {
     }
 }
 
-void SdlDisplay::Draw() {
-    if (!painter_) return;
-    painter_->Draw(GRoot::Inst());
-    ++draws_;
+bool SdlDisplay::Draw() {
+    if (!painter_) return false;
+    const bool drew = painter_->Draw(GRoot::Inst());
+    if (drew) ++draws_;
     // What changed while drawing is in this picture already.
     Redraw::Clear();
+    return drew;
 }
 
 bool SdlDisplay::RenderFrame() {
     if (!painter_ || !Redraw::Pending()) return false;
-    Draw();
-    if (window_) SDL_RenderPresent(renderer_);
+    // Marked, but nothing drawn differs (a move below a pixel, say): nothing to present either.
+    if (!Draw()) return false;
+    if (window_) {
+        painter_->ShowFrame();
+        SDL_RenderPresent(renderer_);
+    }
     return true;
 }
 
@@ -395,13 +409,13 @@ bool SdlDisplay::SaveScreenshot(const std::string& path) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         owned = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!owned || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels,
-                                           owned->pitch) != 0) {
+        if (!owned || !painter_->ReadFrame(owned)) {
             engine::LogError(std::string("UI: cannot read the window's pixels: ") + SDL_GetError());
             if (owned) SDL_FreeSurface(owned);
             return false;
         }
         shot = owned;
+        painter_->ShowFrame();
         SDL_RenderPresent(renderer_);
     }
     const std::string temp = path + ".tmp";

@@ -39,7 +39,7 @@ public:
 
     // Reads the window's pending events and hands pointer, wheel and text input to the UI root.
     void PumpEvents();
-    // Draws the UI root when something changed since the last drawing (a window
+    // Draws the UI root where something changed since the last drawing (a window
     // also shows it); false when nothing had changed and nothing was drawn.
     bool RenderFrame();
     // Pictures drawn since the display opened (screenshots included).
@@ -66,7 +66,7 @@ public:
 
 private:
     bool InitRenderer();
-    void Draw();
+    bool Draw();
     void Close();
     Vec2 ToDesign(float x, float y) const;
 

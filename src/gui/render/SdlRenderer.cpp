@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -56,13 +58,55 @@ SDL_Surface* DecodeFile(const std::string& path) {
     return converted;
 }
 
+// Beyond this many separate rectangles to draw again, their bounds are drawn instead.
+constexpr size_t MAX_AREAS = 8;
+// Rectangles this close are drawn as one (fewer passes over the operations).
+constexpr int MERGE_GAP = 16;
+// Drawing again more than this share of the target draws it whole.
+constexpr double WHOLE_SHARE = 0.6;
+// Presents whose window buffer is looked at before it is trusted to keep its pixels, and the
+// rows of it looked at.
+constexpr int KEPT_CHECKS = 3;
+constexpr int KEPT_BAND = 48;
+
 }  // namespace
+
+SdlRenderer::PixelRect SdlRenderer::PixelRect::Intersect(const PixelRect& o) const {
+    const int l = std::max(x, o.x), t = std::max(y, o.y);
+    const int r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
+    if (r <= l || b <= t) return {l, t, 0, 0};
+    return {l, t, r - l, b - t};
+}
+
+SdlRenderer::PixelRect SdlRenderer::PixelRect::Union(const PixelRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    const int l = std::min(x, o.x), t = std::min(y, o.y);
+    const int r = std::max(x + w, o.x + o.w), b = std::max(y + h, o.y + o.h);
+    return {l, t, r - l, b - t};
+}
+
+bool SdlRenderer::PixelRect::Contains(const PixelRect& o) const {
+    return o.Empty() || (o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h);
+}
+
+bool SdlRenderer::Op::operator==(const Op& o) const {
+    if (kind != o.kind || opaque != o.opaque || !(color == o.color) || textureId != o.textureId ||
+        !(clip == o.clip) || !(bounds == o.bounds))
+        return false;
+    if (kind == Kind::Geometry) return std::equal(std::begin(geometry), std::end(geometry), o.geometry);
+    return dest == o.dest && (kind == Kind::Fill || source == o.source);
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height), fonts_(std::make_shared<FontCache>()) {
     if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) == 0)
         engine::LogWarning(std::string("UI: picture decoders not ready: ") + IMG_GetError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // SDL's software renderer cuts scaled copies at a clip by moving their source: not pixel-exact.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
+        exactClip_ = std::strcmp(info.name, "software") != 0;
     SetTargetSize(width, height);
     const int64_t mib = engine::Settings::Inst().GetInt("render.pictures.mib", DEFAULT_PICTURE_MIB);
     SetPictureBudget(static_cast<size_t>(std::max<int64_t>(1, mib)) * 1024 * 1024);
@@ -72,6 +116,106 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int width, int height)
 SdlRenderer::~SdlRenderer() {
     Pictures::Install(nullptr);
     ClearCaches();
+    DestroyFrame();
+}
+
+void SdlRenderer::SetFrameTexture(bool on) {
+    frameTexture_ = windowTarget_ = on;
+    if (!on) DestroyFrame();
+    wholeDue_ = true;
+}
+
+void SdlRenderer::DestroyFrame() {
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    wholeDue_ = true;
+    showAll_ = true;
+    unshown_.clear();
+}
+
+bool SdlRenderer::EnsureFrame() {
+    if (!frameTexture_) return !windowTarget_;
+    if (frame_) return true;
+    frame_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!frame_) {
+        engine::LogWarning(std::string("UI: no frame texture, every change draws the whole window: ") +
+                           SDL_GetError());
+        frameTexture_ = false;
+        return false;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    wholeDue_ = true;
+    return true;
+}
+
+void SdlRenderer::ShowFrame() {
+    if (!frame_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    // Whether the buffer keeps its pixels between presents is the driver's affair: looked at on
+    // the first few presents after one that showed all of the frame, then trusted.
+    if (windowKept_ == Kept::Unknown && !showAll_ && shown_ > 0) {
+        if (!WindowBufferMatches())
+            windowKept_ = Kept::No;
+        else if (++keptChecks_ >= KEPT_CHECKS)
+            windowKept_ = Kept::Yes;
+    }
+    if (showAll_ || windowKept_ != Kept::Yes) {
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    } else {
+        for (const PixelRect& a : unshown_) {
+            const SDL_Rect r{a.x, a.y, a.w, a.h};
+            SDL_RenderCopy(renderer_, frame_, &r, &r);
+        }
+    }
+    showAll_ = false;
+    unshown_.clear();
+    ++shown_;
+    if (windowKept_ == Kept::Yes) {
+        // The buffer now holds the frame and keeps it: later drawings go straight into it.
+        SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        frameTexture_ = windowTarget_ = false;
+    }
+}
+
+bool SdlRenderer::WindowBufferMatches() {
+    // A band across the middle of the window, read from the buffer and from the frame.
+    const int rows = std::min(height_, KEPT_BAND);
+    const SDL_Rect band{0, (height_ - rows) / 2, width_, rows};
+    std::vector<Uint32> shown(static_cast<size_t>(width_) * rows), frame(shown.size());
+    const int pitch = width_ * 4;
+    if (SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, shown.data(), pitch) != 0)
+        return false;
+    SDL_SetRenderTarget(renderer_, frame_);
+    const bool read =
+        SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_RGBA32, frame.data(), pitch) == 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!read) return false;
+    long compared = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const PixelRect p{x, band.y + y, 1, 1};
+            bool drawn = false;
+            for (const PixelRect& a : unshown_) drawn = drawn || !a.Intersect(p).Empty();
+            if (drawn) continue;
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (shown[i] != frame[i]) return false;
+            ++compared;
+        }
+    return compared > 0;
+}
+
+bool SdlRenderer::ReadFrame(SDL_Surface* surface) {
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                         surface->pitch) == 0;
+    if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
+    return ok;
 }
 
 void SdlRenderer::ClearCaches() {
@@ -86,11 +230,16 @@ void SdlRenderer::ClearCaches() {
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
     textOrder_.clear();
+    wholeDue_ = true;
 }
 
 void SdlRenderer::SetTargetSize(int width, int height) {
-    width_ = std::max(1, width);
-    height_ = std::max(1, height);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width != width_ || height != height_) DestroyFrame();
+    wholeDue_ = true;
+    width_ = width;
+    height_ = height;
     const float dw = UIConfig::Inst().designWidth, dh = UIConfig::Inst().designHeight;
     // Fit the portrait design into the target, centred (bars on the long side).
     const float scale = std::min(width_ / dw, height_ / dh);
@@ -133,7 +282,8 @@ void SdlRenderer::StartDecode(const std::string& path) {
 
 void SdlRenderer::ReleaseUnused() {
     releaseUnused_ = true;
-    Redraw::Mark();  // the next drawing tells which pictures are still in use
+    wholeDue_ = true;  // rare, and then no partial drawing can rest on a picture let go
+    Redraw::Mark();    // the next drawing tells which pictures are still in use
 }
 
 SdlRenderer::Picture& SdlRenderer::AddPicture(const std::string& path, SDL_Surface* surface) {
@@ -146,6 +296,7 @@ SdlRenderer::Picture& SdlRenderer::AddPicture(const std::string& path, SDL_Surfa
             SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
             p.bytes = static_cast<size_t>(p.width) * p.height * 4;
+            p.id = nextTextureId_++;
         }
     }
     pictureOrder_.push_front(path);
@@ -179,21 +330,54 @@ void SdlRenderer::Trim() {
     }
 }
 
-void SdlRenderer::Draw(GObject& root, bool complete) {
+bool SdlRenderer::Draw(GObject& root, bool complete) {
     ++drawSerial_;
     drawComplete_ = complete;
     clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, background_.r, background_.g, background_.b, background_.a);
-    SDL_RenderClear(renderer_);
-    // The design area itself is white; the bars around it keep the background.
+    ops_.clear();
+    // The bars around the design area keep the background; the design area itself is white.
+    Op clear;
+    clear.opaque = true;
+    clear.color = background_;
+    clear.clip = clear.dest = {0, 0, width_, height_};
+    Record(clear);
     const Rect design = view_.Bounds({0, 0, UIConfig::Inst().designWidth, UIConfig::Inst().designHeight});
-    SDL_FRect area{design.x, design.y, design.width, design.height};
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-    SDL_RenderFillRectF(renderer_, &area);
     PushClip(design);
+    Op white;
+    white.opaque = true;
+    white.color = {255, 255, 255, 255};
+    white.clip = {0, 0, width_, height_};
+    white.dest = ClipPixels();
+    Record(white);
     root.Draw(*this, view_, 1);
     PopClip();
+
+    // A window's own buffer is not kept between presents: without a frame texture, any change draws it all.
+    const bool kept = EnsureFrame();
+    std::vector<PixelRect> areas;
+    if (wholeDue_ || complete || !kept)
+        areas.push_back({0, 0, width_, height_});
+    else
+        areas = Differences();
+    const bool drew = !areas.empty();
+    // Nothing differs: not even a change of target reaches the driver.
+    if (drew) {
+        if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+        lastDrawnPixels_ = 0;
+        for (PixelRect& area : areas) {
+            CoverCutCopies(area);
+            Replay(area);
+            lastDrawnPixels_ += static_cast<int64_t>(area.w) * area.h;
+            if (area == PixelRect{0, 0, width_, height_}) showAll_ = true;
+            unshown_.push_back(area);
+        }
+        if (unshown_.size() > MAX_AREAS * 2) showAll_ = true;
+        if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        wholeDue_ = false;
+        std::swap(ops_, drawnOps_);
+    }
+
     if (releaseUnused_) {
         releaseUnused_ = false;
         std::vector<std::string> unused;
@@ -203,28 +387,149 @@ void SdlRenderer::Draw(GObject& root, bool complete) {
         engine::LogInfo("UI: let go of " + std::to_string(unused.size()) + " decoded pictures");
     }
     Trim();
+    return drew;
 }
 
-void SdlRenderer::ApplyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
+std::vector<SdlRenderer::PixelRect> SdlRenderer::Differences() const {
+    std::vector<PixelRect> areas;
+    auto add = [&](const PixelRect& r) {
+        if (r.Empty()) return;
+        for (PixelRect& a : areas) {
+            const PixelRect near{a.x - MERGE_GAP, a.y - MERGE_GAP, a.w + 2 * MERGE_GAP, a.h + 2 * MERGE_GAP};
+            if (!near.Intersect(r).Empty()) {
+                a = a.Union(r);
+                return;
+            }
+        }
+        areas.push_back(r);
+    };
+    // Operations alike at both ends are matched in order; in between, the same number on both
+    // sides are matched one to one, and otherwise none is. A pixel that no unmatched operation
+    // touches is drawn by the same operations in the same order as before.
+    const std::vector<Op>& was = drawnOps_;
+    const std::vector<Op>& now = ops_;
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    if (wasEnd - head == nowEnd - head) {
+        for (size_t i = head; i < wasEnd; ++i)
+            if (!(was[i] == now[i])) {
+                add(was[i].bounds);
+                add(now[i].bounds);
+            }
+    } else {
+        for (size_t i = head; i < wasEnd; ++i) add(was[i].bounds);
+        for (size_t i = head; i < nowEnd; ++i) add(now[i].bounds);
     }
+    // Merging may have made rectangles that overlap others: merge those again.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < areas.size() && !merged; ++i)
+            for (size_t j = i + 1; j < areas.size() && !merged; ++j)
+                if (!areas[i].Intersect(areas[j]).Empty()) {
+                    areas[i] = areas[i].Union(areas[j]);
+                    areas.erase(areas.begin() + static_cast<long>(j));
+                    merged = true;
+                }
+    }
+    int64_t pixels = 0;
+    PixelRect all;
+    for (const PixelRect& a : areas) {
+        pixels += static_cast<int64_t>(a.w) * a.h;
+        all = all.Union(a);
+    }
+    if (areas.size() > MAX_AREAS) areas = {all};
+    if (pixels > WHOLE_SHARE * width_ * height_) areas = {{0, 0, width_, height_}};
+    return areas;
+}
+
+void SdlRenderer::CoverCutCopies(PixelRect& area) const {
+    if (exactClip_) return;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Op& op : ops_) {
+            if (op.kind == Op::Kind::Fill || area.Contains(op.bounds) || area.Intersect(op.bounds).Empty())
+                continue;
+            if (op.kind == Op::Kind::Copy && op.source.w == op.dest.w && op.source.h == op.dest.h) continue;
+            area = area.Union(op.bounds);
+            grown = true;
+        }
+    }
+}
+
+void SdlRenderer::Replay(const PixelRect& area) {
+    PixelRect applied{-1, -1, -1, -1};
+    for (const Op& op : ops_) {
+        const PixelRect clip = op.clip.Intersect(area);
+        if (clip.Empty() || op.bounds.Intersect(area).Empty()) continue;
+        if (!(clip == applied)) {
+            const SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
+            SDL_RenderSetClipRect(renderer_, &r);
+            applied = clip;
+        }
+        const Color& c = op.color;
+        switch (op.kind) {
+            case Op::Kind::Fill: {
+                const SDL_Rect dst{op.dest.x, op.dest.y, op.dest.w, op.dest.h};
+                if (op.opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRect(renderer_, &dst);
+                if (op.opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                break;
+            }
+            case Op::Kind::Copy: {
+                const SDL_Rect src{op.source.x, op.source.y, op.source.w, op.source.h};
+                const SDL_Rect dst{op.dest.x, op.dest.y, op.dest.w, op.dest.h};
+                SDL_SetTextureColorMod(op.texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(op.texture, c.a);
+                SDL_RenderCopy(renderer_, op.texture, &src, &dst);
+                break;
+            }
+            case Op::Kind::Geometry: {
+                SDL_Vertex v[4];
+                for (int i = 0; i < 4; ++i) {
+                    v[i].position = {op.geometry[i * 4], op.geometry[i * 4 + 1]};
+                    v[i].color = {c.r, c.g, c.b, c.a};
+                    v[i].tex_coord = {op.geometry[i * 4 + 2], op.geometry[i * 4 + 3]};
+                }
+                const int indices[6] = {0, 1, 2, 0, 2, 3};
+                if (op.texture) {
+                    SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(op.texture, 255);
+                }
+                SDL_RenderGeometry(renderer_, op.texture, v, 4, indices, 6);
+                break;
+            }
+        }
+    }
+}
+
+SdlRenderer::PixelRect SdlRenderer::ClipPixels() const {
+    const PixelRect target{0, 0, width_, height_};
+    if (clips_.empty()) return target;
     const Rect& c = clips_.back();
-    SDL_Rect r{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
-               std::max(0, static_cast<int>(std::ceil(c.Right()) - std::floor(c.x))),
-               std::max(0, static_cast<int>(std::ceil(c.Bottom()) - std::floor(c.y)))};
-    SDL_RenderSetClipRect(renderer_, &r);
+    const int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
+    return PixelRect{x, y, std::max(0, static_cast<int>(std::ceil(c.Right())) - x),
+                     std::max(0, static_cast<int>(std::ceil(c.Bottom())) - y)}
+        .Intersect(target);
+}
+
+void SdlRenderer::Record(Op& op) {
+    if (op.kind != Op::Kind::Geometry) op.bounds = op.dest.Intersect(op.clip);
+    if (op.bounds.Empty()) return;
+    ops_.push_back(op);
 }
 
 void SdlRenderer::PushClip(const Rect& rect) {
     clips_.push_back(clips_.empty() ? rect : clips_.back().Intersect(rect));
-    ApplyClip();
 }
 
 void SdlRenderer::PopClip() {
     if (!clips_.empty()) clips_.pop_back();
-    ApplyClip();
 }
 
 Rect SdlRenderer::CurrentClip() const {
@@ -232,24 +537,26 @@ Rect SdlRenderer::CurrentClip() const {
                           : clips_.back();
 }
 
-void SdlRenderer::Quad(SDL_Texture* texture, const Rect& source, float texW, float texH, const Rect& dest,
-                       const Matrix& m, Color color) {
+void SdlRenderer::Quad(SDL_Texture* texture, uint64_t textureId, const Rect& source, float texW, float texH,
+                       const Rect& dest, const Matrix& m, Color color) {
+    Op op;
+    op.color = color;
+    op.texture = texture;
+    op.textureId = textureId;
+    op.clip = ClipPixels();
+    if (op.clip.Empty()) return;
     if (AxisAligned(m)) {
+        // Edges snapped to whole pixels: the pixels whose centres the quad covers.
         const Vec2 p = m.Apply({dest.x, dest.y});
-        SDL_FRect dst{p.x, p.y, dest.width * m.a, dest.height * m.d};
-        const Rect clip = CurrentClip();
-        if (dst.x > clip.Right() || dst.y > clip.Bottom() || dst.x + dst.w < clip.x || dst.y + dst.h < clip.y)
-            return;
-        if (!texture) {
-            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-            SDL_RenderFillRectF(renderer_, &dst);
-            return;
-        }
-        SDL_Rect src{static_cast<int>(source.x), static_cast<int>(source.y), static_cast<int>(source.width),
-                     static_cast<int>(source.height)};
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        const int x0 = static_cast<int>(std::lround(p.x)), y0 = static_cast<int>(std::lround(p.y));
+        const int x1 = static_cast<int>(std::lround(p.x + dest.width * m.a));
+        const int y1 = static_cast<int>(std::lround(p.y + dest.height * m.d));
+        op.kind = texture ? Op::Kind::Copy : Op::Kind::Fill;
+        op.dest = {x0, y0, x1 - x0, y1 - y0};
+        if (texture)
+            op.source = {static_cast<int>(source.x), static_cast<int>(source.y),
+                         static_cast<int>(source.width), static_cast<int>(source.height)};
+        Record(op);
         return;
     }
     // Rotated, mirrored or skewed: two textured triangles.
@@ -257,25 +564,31 @@ void SdlRenderer::Quad(SDL_Texture* texture, const Rect& source, float texW, flo
                              m.Apply({dest.Right(), dest.Bottom()}), m.Apply({dest.x, dest.Bottom()})};
     const float u0 = texW > 0 ? source.x / texW : 0, v0 = texH > 0 ? source.y / texH : 0;
     const float u1 = texW > 0 ? source.Right() / texW : 1, v1 = texH > 0 ? source.Bottom() / texH : 1;
-    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    SDL_Vertex v[4];
+    const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    float l = corners[0].x, t = corners[0].y, r = l, b = t;
     for (int i = 0; i < 4; ++i) {
-        v[i].position = {corners[i].x, corners[i].y};
-        v[i].color = {color.r, color.g, color.b, color.a};
-        v[i].tex_coord = uv[i];
+        op.geometry[i * 4] = corners[i].x;
+        op.geometry[i * 4 + 1] = corners[i].y;
+        op.geometry[i * 4 + 2] = uv[i].x;
+        op.geometry[i * 4 + 3] = uv[i].y;
+        l = std::min(l, corners[i].x);
+        t = std::min(t, corners[i].y);
+        r = std::max(r, corners[i].x);
+        b = std::max(b, corners[i].y);
     }
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    if (texture) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
-    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+    op.kind = Op::Kind::Geometry;
+    // A pixel of margin: rasterising may touch the pixels the edges pass through.
+    const int x0 = static_cast<int>(std::floor(l)) - 1, y0 = static_cast<int>(std::floor(t)) - 1;
+    op.bounds =
+        PixelRect{x0, y0, static_cast<int>(std::ceil(r)) + 1 - x0, static_cast<int>(std::ceil(b)) + 1 - y0}
+            .Intersect(op.clip);
+    Record(op);
 }
 
 void SdlRenderer::FillRect(const Rect& local, const Matrix& m, Color color, float alpha) {
     const SDL_Color c = ToSdl(color, alpha);
     if (c.a == 0) return;
-    Quad(nullptr, {}, 0, 0, local, m, {c.r, c.g, c.b, c.a});
+    Quad(nullptr, 0, {}, 0, 0, local, m, {c.r, c.g, c.b, c.a});
 }
 
 void SdlRenderer::StrokeRect(const Rect& r, const Matrix& m, float line, Color color, float alpha) {
@@ -319,6 +632,7 @@ SdlRenderer::Picture* SdlRenderer::LoadPicture(const NTexture& texture, bool gra
                     const size_t bytes = static_cast<size_t>(gray->w) * gray->h * 4;
                     p.bytes += bytes;
                     pictureBytes_ += bytes;
+                    p.grayId = nextTextureId_++;
                 }
                 SDL_FreeSurface(gray);
             }
@@ -334,7 +648,8 @@ void SdlRenderer::DrawTexture(const NTexture& texture, const Rect& source, const
     if (c.a == 0 || dest.width <= 0 || dest.height <= 0) return;
     Picture* p = LoadPicture(texture, grayed);
     if (!p) return;
-    SDL_Texture* t = grayed && p->gray ? p->gray : p->texture;
+    const bool gray = grayed && p->gray;
+    SDL_Texture* t = gray ? p->gray : p->texture;
     // Sizes read from headers and decoded sizes agree; scale the source if they ever do not.
     Rect src = source;
     if (texture.Width() != p->width && texture.Width() > 0) {
@@ -342,7 +657,8 @@ void SdlRenderer::DrawTexture(const NTexture& texture, const Rect& source, const
                     sy = static_cast<float>(p->height) / texture.Height();
         src = {source.x * sx, source.y * sy, source.width * sx, source.height * sy};
     }
-    Quad(t, src, static_cast<float>(p->width), static_cast<float>(p->height), dest, m, {c.r, c.g, c.b, c.a});
+    Quad(t, gray ? p->grayId : p->id, src, static_cast<float>(p->width), static_cast<float>(p->height), dest,
+         m, {c.r, c.g, c.b, c.a});
 }
 
 SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const TextStyle& style) {
@@ -351,6 +667,7 @@ SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const T
     const std::string cacheKey = fonts_->Key(key) + '\x1f' + utf8;
     if (auto it = texts_.find(cacheKey); it != texts_.end()) {
         textOrder_.splice(textOrder_.begin(), textOrder_, it->second.lru);
+        it->second.usedIn = drawSerial_;
         return it->second.texture ? &it->second : nullptr;
     }
     TextImage image;
@@ -361,19 +678,22 @@ SdlRenderer::TextImage* SdlRenderer::RenderText(const std::string& utf8, const T
             image.width = surface->w;
             image.height = surface->h;
             if (image.texture) SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+            image.id = nextTextureId_++;
             SDL_FreeSurface(surface);
         }
     }
+    // The oldest goes, unless the drawing being recorded uses it (its texture is drawn after).
     if (texts_.size() >= MAX_TEXTS) {
-        const std::string oldest = textOrder_.back();
-        textOrder_.pop_back();
-        if (auto old = texts_.find(oldest); old != texts_.end()) {
+        auto old = texts_.find(textOrder_.back());
+        if (old != texts_.end() && old->second.usedIn != drawSerial_) {
             if (old->second.texture) SDL_DestroyTexture(old->second.texture);
             texts_.erase(old);
+            textOrder_.pop_back();
         }
     }
     textOrder_.push_front(cacheKey);
     image.lru = textOrder_.begin();
+    image.usedIn = drawSerial_;
     auto& stored = texts_[cacheKey] = image;
     return stored.texture ? &stored : nullptr;
 }
@@ -386,7 +706,7 @@ void SdlRenderer::DrawText(const std::string& utf8, const TextStyle& style, Vec2
     if (!image) return;
     const Rect dest{origin.x, origin.y, static_cast<float>(image->width), static_cast<float>(image->height)};
     const float w = static_cast<float>(image->width), h = static_cast<float>(image->height);
-    Quad(image->texture, {0, 0, w, h}, w, h, dest, m, {c.r, c.g, c.b, c.a});
+    Quad(image->texture, image->id, {0, 0, w, h}, w, h, dest, m, {c.r, c.g, c.b, c.a});
 }
 
 }  // namespace gui

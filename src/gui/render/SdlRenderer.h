@@ -10,6 +10,13 @@
 // Model: the tree is drawn in design coordinates through the view transform
 // (design size fitted into the target, centred); every Painter call receives
 // matrices that already include it, so clip rectangles are in target pixels.
+// A drawing first records the tree's calls as operations in target pixels
+// (axis-aligned quads snapped to whole pixels, so a move below a pixel
+// changes nothing) and compares them with the last drawn frame's: only the
+// rectangles of operations that differ, where they were and where they are,
+// are drawn again into a frame that persists (a window's buffer once seen to
+// keep its pixels, a target texture until then or otherwise, the surface of an
+// offscreen renderer). Nothing differs: nothing is drawn.
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -48,10 +55,27 @@ public:
     const Matrix& ViewMatrix() const { return view_; }
     Vec2 TargetToDesign(Vec2 pixel) const;
 
-    // Clears to the background colour and draws the tree (no present). A complete
-    // drawing decodes the pictures it lacks at once instead of leaving them out.
-    void Draw(GObject& root, bool complete = false);
+    // Draws the tree into the frame where it differs from the last drawing (no
+    // present); false when nothing differed and nothing was drawn. A complete
+    // drawing decodes the pictures it lacks at once instead of leaving them out
+    // and draws the whole frame again.
+    bool Draw(GObject& root, bool complete = false);
     void SetBackground(Color color) { background_ = color; }
+    // Windows keep their frame in a target texture (the window's own buffer
+    // is not kept between presents); without one every change draws it all.
+    void SetFrameTexture(bool on);
+    // Copies the frame into the window's buffer, ready to present. The first
+    // presents look whether the buffer keeps its pixels between presents; once
+    // it is seen to, the frame texture goes and drawings go into the buffer.
+    void ShowFrame();
+    // Whether the window's buffer was seen to keep its pixels (tests).
+    bool WindowBufferKept() const { return windowKept_ == Kept::Yes; }
+    // Reads the frame's pixels (RGBA32) into `surface` of the target's size.
+    bool ReadFrame(SDL_Surface* surface);
+    // The next drawing draws the whole frame (its pixels are lost or stale).
+    void RedrawAll() { wholeDue_ = true; }
+    // Pixels drawn by the last drawing that drew (tests tell a partial drawing from a whole one).
+    int64_t LastDrawnPixels() const { return lastDrawnPixels_; }
     // Drops decoded pictures and rendered text (they are made again on use).
     void ClearCaches();
     std::shared_ptr<FontCache> Fonts() const { return fonts_; }
@@ -82,9 +106,34 @@ public:
     Rect CurrentClip() const override;
 
 private:
+    // One recorded call in target pixels. Textures are told apart by an id
+    // that is never reused, so a picture decoded again is a change.
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool Empty() const { return w <= 0 || h <= 0; }
+        PixelRect Intersect(const PixelRect& o) const;
+        PixelRect Union(const PixelRect& o) const;
+        bool Contains(const PixelRect& o) const;
+        bool operator==(const PixelRect&) const = default;
+    };
+    struct Op {
+        enum class Kind : uint8_t { Fill, Copy, Geometry };
+        Kind kind = Kind::Fill;
+        bool opaque = false;  // replaces what is there (the background)
+        Color color;
+        uint64_t textureId = 0;
+        PixelRect clip;                  // in force while it draws
+        PixelRect dest;                  // Fill, Copy
+        PixelRect source;                // Copy: texture pixels
+        float geometry[16] = {};         // Geometry: x, y, u, v of four corners
+        PixelRect bounds;                // pixels it may touch, inside the clip
+        SDL_Texture* texture = nullptr;  // not compared: the id stands for it
+        bool operator==(const Op& o) const;
+    };
     struct Picture {
         SDL_Texture* texture = nullptr;
         SDL_Texture* gray = nullptr;
+        uint64_t id = 0, grayId = 0;
         int width = 0, height = 0;
         size_t bytes = 0;
         uint64_t drawnIn = 0;  // the drawing that last used it
@@ -92,6 +141,8 @@ private:
     };
     struct TextImage {
         SDL_Texture* texture = nullptr;
+        uint64_t id = 0;
+        uint64_t usedIn = 0;  // the drawing that last used it
         int width = 0, height = 0;
         std::list<std::string>::iterator lru;
     };
@@ -102,9 +153,19 @@ private:
     void Trim();
     void StartDecode(const std::string& path);
     TextImage* RenderText(const std::string& utf8, const TextStyle& style);
-    void Quad(SDL_Texture* texture, const Rect& source, float texW, float texH, const Rect& dest,
-              const Matrix& m, Color color);
-    void ApplyClip();
+    void Quad(SDL_Texture* texture, uint64_t textureId, const Rect& source, float texW, float texH,
+              const Rect& dest, const Matrix& m, Color color);
+    void Record(Op& op);
+    PixelRect ClipPixels() const;
+    // Rectangles to draw again: where the recorded frame differs from the last drawn one.
+    std::vector<PixelRect> Differences() const;
+    // Software clipping of a scaled copy is not pixel-exact: grows the area over such copies it cuts.
+    void CoverCutCopies(PixelRect& area) const;
+    void Replay(const PixelRect& area);
+    bool EnsureFrame();
+    void DestroyFrame();
+    // Whether the window's buffer holds the frame as last shown, outside what was drawn since.
+    bool WindowBufferMatches();
 
     SDL_Renderer* renderer_;
     int width_, height_;
@@ -125,6 +186,21 @@ private:
     std::unordered_map<std::string, TextImage> texts_;
     std::list<std::string> textOrder_;  // most recently used first
     std::vector<Rect> clips_;
+    std::vector<Op> ops_, drawnOps_;  // the frame being recorded, the frame drawn last
+    uint64_t nextTextureId_ = 1;
+    bool wholeDue_ = true;
+    bool exactClip_ = true;  // clipping cuts any draw exactly at the clip's pixels (GL scissor)
+    bool frameTexture_ = false;
+    bool windowTarget_ = false;  // drawn into a window's buffer, which is not kept
+    SDL_Texture* frame_ = nullptr;
+    int64_t lastDrawnPixels_ = 0;
+    // What the window's buffer lacks of the frame: all of it, or these rectangles.
+    bool showAll_ = true;
+    std::vector<PixelRect> unshown_;
+    enum class Kept { Unknown, Yes, No };
+    Kept windowKept_ = Kept::Unknown;
+    int keptChecks_ = 0;
+    long shown_ = 0;
     static constexpr size_t MAX_TEXTS = 600;
 };
 
