@@ -319,3 +319,29 @@ TEST_F(PartialDrawWindowTest, MovesDrawnInPartGiveTheWholeDrawingsFrame) {
     EXPECT_TRUE(display.Renderer()->WindowBufferKept())
         << "the window's buffer kept its pixels between presents";
 }
+
+// A driver may keep its buffer in one mode of the window and not in another: after the window
+// changed, the buffer is not trusted until it is seen to keep its pixels again.
+TEST_F(PartialDrawWindowTest, AWindowChangeLooksAgainWhetherTheBufferKeepsItsPixels) {
+    Redraw::Mark();
+    ASSERT_TRUE(display.RenderFrame());
+    for (int i = 1; i <= 6 && !display.Renderer()->WindowBufferKept(); ++i) {
+        box->SetXY(100 + 9.0f * i, 120);
+        ASSERT_TRUE(display.RenderFrame()) << i;
+    }
+    ASSERT_TRUE(display.Renderer()->WindowBufferKept());
+    display.Renderer()->WindowChanged();
+    EXPECT_FALSE(display.Renderer()->WindowBufferKept());
+    for (int i = 1; i <= 6; ++i) {
+        box->SetXY(200 - 9.0f * i, 140);
+        label->SetText("Again " + std::to_string(i));
+        ASSERT_TRUE(display.RenderFrame()) << i;
+    }
+    const std::vector<Uint32> partial = Frame();
+    display.Renderer()->RedrawAll();
+    Redraw::Mark();
+    ASSERT_TRUE(display.RenderFrame());
+    EXPECT_TRUE(partial == Frame())
+        << "the frame drawn in parts after the change differs from the whole drawing";
+    EXPECT_TRUE(display.Renderer()->WindowBufferKept()) << "seen again to keep its pixels";
+}

@@ -303,7 +303,7 @@ void SdlDisplay::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    if (painter_) painter_->RedrawAll();
+                    if (painter_) painter_->WindowChanged();
                     Redraw::Mark();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && painter_) {
@@ -323,7 +323,7 @@ void SdlDisplay::PumpEvents() {
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 // The frame texture's pixels are gone.
-                if (painter_) painter_->RedrawAll();
+                if (painter_) painter_->WindowChanged();
                 Redraw::Mark();
                 break;
             case SDL_MOUSEBUTTONDOWN:

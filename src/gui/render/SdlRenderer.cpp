@@ -181,6 +181,16 @@ void SdlRenderer::ShowFrame() {
     }
 }
 
+void SdlRenderer::WindowChanged() {
+    wholeDue_ = true;
+    if (windowKept_ != Kept::Yes) return;
+    windowKept_ = Kept::Unknown;
+    keptChecks_ = 0;
+    frameTexture_ = windowTarget_ = true;
+    showAll_ = true;
+    unshown_.clear();
+}
+
 bool SdlRenderer::WindowBufferMatches() {
     // A band across the middle of the window, read from the buffer and from the frame.
     const int rows = std::min(height_, KEPT_BAND);

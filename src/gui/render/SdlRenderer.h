@@ -74,6 +74,11 @@ public:
     bool ReadFrame(SDL_Surface* surface);
     // The next drawing draws the whole frame (its pixels are lost or stale).
     void RedrawAll() { wholeDue_ = true; }
+    // The window was shown, uncovered, resized or its device reset: a driver may
+    // keep its buffer in one mode and not in another (a window made full screen
+    // can switch to flipping buffers), so the frame texture returns and the
+    // buffer is looked at again before it is trusted.
+    void WindowChanged();
     // Pixels drawn by the last drawing that drew (tests tell a partial drawing from a whole one).
     int64_t LastDrawnPixels() const { return lastDrawnPixels_; }
     // Drops decoded pictures and rendered text (they are made again on use).
