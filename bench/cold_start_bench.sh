@@ -8,7 +8,11 @@
 # Each measured launch is a new process. Wall time runs from just before the
 # exec to the log line the app writes once the first frame showing "HomeView"
 # has been drawn (the log's own millisecond timestamps); peak memory is the
-# process's VmHWM, read at that moment. Two modes:
+# process's VmHWM, read at that moment. The time is also split at two log
+# lines: the data directory line (process start with its libraries' loading,
+# and the settings) and the window line (the store, the video set-up and the
+# window's renderer, which for GL loads and starts the driver); the rest is
+# the app's own start-up to the first drawn home frame. Two modes:
 #   paced    the real loop at 60 frames per second (what a user waits through,
 #            including the loading screen's 0.8 s cover fade)
 #   virtual  frames as fast as possible on the virtual clock (--seconds), so the
@@ -38,7 +42,14 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 start_devservice "$service" "$work"
 
-# One launch: prints "<wall ms> <peak KiB>".
+# Milliseconds since the epoch of the first log line holding $2 in log $1.
+log_ms() {
+  local stamp
+  stamp="$(grep -F -m1 "$2" "$1" | cut -d' ' -f1)"
+  date -d "$stamp" +%s%3N
+}
+
+# One launch: prints "<wall ms> <peak KiB> <ms to the data directory line> <ms to the window line>".
 launch() {
   local data="$1"
   shift
@@ -61,11 +72,11 @@ launch() {
   peak="$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  local stamp
-  stamp="$(grep -F -m1 "$home_marker" "$log" | cut -d' ' -f1)"
-  local home
-  home="$(date -d "$stamp" +%s%3N)"
-  echo "$((home - start)) $peak"
+  local home data window
+  home="$(log_ms "$log" "$home_marker")"
+  data="$(log_ms "$log" 'quillmoor: data directory')"
+  window="$(log_ms "$log" 'UI: window ')"
+  echo "$((home - start)) $peak $((data - start)) $((window - start))"
 }
 
 data="$work/data"
@@ -84,7 +95,12 @@ mode = sys.argv[1]
 rows = [tuple(map(int, line.split())) for line in sys.stdin if line.strip()]
 ms = [r[0] for r in rows]
 kb = [r[1] for r in rows]
+def spread(values):
+    return f"median {statistics.median(values):.0f} (min {min(values)}, max {max(values)})"
 print(f"{mode:8s} cold start to the first drawn home frame: median {statistics.median(ms):.0f} ms (min {min(ms)}, max {max(ms)}), "
-      f"peak memory median {statistics.median(kb) / 1024:.1f} MiB (max {max(kb) / 1024:.1f}), {len(rows)} runs")
-' "$mode"
+      f"peak memory median {statistics.median(kb) / 1024:.1f} MiB (max {max(kb) / 1024:.1f}), {len(rows)} runs; load {sys.argv[2]}")
+print(f"{mode:8s}   to the data directory line {spread([r[2] for r in rows])} ms; "
+      f"to the window line {spread([r[3] - r[2] for r in rows])} ms more; "
+      f"to the first home frame {spread([r[0] - r[3] for r in rows])} ms more")
+' "$mode" "$(cut -d' ' -f1-3 /proc/loadavg)"
 done

@@ -8,6 +8,9 @@
 # left, p50/p99/max of their work (input, updates, drawing and presenting,
 # the present's wait for the refresh included) and how many took over 16.7
 # and 33 ms, with the main thread's processor time per drawn frame beside it.
+# The data directory is under /tmp, whose file system is printed: the app's
+# store commits each change to disk before it goes on (on the main thread),
+# so a disk busy with other writers can stretch a frame.
 # Each run prints the 1-minute load average and is flagged when it is above
 # LOAD_LIMIT (default: the number of processors); the summary gives min,
 # median and max over the runs.
@@ -35,7 +38,7 @@ trap cleanup EXIT
 
 start_xvfb 160
 
-echo "chapter 1 of story 101 read with taps in a window; $(nproc) processors; runs flagged when the 1-minute load is above $load_limit"
+echo "chapter 1 of story 101 read with taps in a window; data under /tmp ($(stat -f -c %T /tmp)); $(nproc) processors; runs flagged when the 1-minute load is above $load_limit"
 for i in $(seq 1 "$runs"); do
   "$program" --benchmark_format=json --benchmark_out="$work/run$i.json" --benchmark_out_format=json \
     >/dev/null 2>"$work/run$i.err" || { cat "$work/run$i.err" >&2; exit 1; }
