@@ -353,9 +353,10 @@ private:
     static void FinishStream(std::shared_ptr<PackageJob> self, std::shared_ptr<Stream> stream,
                              std::string archive, std::string dir, uint64_t limit,
                              std::function<void(float)> progress, std::shared_ptr<DownloadFile> file) {
-        enum Outcome { INSTALLED, FAILED, FALL_BACK };
-        engine::Worker::RunWithProgress<std::pair<Outcome, std::string>>(
-            [stream, archive, dir, file](engine::ProgressSlot& slot) -> std::pair<Outcome, std::string> {
+        // An archive the streamed reader cannot take is extracted whole in the same pool task:
+        // the main thread hears only the end.
+        engine::Worker::RunWithProgress<engine::Status>(
+            [stream, archive, dir, file, limit](engine::ProgressSlot& slot) -> engine::Status {
                 engine::Status result = engine::Failure("the archive is empty");
                 bool cannotTake = false;
                 if (stream->unpacker) {
@@ -366,26 +367,24 @@ private:
                 if (result) result = ZipUtil::MoveInto(stream->folder, dir);
                 if (!result) {
                     stream->Discard();
-                    return {cannotTake ? FALL_BACK : FAILED, result.Err().message};
+                    if (!cannotTake) return result;
+                    engine::LogInfo("extracting " + archive + " whole: " + result.Err().message);
+                    if (result = ZipUtil::FastUnZip(archive, dir, slot, limit); !result) return result;
                 }
                 FileUtil::DeleteFile(archive);
                 file->Close();
-                return {INSTALLED, ""};
+                return engine::Success();
             },
             [progress](float q) {
                 if (progress) progress(0.5f + 0.5f * q);
             },
-            [self, archive, dir, limit, progress, file](std::pair<Outcome, std::string> end) {
-                if (end.first == INSTALLED) {
-                    if (self->cb_.progress) self->cb_.progress(1);
-                    return self->Succeed();
+            [self, archive](engine::Status result) {
+                if (!result) {
+                    engine::LogError("[ZipUtility.UnZip]: " + result.Err().message);
+                    return self->ExtractionFailed(archive);
                 }
-                if (end.first == FALL_BACK) {
-                    engine::LogInfo("extracting " + archive + " whole: " + end.second);
-                    return StartExtraction(self, archive, dir, limit, progress, file);
-                }
-                engine::LogError("[ZipUtility.UnZip]: " + end.second);
-                self->ExtractionFailed(archive);
+                if (self->cb_.progress) self->cb_.progress(1);
+                self->Succeed();
             });
     }
 
