@@ -167,6 +167,28 @@ struct Record {
     uint32_t offset = 0;  // of its local header
 };
 
+// One central directory record for `r` with general purpose `flags`.
+inline void PutCentral(std::string& central, const Record& r, uint32_t flags) {
+    Put32(central, 0x02014b50);
+    Put16(central, 0x0314);
+    Put16(central, 20);
+    Put16(central, flags);
+    Put16(central, r.method);
+    Put16(central, 0);
+    Put16(central, 0x21);
+    Put32(central, r.crc);
+    Put32(central, r.compressed);
+    Put32(central, r.size);
+    Put16(central, static_cast<uint32_t>(r.name.size()));
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0100644u << 16);
+    Put32(central, r.offset);
+    central += r.name;
+}
+
 inline std::string LocalHeader(const Record& r) {
     std::string out;
     Put32(out, 0x04034b50);
@@ -188,24 +210,7 @@ inline std::string LocalHeader(const Record& r) {
 inline std::string Assemble(const std::string& body, const std::vector<Record>& records) {
     std::string out = body, central;
     for (const auto& r : records) {
-        Put32(central, 0x02014b50);
-        Put16(central, 0x0314);
-        Put16(central, 20);
-        Put16(central, 0);
-        Put16(central, r.method);
-        Put16(central, 0);
-        Put16(central, 0x21);
-        Put32(central, r.crc);
-        Put32(central, r.compressed);
-        Put32(central, r.size);
-        Put16(central, static_cast<uint32_t>(r.name.size()));
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put32(central, 0100644u << 16);
-        Put32(central, r.offset);
-        central += r.name;
+        PutCentral(central, r, 0);
     }
     return WithCentral(std::move(out), central, records.size());
 }
@@ -280,24 +285,7 @@ inline std::string WithDescriptors(const std::vector<std::pair<std::string, std:
     }
     std::string central;
     for (const auto& r : records) {
-        Put32(central, 0x02014b50);
-        Put16(central, 0x0314);
-        Put16(central, 20);
-        Put16(central, 0x0008);
-        Put16(central, r.method);
-        Put16(central, 0);
-        Put16(central, 0x21);
-        Put32(central, r.crc);
-        Put32(central, r.compressed);
-        Put32(central, r.size);
-        Put16(central, static_cast<uint32_t>(r.name.size()));
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put32(central, 0100644u << 16);
-        Put32(central, r.offset);
-        central += r.name;
+        PutCentral(central, r, 0x0008);
     }
     return WithCentral(std::move(out), central, records.size());
 }

@@ -11,6 +11,7 @@
 #include "storage/PathUtil.h"
 #include "storage/ZipCraft.h"
 #include "storage/ZipUtil.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using State = ZipStreamUnpacker::State;
@@ -24,13 +25,7 @@ std::string Slurp(const std::string& path) {
 }
 
 std::vector<std::string> FilesUnder(const std::string& root) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!fs::exists(root, ec)) return files;
-    for (auto& e : fs::recursive_directory_iterator(root))
-        if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return qmtest::TempDir::FilesUnder(root);
 }
 
 std::string Text(size_t size, unsigned seed) {

@@ -18,6 +18,7 @@
 #include "storage/ZipCraft.h"
 #include "storage/ZipUtil.h"
 #include "support/StoredProgress.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using zipcraft::Entry;
@@ -42,13 +43,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     static std::vector<std::string> FilesUnder(const std::string& root) {
-        std::vector<std::string> files;
-        std::error_code ec;
-        if (!fs::exists(root, ec)) return files;
-        for (auto& e : fs::recursive_directory_iterator(root))
-            if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
-        std::sort(files.begin(), files.end());
-        return files;
+        return qmtest::TempDir::FilesUnder(root);
     }
 
     struct Run {

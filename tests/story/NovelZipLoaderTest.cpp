@@ -22,6 +22,7 @@
 #include "story/NovelZipLoader.h"
 #include "story/PackageServer.h"
 #include "support/StoredProgress.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -911,13 +912,7 @@ TEST_F(NovelZipLoaderTest, AVerifiedPackageIsExtractedAndRemovedWithoutWaitingFo
 // ---- Extraction while the package arrives ----
 
 std::vector<std::string> FilesUnder(const std::string& root) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!fs::exists(root, ec)) return files;
-    for (auto& e : fs::recursive_directory_iterator(root))
-        if (!e.is_directory()) files.push_back(fs::relative(e.path(), root).string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return qmtest::TempDir::FilesUnder(root);
 }
 
 std::string Chapter(int seed) {
@@ -931,7 +926,7 @@ struct PackageCase {
     const char* name;
     std::function<std::string()> archive;
     bool installs;
-    std::vector<std::string> files;  // under the story's folder once installed
+    std::vector<std::string> files = {};  // under the story's folder once installed
     bool wrongMd5 = false;
 };
 

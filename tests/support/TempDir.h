@@ -2,6 +2,7 @@
 // A fresh directory under the system's temporary folder, removed with its
 // contents when the object goes.
 #include <string>
+#include <vector>
 
 namespace qmtest {
 
@@ -19,6 +20,8 @@ public:
     std::string Write(const std::string& relative, const std::string& content) const;
     // The whole file, or empty text when it cannot be read.
     static std::string Read(const std::string& path);
+    // The files below `root` (not its folders), relative to it and sorted; none when it is missing.
+    static std::vector<std::string> FilesUnder(const std::string& root);
 
 private:
     std::string path_;
