@@ -161,9 +161,13 @@ bool Preferences::Open(const std::string& requested) {
     }
     impl_->db = db;
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // WAL with synchronous=FULL: every commit is on disk before the call returns.
+    // WAL: a write that returned survives the app being killed. A plain write
+    // is not waited onto the disk (synchronous=NORMAL: a flush on the main
+    // thread froze frames for up to 0.6 s on a busy disk); a transaction is
+    // (FULL while it commits), so money and the upload journal are on the
+    // disk before their commit returns, whatever happens to the machine.
     const bool ready =
-        impl_->Exec("PRAGMA journal_mode=WAL;") && impl_->Exec("PRAGMA synchronous=FULL;") &&
+        impl_->Exec("PRAGMA journal_mode=WAL;") && impl_->Exec("PRAGMA synchronous=NORMAL;") &&
         impl_->Exec(
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
             "CREATE TABLE IF NOT EXISTS journal (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL,"
@@ -363,7 +367,11 @@ bool Preferences::BeginTransaction() {
     if (!EnsureOpen()) return false;
     std::lock_guard lock(impl_->mutex);
     if (impl_->depth == 0) {
-        if (!impl_->Exec("BEGIN IMMEDIATE;")) return false;
+        if (!impl_->Exec("PRAGMA synchronous=FULL;")) return false;
+        if (!impl_->Exec("BEGIN IMMEDIATE;")) {
+            impl_->Exec("PRAGMA synchronous=NORMAL;");
+            return false;
+        }
         impl_->failed = false;
     }
     ++impl_->depth;
@@ -378,15 +386,18 @@ bool Preferences::CommitTransaction() {
         return false;
     }
     if (--impl_->depth > 0) return !impl_->failed;
+    bool committed = false;
     if (impl_->failed) {
         impl_->failed = false;
         impl_->Exec("ROLLBACK;");
         LogError("preferences: a transaction was rolled back; none of its writes is stored");
-        return false;
+    } else if (impl_->Exec("COMMIT;")) {
+        committed = true;
+    } else {
+        impl_->Exec("ROLLBACK;");
     }
-    if (impl_->Exec("COMMIT;")) return true;
-    impl_->Exec("ROLLBACK;");
-    return false;
+    impl_->Exec("PRAGMA synchronous=NORMAL;");
+    return committed;
 }
 
 void Preferences::RollbackTransaction() {

@@ -1,6 +1,7 @@
 #pragma once
 // The platform's key-value preferences: text keys to text values in one SQLite
-// file (WAL). A write is durable when the call returns. A store that cannot be
+// file (WAL). A write that returned survives the app being killed; a
+// transaction (below) is also on the disk when its commit returns. A store that cannot be
 // opened or written logs a clear error; reads then give empty text and the app
 // keeps running. A store file that is empty or fails SQLite's quick check is
 // moved aside under a dated name when it is opened, and a fresh one starts.
