@@ -26,7 +26,7 @@ runs="${2:-5}"
 app="$build/src/main/quillmoor"
 service="$build/tools/devservice/qm_devservice"
 require_built "$app" "$service"
-command -v python3 >/dev/null || { echo "needs python3 on the PATH" >&2; exit 1; }
+require_tools python3
 
 work="$(mktemp -d)"
 service_pid=""

@@ -7,13 +7,12 @@
 # one-minute load average of the rounds beside them (rounds above the limit flagged).
 # Usage: bench/install_bench.sh [build dir, default build/release] [benchmark filter]
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 build="${1:-build/release}"
 filter="${2:-.}"
 bin="$build/bench/qm_bench_InstallBench"
-[ -x "$bin" ] || { echo "missing $bin: make bench builds it" >&2; exit 1; }
-for tool in curl md5sum bsdtar tee; do
-  command -v "$tool" >/dev/null || { echo "needs $tool on the PATH (scripts/setup installs it)" >&2; exit 1; }
-done
+require_built "$bin"
+require_tools curl md5sum bsdtar tee
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 "$bin" --benchmark_filter="$filter" --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null

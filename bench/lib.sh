@@ -8,6 +8,14 @@ require_built() {
   done
 }
 
+# Stops the script unless every argument is a command on the PATH.
+require_tools() {
+  local t
+  for t in "$@"; do
+    command -v "$t" >/dev/null || { echo "needs $t on the PATH (scripts/setup installs it)" >&2; exit 1; }
+  done
+}
+
 # Starts the development service ($1) on a free loopback port with its content
 # and state under $2, sets service_pid for the caller's cleanup, waits until it
 # takes connections and points the app's service and push addresses at it.

@@ -24,9 +24,7 @@ runs="${2:-5}"
 load_limit="${LOAD_LIMIT:-$(nproc)}"
 program="$build/bench/qm_bench_ReaderChapterBench"
 require_built "$program" "$build/tools/devservice/qm_devservice"
-for tool in python3 Xvfb; do
-  command -v "$tool" >/dev/null || { echo "needs $tool on the PATH (scripts/setup installs it)" >&2; exit 1; }
-done
+require_tools python3 Xvfb
 
 work="$(mktemp -d)"
 xvfb_pid=""

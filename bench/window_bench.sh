@@ -32,9 +32,7 @@ load_limit="${LOAD_LIMIT:-$(nproc)}"
 app="$build/src/main/quillmoor"
 service="$build/tools/devservice/qm_devservice"
 require_built "$app" "$service"
-for tool in python3 Xvfb; do
-  command -v "$tool" >/dev/null || { echo "needs $tool on the PATH (scripts/setup installs it)" >&2; exit 1; }
-done
+require_tools python3 Xvfb
 
 work="$(mktemp -d)"
 service_pid=""

@@ -119,6 +119,19 @@ constexpr size_t LOCAL_LENGTH = 30;
 // A central directory of 20,000 entries takes about 2 MiB.
 constexpr uint64_t MAX_CENTRAL_DIRECTORY = 64 << 20;
 
+// Where the end record starts in `tail` (the archive's last bytes): the last one whose
+// comment reaches the end; else, when `loose`, the last one at all; else -1.
+int64_t FindEndRecord(const std::vector<unsigned char>& tail, bool loose) {
+    int64_t last = -1;
+    for (int64_t i = static_cast<int64_t>(tail.size()) - static_cast<int64_t>(END_LENGTH); i >= 0; --i) {
+        const unsigned char* p = &tail[static_cast<size_t>(i)];
+        if (Get32(p) != END_SIGNATURE) continue;
+        if (static_cast<uint64_t>(i) + END_LENGTH + Get16(p + 20) == tail.size()) return i;
+        if (last < 0) last = i;
+    }
+    return loose ? last : -1;
+}
+
 // Refuses an archive whose entries share bytes: central records pointing into
 // one another's data (or into the central directory) let a small archive
 // expand many times over while each entry looks harmless, and entries that
@@ -130,17 +143,7 @@ engine::Status CheckLayout(const ReadAt& read, uint64_t size) {
     const uint64_t tailLength = std::min<uint64_t>(size, END_LENGTH + 0xFFFF);
     std::vector<unsigned char> tail(static_cast<size_t>(tailLength));
     if (!read(size - tailLength, tail.data(), tail.size())) return engine::Failure("cannot read the archive");
-    // The end record: the last one whose comment reaches the archive's end, else the last one.
-    int64_t end = -1;
-    for (int64_t i = static_cast<int64_t>(tailLength - END_LENGTH); i >= 0; --i) {
-        const unsigned char* p = &tail[static_cast<size_t>(i)];
-        if (Get32(p) != END_SIGNATURE) continue;
-        if (end < 0) end = i;
-        if (static_cast<uint64_t>(i) + END_LENGTH + Get16(p + 20) == tailLength) {
-            end = i;
-            break;
-        }
-    }
+    const int64_t end = FindEndRecord(tail, true);
     if (end < 0) return engine::Success();
     const unsigned char* e = &tail[static_cast<size_t>(end)];
     uint64_t cdSize = Get32(e + 12), cdOffset = Get32(e + 16);
@@ -1445,16 +1448,7 @@ private:
     // The central directory and its end record, against what was read.
     void CheckCentral(engine::ProgressSlot* progress) {
         const std::vector<unsigned char>& c = central_;
-        // The end record: the one whose comment reaches the archive's end.
-        int64_t end = -1;
-        for (int64_t i = static_cast<int64_t>(c.size()) - static_cast<int64_t>(END_LENGTH); i >= 0; --i) {
-            const unsigned char* p = &c[static_cast<size_t>(i)];
-            if (Get32(p) == END_SIGNATURE &&
-                static_cast<uint64_t>(i) + END_LENGTH + Get16(p + 20) == c.size()) {
-                end = i;
-                break;
-            }
-        }
+        const int64_t end = FindEndRecord(c, false);
         if (end < 0) return Refuse("the archive has no end record");
         const unsigned char* e = &c[static_cast<size_t>(end)];
         if (end >= 20 && Get32(&c[static_cast<size_t>(end) - 20]) == END64_LOCATOR_SIGNATURE)

@@ -355,37 +355,23 @@ private:
                              std::function<void(float)> progress, std::shared_ptr<DownloadFile> file) {
         // An archive the streamed reader cannot take is extracted whole in the same pool task:
         // the main thread hears only the end.
-        engine::Worker::RunWithProgress<engine::Status>(
-            [stream, archive, dir, file, limit](engine::ProgressSlot& slot) -> engine::Status {
-                engine::Status result = engine::Failure("the archive is empty");
-                bool cannotTake = false;
-                if (stream->unpacker) {
-                    result = stream->unpacker->End(&slot);
-                    cannotTake = stream->unpacker->Current() == ZipStreamUnpacker::State::CannotTake;
-                    stream->unpacker.reset();  // its folders close before the move
-                }
-                if (result) result = ZipUtil::MoveInto(stream->folder, dir);
-                if (!result) {
-                    stream->Discard();
-                    if (!cannotTake) return result;
-                    engine::LogInfo("extracting " + archive + " whole: " + result.Err().message);
-                    if (result = ZipUtil::FastUnZip(archive, dir, slot, limit); !result) return result;
-                }
-                FileUtil::DeleteFile(archive);
-                file->Close();
-                return engine::Success();
-            },
-            [progress](float q) {
-                if (progress) progress(0.5f + 0.5f * q);
-            },
-            [self, archive](engine::Status result) {
-                if (!result) {
-                    engine::LogError("[ZipUtility.UnZip]: " + result.Err().message);
-                    return self->ExtractionFailed(archive);
-                }
-                if (self->cb_.progress) self->cb_.progress(1);
-                self->Succeed();
-            });
+        RunExtraction(std::move(self), archive, std::move(progress), std::move(file),
+                      [stream, archive, dir, limit](engine::ProgressSlot& slot) -> engine::Status {
+                          engine::Status result = engine::Failure("the archive is empty");
+                          bool cannotTake = false;
+                          if (stream->unpacker) {
+                              result = stream->unpacker->End(&slot);
+                              cannotTake =
+                                  stream->unpacker->Current() == ZipStreamUnpacker::State::CannotTake;
+                              stream->unpacker.reset();  // its folders close before the move
+                          }
+                          if (result) result = ZipUtil::MoveInto(stream->folder, dir);
+                          if (result) return result;
+                          stream->Discard();
+                          if (!cannotTake) return result;
+                          engine::LogInfo("extracting " + archive + " whole: " + result.Err().message);
+                          return ZipUtil::FastUnZip(archive, dir, slot, limit);
+                      });
     }
 
     void RemoveFolder(const std::string& path, std::function<void()> then) {
@@ -431,15 +417,26 @@ private:
                         archive == temp_ ? file_ : nullptr);
     }
 
-    // Extraction, then the archive's removal, in one pool task (called on the main thread or the pool):
-    // nothing waits for a frame between them. Only the progress and the end reach the main thread.
-    // `file`: the download's own file when the archive is it, closed on the pool once deleted.
+    // The whole-file extraction and the archive's removal (called on the main thread or the pool):
+    // nothing waits for a frame between them.
     static void StartExtraction(std::shared_ptr<PackageJob> self, std::string archive, std::string dir,
                                 uint64_t limit, std::function<void(float)> progress,
                                 std::shared_ptr<DownloadFile> file) {
+        RunExtraction(std::move(self), archive, std::move(progress), std::move(file),
+                      [archive, dir, limit](engine::ProgressSlot& slot) {
+                          return ZipUtil::FastUnZip(archive, dir, slot, limit);
+                      });
+    }
+
+    // One pool task: `extract`, then, once it succeeded, the archive's removal. Only the
+    // progress (the second half of the install's) and the end reach the main thread.
+    // `file`: the download's own file when the archive is it, closed on the pool once deleted.
+    static void RunExtraction(std::shared_ptr<PackageJob> self, std::string archive,
+                              std::function<void(float)> progress, std::shared_ptr<DownloadFile> file,
+                              std::function<engine::Status(engine::ProgressSlot&)> extract) {
         engine::Worker::RunWithProgress<engine::Status>(
-            [archive, dir, limit, file](engine::ProgressSlot& slot) {
-                engine::Status result = ZipUtil::FastUnZip(archive, dir, slot, limit);
+            [archive, file, extract = std::move(extract)](engine::ProgressSlot& slot) {
+                engine::Status result = extract(slot);
                 if (result) {
                     FileUtil::DeleteFile(archive);
                     // Its blocks are freed when the download's descriptor closes: here, not in a frame.
