@@ -179,7 +179,9 @@ def main():
         return [
             {"type": "graph", "name": node, "xy": [x, 0], "size": [180, 56], "fillColor": "#33FFFFFF"},
             image(kind + "Icon", kind, [x + 6, 4], [48, 48]),
-            text("tickTxt" if kind == "ticket" else "diamondTxt", [x + 58, 0], [80, 56], "0", 26, "#FFFFFF", bold=True),
+            # A balance of many digits shrinks on its one line instead of wrapping.
+            text("tickTxt" if kind == "ticket" else "diamondTxt", [x + 58, 0], [80, 56], "0", 26, "#FFFFFF", bold=True,
+                 autoSize="shrink", singleLine=True),
             {"type": "component", "src": "PlusButton", "name": kind + "Btn", "xy": [x + 140, 12]}]
     write("PlusButton", {"type": "button", "size": [32, 32], "controllers": [{"name": "button", "pages": ["up", "down"]}],
                          "children": [image("icon", "plus", [0, 0], [32, 32])]})

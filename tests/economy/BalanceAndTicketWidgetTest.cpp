@@ -12,6 +12,7 @@
 #include "economy/TicketInfoToken.h"
 #include "gui/Controller.h"
 #include "gui/GRoot.h"
+#include "gui/GTextField.h"
 #include "gui/Transition.h"
 #include "gui/UIPackage.h"
 #include "model/TicketRewardEvents.h"
@@ -73,6 +74,32 @@ TEST_F(WidgetTest, BalanceWidgetsShowPlainDecimalsAndFollowOnlyTheirOwnCurrency)
     EXPECT_EQ(tickets->txt->Text(), std::to_string(Player::Inst().TicketCnt()));
     EXPECT_EQ(readTickets->txt->Text(), std::to_string(Player::Inst().TicketCnt()));
     EXPECT_EQ(diamonds->txt->Text(), "1501");
+}
+
+// A balance of many digits (the store's header showed "5684" over "7") keeps to one line
+// in every balance box: the home bar's, the store's and the reader's diamond token.
+TEST_F(WidgetTest, ALongBalanceStaysOnOneLineInEveryBalanceBox) {
+    gui::UIPackage::AddPackage("Purchase");
+    const struct {
+        const char* package;
+        const char* item;
+        const char* field;
+    } boxes[] = {
+        {"Home", "TokenBox", "tickTxt"},
+        {"Home", "TokenBox", "diamondTxt"},
+        {"Purchase", "StoreTokenBox", "tickTxt"},
+        {"Purchase", "StoreTokenBox", "diamondTxt"},
+        {"Base", "DiamondInfoToken", "diamondTxt"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(std::string(box.package) + "/" + box.item + "/" + box.field);
+        auto* component = Place<gui::GComponent>(box.package, box.item);
+        ASSERT_TRUE(component);
+        auto* text = component->GetChild<gui::GTextField>(box.field);
+        ASSERT_TRUE(text);
+        text->SetText("2147483647");
+        EXPECT_EQ(text->Layout().lines.size(), 1u);
+    }
 }
 
 TEST_F(WidgetTest, ATapOpensTheStoreFromReadingAndAnOpenStoreMakesATapSilent) {
